@@ -1,0 +1,55 @@
+# Every library and program is built once per width: 32-bit (i686, without
+# SSE code generation, so that the programs run on processors without it) and
+# 64-bit. Targets carry the width as a suffix: quorix_query32, quorix_query64.
+
+set(QUORIX_WIDTHS 64)
+if(QUORIX_BUILD_32)
+  list(PREPEND QUORIX_WIDTHS 32)
+endif()
+
+# Program names: the 32-bit program has no suffix, the 64-bit one ends in 64.
+function(quorix_program_name out base width)
+  if(width EQUAL 32)
+    set(${out} ${base} PARENT_SCOPE)
+  else()
+    set(${out} ${base}64 PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(quorix_width_options target width)
+  if(width EQUAL 32)
+    target_compile_options(${target} PRIVATE -m32 -march=i686 -mno-sse -mno-mmx)
+    target_link_options(${target} PRIVATE -m32)
+  else()
+    target_compile_options(${target} PRIVATE -m64)
+    target_link_options(${target} PRIVATE -m64)
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+    $<$<BOOL:${QUORIX_WARNINGS_AS_ERRORS}>:-Werror>)
+endfunction()
+
+# quorix_library(<name> <width> SOURCES ... [LINKS ...] [INCLUDE dir])
+function(quorix_library name width)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name}${width} STATIC ${ARG_SOURCES})
+  quorix_width_options(${name}${width} ${width})
+  target_include_directories(${name}${width} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(dep IN LISTS ARG_LINKS)
+    target_link_libraries(${name}${width} PUBLIC ${dep}${width})
+  endforeach()
+endfunction()
+
+# quorix_program(<base> <width> SOURCES ... LINKS ...): a static console
+# program, for a fast start and so that it runs under qemu-user anywhere.
+function(quorix_program base width)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  quorix_program_name(exe ${base} ${width})
+  add_executable(${exe} ${ARG_SOURCES})
+  quorix_width_options(${exe} ${width})
+  if(NOT WIN32)
+    target_link_options(${exe} PRIVATE -static)
+  endif()
+  foreach(dep IN LISTS ARG_LINKS)
+    target_link_libraries(${exe} PRIVATE ${dep}${width})
+  endforeach()
+endfunction()

@@ -1,0 +1,137 @@
+// The leaf query and the 32-bit field code that names any bit field of any
+// CPUID leaf, sub-leaf and register.
+//
+// Code layout, high to low:
+//   31..28 high nibble of the leaf (0 standard, 8 extended)
+//   27..20 low byte of the leaf
+//   19..12 sub-leaf
+//   11..10 register number: 0 EAX, 1 EBX, 2 ECX, 3 EDX
+//    9..5  width minus 1
+//    4..0  lowest bit
+#ifndef QUORIX_QUERY_FIELD_CODE_H
+#define QUORIX_QUERY_FIELD_CODE_H
+
+#include <array>
+#include <cstdint>
+
+namespace quorix {
+
+// EAX, EBX, ECX, EDX of one CPUID execution; a field code's register number
+// indexes it directly.
+using RegSet = std::array<std::uint32_t, 4>;
+
+using FieldCode = std::uint32_t;
+
+enum Register : std::uint32_t { EAX = 0, EBX = 1, ECX = 2, EDX = 3 };
+
+// The record key of a leaf and sub-leaf: a field code with register, width
+// and lowest bit cleared. Leaf bits 27..8 and sub-leaf bits above 7 cannot be
+// named and alias onto the kept bits.
+constexpr std::uint32_t field_key(std::uint32_t leaf, std::uint32_t subleaf) {
+    return (leaf & 0xF0000000u) | ((leaf & 0xFFu) << 20) | ((subleaf & 0xFFu) << 12);
+}
+
+// Composes the code of bits high..low of one register.
+constexpr FieldCode field_code(std::uint32_t leaf, std::uint32_t subleaf, Register reg,
+                               std::uint32_t high, std::uint32_t low) {
+    return field_key(leaf, subleaf) | (static_cast<std::uint32_t>(reg) << 10) |
+           (((high - low) & 0x1Fu) << 5) | (low & 0x1Fu);
+}
+
+// Composes the code of a single bit.
+constexpr FieldCode field_bit(std::uint32_t leaf, std::uint32_t subleaf, Register reg,
+                              std::uint32_t bit) {
+    return field_code(leaf, subleaf, reg, bit, bit);
+}
+
+constexpr std::uint32_t field_leaf(FieldCode code) {
+    return (code & 0xF0000000u) | ((code >> 20) & 0xFFu);
+}
+constexpr std::uint32_t field_subleaf(FieldCode code) { return (code >> 12) & 0xFFu; }
+constexpr std::uint32_t field_register(FieldCode code) { return (code >> 10) & 3u; }
+constexpr std::uint32_t field_low_bit(FieldCode code) { return code & 0x1Fu; }
+constexpr std::uint32_t field_width(FieldCode code) { return ((code >> 5) & 0x1Fu) + 1; }
+constexpr std::uint32_t field_mask(FieldCode code) {
+    return 0xFFFFFFFFu >> (31 - ((code >> 5) & 0x1Fu));
+}
+// True when the code names a field of the result of this leaf and sub-leaf.
+constexpr bool field_belongs(FieldCode code, std::uint32_t leaf, std::uint32_t subleaf) {
+    return (code & 0xFFFFF000u) == field_key(leaf, subleaf);
+}
+
+// The value of the field, shifted down to bit 0. Bits above bit 31 read as
+// zeros. The leaf and sub-leaf of the code play no part: the caller hands in
+// the registers of the right result.
+constexpr std::uint32_t extract_field(const RegSet* regs, FieldCode code) {
+    return ((*regs)[field_register(code)] >> field_low_bit(code)) & field_mask(code);
+}
+
+// Executes CPUID once with EAX = leaf and ECX = subleaf. A null out executes
+// nothing.
+void query_leaf(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf);
+inline void query_leaf0(RegSet* out, std::uint32_t leaf) { query_leaf(out, leaf, 0); }
+
+// The fields that the library and the programs use by value.
+namespace code {
+constexpr FieldCode LFuncStd = field_code(0x0, 0, EAX, 31, 0);
+constexpr FieldCode LFuncExt = field_code(0x80000000, 0, EAX, 31, 0);
+constexpr FieldCode PCLMULQDQ = field_bit(0x1, 0, ECX, 1);
+constexpr FieldCode FMA = field_bit(0x1, 0, ECX, 12);
+constexpr FieldCode AES = field_bit(0x1, 0, ECX, 25);
+constexpr FieldCode OSXSAVE = field_bit(0x1, 0, ECX, 27);
+constexpr FieldCode AVX = field_bit(0x1, 0, ECX, 28);
+constexpr FieldCode F16C = field_bit(0x1, 0, ECX, 29);
+constexpr FieldCode AVX2 = field_bit(0x7, 0, EBX, 5);
+constexpr FieldCode XFeatureSupportedMaskLo = field_code(0xD, 0, EAX, 31, 0);
+constexpr FieldCode SSE4A = field_bit(0x80000001, 0, ECX, 6);
+constexpr FieldCode XOP = field_bit(0x80000001, 0, ECX, 11);
+constexpr FieldCode FMA4 = field_bit(0x80000001, 0, ECX, 16);
+}  // namespace code
+
+static_assert(code::LFuncStd == 0x000003E0u);
+static_assert(code::LFuncExt == 0x800003E0u);
+static_assert(code::PCLMULQDQ == 0x00100801u);
+static_assert(code::FMA == 0x0010080Cu);
+static_assert(code::AES == 0x00100819u);
+static_assert(code::OSXSAVE == 0x0010081Bu);
+static_assert(code::AVX == 0x0010081Cu);
+static_assert(code::F16C == 0x0010081Du);
+static_assert(code::AVX2 == 0x00700405u);
+static_assert(code::XFeatureSupportedMaskLo == 0x00D003E0u);
+static_assert(code::SSE4A == 0x80100806u);
+static_assert(code::XOP == 0x8010080Bu);
+static_assert(code::FMA4 == 0x80100810u);
+
+// Bits of leaf 1 that the MMX and SSE levels climb, lowest level first.
+namespace leaf1 {
+constexpr std::uint32_t MMX_EDX = 1u << 23;
+struct LevelBit {
+    Register reg;
+    std::uint32_t mask;
+};
+constexpr LevelBit SseLadder[6] = {
+    {EDX, 1u << 25},  // SSE
+    {EDX, 1u << 26},  // SSE2
+    {ECX, 1u << 0},   // SSE3
+    {ECX, 1u << 9},   // SSSE3
+    {ECX, 1u << 19},  // SSE4.1
+    {ECX, 1u << 20},  // SSE4.2
+};
+// The SSE level of leaf 1's registers: the ladder stops at its first gap.
+constexpr int sse_level_of(const RegSet& leaf1_regs) {
+    int level = 0;
+    while (level < 6 && (leaf1_regs[SseLadder[level].reg] & SseLadder[level].mask) != 0) ++level;
+    return level;
+}
+constexpr int mmx_level_of(const RegSet& leaf1_regs) {
+    return (leaf1_regs[EDX] & MMX_EDX) != 0 ? 1 : 0;
+}
+}  // namespace leaf1
+
+// XCR0 bits 1 and 2: the SSE and AVX state components, which the AVX level
+// needs both of, in the supported mask of leaf 0xD and enabled in XCR0.
+constexpr std::uint32_t XStateSseAvx = 6;
+
+}  // namespace quorix
+
+#endif

@@ -1,0 +1,37 @@
+// The platform seam: everything that touches the processor or the operating
+// system beyond plain computation. The shipped programs link the real
+// implementation of the platform; tests, the replay tool and the fuzz targets
+// link their own in its place, so the programs carry no indirection.
+#ifndef QUORIX_QUERY_PLATFORM_H
+#define QUORIX_QUERY_PLATFORM_H
+
+#include <cstdint>
+
+#include "field_code.h"
+
+namespace quorix::platform {
+
+// One CPUID execution; ECX is loaded with subleaf every time.
+void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf);
+
+// XGETBV with ECX 0. Legal only when CPUID leaf 1 reports OSXSAVE, which
+// callers check first.
+std::uint64_t read_xcr0();
+
+// Runs body(arg) under the fault guard: returns false when the processor
+// raised a fault inside it, after which execution goes on here. The guard is
+// installed for the call alone and the previous handlers are restored.
+bool guarded_call(void (*body)(void*), void* arg);
+
+// The fault-guarded probes: each returns false when the processor faulted.
+// XGETBV under the guard, for callers that cannot rule out a fault.
+bool guarded_read_xcr0(std::uint64_t* xcr0);
+// EMMS once (32-bit builds only; a 64-bit build answers false at once).
+bool guarded_emms();
+// XORPS of one register with itself, stored to 16-byte aligned memory;
+// first_word receives the stored register's first 32-bit word.
+bool guarded_xorps(std::uint32_t* first_word);
+
+}  // namespace quorix::platform
+
+#endif

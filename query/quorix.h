@@ -1,0 +1,88 @@
+// The snapshot class: one enumeration of every standard and extended CPUID
+// leaf (with the sub-leaves of 0x4, 0xB, 0xD and 0x8000001D), kept inline,
+// with the identity strings and the MMX, SSE and AVX levels derived from it.
+// Every question after the scan is answered from the snapshot.
+#ifndef QUORIX_QUERY_QUORIX_H
+#define QUORIX_QUERY_QUORIX_H
+
+#include <cstdint>
+
+#include "field_code.h"
+
+namespace quorix {
+
+struct InfoRecord {
+    std::uint32_t leaf;
+    std::uint32_t subleaf;
+    RegSet regs;
+};
+
+constexpr int InfoCapacity = 256;
+
+// Bounds of the scan, so that no answer of the processor can keep it going:
+// a range is walked at most up to its base plus 0xFF (the leaves a field code
+// can name), and each open-ended sub-leaf walk ends after sub-leaf 63.
+constexpr std::uint32_t MaxLeafOffset = 0xFF;
+constexpr std::uint32_t MaxSubleaf = 63;
+
+// The level names, indexed by level.
+extern const char* const SseLevelText[7];
+extern const char* const AvxLevelText[3];
+
+class QUORIX {
+public:
+    constexpr QUORIX() = default;
+
+    // The process-wide instance, refreshed on first use and never again.
+    static QUORIX& Shared();
+
+    void Refresh();
+    const InfoRecord* FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const;
+    void CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const;
+    std::uint32_t Field(FieldCode code) const;
+
+    std::int32_t DetectMMX(std::int32_t* hw) const;
+    std::int32_t DetectSSE(std::int32_t* hw) const;
+    std::int32_t DetectAVX(std::int32_t* hw) const;
+
+    std::int32_t InfoCount() const { return info_count_; }
+    std::uint32_t LFuncStd() const { return lfunc_std_; }
+    std::uint32_t LFuncExt() const { return lfunc_ext_; }
+    const char* Vendor() const { return vendor_; }
+    const char* Brand() const { return brand_; }
+    const char* BrandTrim() const { return brand_trim_; }
+    std::int32_t MMX() const { return mmx_; }
+    std::int32_t HwMMX() const { return hw_mmx_; }
+    std::int32_t SSE() const { return sse_; }
+    std::int32_t HwSSE() const { return hw_sse_; }
+    std::int32_t AVX() const { return avx_; }
+    std::int32_t HwAVX() const { return hw_avx_; }
+
+    // The records in scan order; the first InfoCount() are valid.
+    InfoRecord Info[InfoCapacity] = {};
+
+private:
+    void AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs);
+    void ScanLeaves();
+    void DeriveProperties();
+
+    std::int32_t info_count_ = 0;
+    std::uint32_t lfunc_std_ = 0;
+    std::uint32_t lfunc_ext_ = 0;
+    char vendor_[13] = {};
+    char brand_[49] = {};
+    const char* brand_trim_ = nullptr;
+    std::int32_t mmx_ = 0;
+    std::int32_t hw_mmx_ = 0;
+    std::int32_t sse_ = 0;
+    std::int32_t hw_sse_ = 0;
+    std::int32_t avx_ = 0;
+    std::int32_t hw_avx_ = 0;
+    // XCR0 as read during the refresh, under the fault guard; 0 when the
+    // operating system has not enabled XSAVE or the read faulted.
+    std::uint64_t xcr0_ = 0;
+};
+
+}  // namespace quorix
+
+#endif

@@ -1,0 +1,25 @@
+// The class-based report: a summary of the snapshot, then every record with
+// its decoded fields.
+#ifndef QUORIX_REPORT_REPORT_H
+#define QUORIX_REPORT_REPORT_H
+
+#include <cstdint>
+
+#include "field_code.h"
+#include "quorix.h"
+
+namespace quorix {
+
+// Prints one line per catalogue field of this leaf and sub-leaf.
+void DumpFields(std::uint32_t leaf, std::uint32_t subleaf, const RegSet* regs);
+
+// Prints every record of the snapshot with its decoded lines; returns the
+// number of records printed.
+std::int32_t DumpRecords(const QUORIX& info);
+
+// Prints the whole report of the snapshot: banner, summary, then the dump.
+void PrintReport(const QUORIX& info);
+
+}  // namespace quorix
+
+#endif
