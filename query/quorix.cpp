@@ -1,1 +1,132 @@
 #include "quorix.h"
+
+#include <type_traits>
+
+namespace quorix {
+
+namespace {
+
+// Constant-initialised: it exists before main with no start-up code, and its
+// trivial destructor leaves nothing to do at exit.
+QUORIX shared_instance;
+static_assert(std::is_trivially_destructible<QUORIX>::value, "never torn down");
+
+// Walks of open-ended sub-leaf lists end when the processor says so, at the
+// latest after MaxSubleaf.
+bool ends_cache_walk(const RegSet& regs) { return (regs[EAX] & 0x1Fu) == 0; }
+bool ends_topology_walk(const RegSet& regs) { return regs[EAX] == 0 && regs[EBX] == 0; }
+bool all_zero(const RegSet& regs) { return (regs[EAX] | regs[EBX] | regs[ECX] | regs[EDX]) == 0; }
+
+// Leaf 0xD is walked through sub-leaf 63 whatever it holds; zeros are gaps.
+constexpr std::uint32_t XStateLastSubleaf = 63;
+
+// The last leaf of a range that the scan visits.
+std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
+    return largest - base > MaxLeafOffset ? base + MaxLeafOffset : largest;
+}
+
+void store_text(char* dst, const std::uint32_t* regs, int count) {
+    for (int r = 0; r < count; ++r)
+        for (int b = 0; b < 4; ++b) dst[r * 4 + b] = static_cast<char>(regs[r] >> (8 * b));
+}
+
+}  // namespace
+
+QUORIX& QUORIX::Shared() {
+    if (shared_instance.info_count_ == 0) shared_instance.Refresh();
+    return shared_instance;
+}
+
+void QUORIX::AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs) {
+    if (info_count_ >= InfoCapacity) return;
+    Info[info_count_] = InfoRecord{leaf, subleaf, regs};
+    ++info_count_;
+}
+
+void QUORIX::ScanLeaves() {
+    info_count_ = 0;
+    RegSet regs{};
+    // Every execution goes into regs, which the walks then judge and append.
+    auto visit = [&](std::uint32_t leaf, std::uint32_t subleaf) -> const RegSet& {
+        query_leaf(&regs, leaf, subleaf);
+        return regs;
+    };
+    auto walk_until = [&](std::uint32_t leaf, bool (*ends)(const RegSet&)) {
+        for (std::uint32_t s = 1; s <= MaxSubleaf; ++s) {
+            if (ends(visit(leaf, s))) return;
+            AppendRecord(leaf, s, regs);
+        }
+    };
+
+    AppendRecord(0, 0, visit(0, 0));
+    lfunc_std_ = regs[EAX];
+    const std::uint32_t std_end = range_end(0, lfunc_std_);
+    for (std::uint32_t leaf = 1; leaf <= std_end && lfunc_std_ != 0; ++leaf) {
+        AppendRecord(leaf, 0, visit(leaf, 0));
+        if (leaf == 0x4) {
+            walk_until(leaf, ends_cache_walk);
+        } else if (leaf == 0xB) {
+            walk_until(leaf, ends_topology_walk);
+        } else if (leaf == 0xD) {
+            AppendRecord(leaf, 1, visit(leaf, 1));
+            for (std::uint32_t s = 2; s <= XStateLastSubleaf; ++s)
+                if (!all_zero(visit(leaf, s))) AppendRecord(leaf, s, regs);
+        }
+    }
+
+    constexpr std::uint32_t ExtBase = 0x80000000u;
+    AppendRecord(ExtBase, 0, visit(ExtBase, 0));
+    lfunc_ext_ = regs[EAX];
+    if (lfunc_ext_ <= ExtBase) return;
+    const std::uint32_t ext_end = range_end(ExtBase, lfunc_ext_);
+    for (std::uint32_t leaf = ExtBase + 1; leaf <= ext_end; ++leaf) {
+        AppendRecord(leaf, 0, visit(leaf, 0));
+        if (leaf == 0x8000001Du) walk_until(leaf, ends_cache_walk);
+    }
+}
+
+void QUORIX::DeriveProperties() {
+    RegSet regs{};
+    CopyRegs(&regs, 0, 0);
+    const std::uint32_t vendor[3] = {regs[EBX], regs[EDX], regs[ECX]};
+    store_text(vendor_, vendor, 3);
+    vendor_[12] = '\0';
+
+    brand_[0] = '\0';
+    if (lfunc_ext_ >= 0x80000004u) {
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            CopyRegs(&regs, 0x80000002u + i, 0);
+            store_text(brand_ + 16 * i, regs.data(), 4);
+        }
+        brand_[48] = '\0';
+    }
+    brand_trim_ = brand_;
+    while (*brand_trim_ == ' ') ++brand_trim_;
+
+    mmx_ = DetectMMX(&hw_mmx_);
+    sse_ = DetectSSE(&hw_sse_);
+    avx_ = DetectAVX(&hw_avx_);
+}
+
+void QUORIX::Refresh() {
+    ScanLeaves();
+    DeriveProperties();
+}
+
+const InfoRecord* QUORIX::FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const {
+    for (std::int32_t i = 0; i < info_count_; ++i)
+        if (Info[i].leaf == leaf && Info[i].subleaf == subleaf) return &Info[i];
+    return nullptr;
+}
+
+void QUORIX::CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const {
+    const InfoRecord* record = FindRecord(leaf, subleaf);
+    *out = record != nullptr ? record->regs : RegSet{};
+}
+
+std::uint32_t QUORIX::Field(FieldCode code) const {
+    const InfoRecord* record = FindRecord(field_leaf(code), field_subleaf(code));
+    return record != nullptr ? extract_field(&record->regs, code) : 0;
+}
+
+}  // namespace quorix

@@ -45,18 +45,18 @@ public:
     std::int32_t DetectSSE(std::int32_t* hw) const;
     std::int32_t DetectAVX(std::int32_t* hw) const;
 
-    std::int32_t InfoCount() const { return info_count_; }
-    std::uint32_t LFuncStd() const { return lfunc_std_; }
-    std::uint32_t LFuncExt() const { return lfunc_ext_; }
-    const char* Vendor() const { return vendor_; }
-    const char* Brand() const { return brand_; }
-    const char* BrandTrim() const { return brand_trim_; }
-    std::int32_t MMX() const { return mmx_; }
-    std::int32_t HwMMX() const { return hw_mmx_; }
-    std::int32_t SSE() const { return sse_; }
-    std::int32_t HwSSE() const { return hw_sse_; }
-    std::int32_t AVX() const { return avx_; }
-    std::int32_t HwAVX() const { return hw_avx_; }
+    constexpr std::int32_t InfoCount() const { return info_count_; }
+    constexpr std::uint32_t LFuncStd() const { return lfunc_std_; }
+    constexpr std::uint32_t LFuncExt() const { return lfunc_ext_; }
+    constexpr const char* Vendor() const { return vendor_; }
+    constexpr const char* Brand() const { return brand_; }
+    constexpr const char* BrandTrim() const { return brand_trim_; }
+    constexpr std::int32_t MMX() const { return mmx_; }
+    constexpr std::int32_t HwMMX() const { return hw_mmx_; }
+    constexpr std::int32_t SSE() const { return sse_; }
+    constexpr std::int32_t HwSSE() const { return hw_sse_; }
+    constexpr std::int32_t AVX() const { return avx_; }
+    constexpr std::int32_t HwAVX() const { return hw_avx_; }
 
     // The records in scan order; the first InfoCount() are valid.
     InfoRecord Info[InfoCapacity] = {};
@@ -78,9 +78,6 @@ private:
     std::int32_t hw_sse_ = 0;
     std::int32_t avx_ = 0;
     std::int32_t hw_avx_ = 0;
-    // XCR0 as read during the refresh, under the fault guard; 0 when the
-    // operating system has not enabled XSAVE or the read faulted.
-    std::uint64_t xcr0_ = 0;
 };
 
 }  // namespace quorix

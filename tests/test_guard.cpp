@@ -1,0 +1,68 @@
+// The real fault guard and probes of this platform, on this processor.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+
+#include "platform.h"
+
+using namespace quorix;
+
+namespace {
+
+void raise_invalid_opcode(void*) { __asm__ __volatile__("ud2"); }
+void count_call(void* arg) { ++*static_cast<int*>(arg); }
+extern "C" void test_sigill_handler(int) {}
+
+bool same_mask(const sigset_t& a, const sigset_t& b) {
+    for (int s = 1; s < 32; ++s)
+        if (sigismember(&a, s) != sigismember(&b, s)) return false;
+    return true;
+}
+
+TEST(RealGuard, CatchesAFaultAndRestoresHandlersAndMask) {
+    struct sigaction mine = {};
+    mine.sa_handler = test_sigill_handler;
+    sigemptyset(&mine.sa_mask);
+    sigaddset(&mine.sa_mask, SIGUSR2);
+    mine.sa_flags = SA_RESTART;
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGILL, &mine, &before), 0);
+    sigset_t mask_before, mask_after;
+    sigprocmask(SIG_SETMASK, nullptr, &mask_before);
+
+    EXPECT_FALSE(platform::guarded_call(raise_invalid_opcode, nullptr));
+    int calls = 0;
+    EXPECT_TRUE(platform::guarded_call(count_call, &calls));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(platform::guarded_call(raise_invalid_opcode, nullptr));
+
+    struct sigaction now = {};
+    sigaction(SIGILL, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, test_sigill_handler);
+    EXPECT_TRUE(sigismember(&now.sa_mask, SIGUSR2));
+    EXPECT_EQ(now.sa_flags & SA_RESTART, SA_RESTART);
+    sigprocmask(SIG_SETMASK, nullptr, &mask_after);
+    EXPECT_TRUE(same_mask(mask_before, mask_after));
+    sigaction(SIGILL, &before, nullptr);
+
+    // The other guarded signals are back to their defaults too.
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE}) {
+        struct sigaction action = {};
+        sigaction(sig, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << sig;
+    }
+}
+
+TEST(RealGuard, ProbesPassOnThisProcessor) {
+    std::uint32_t word = 1;
+    EXPECT_TRUE(platform::guarded_xorps(&word));
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4);
+    std::uint64_t xcr0 = 0;
+    EXPECT_TRUE(platform::guarded_read_xcr0(&xcr0));  // this machine's kernel enables XSAVE
+    EXPECT_EQ(xcr0 & 1u, 1u);                         // x87 state is always on
+    EXPECT_EQ(xcr0, platform::read_xcr0());
+}
+
+}  // namespace
