@@ -1,0 +1,280 @@
+#include "dump_reader.h"
+
+namespace quorix::replay {
+
+namespace {
+
+// A read position inside one line; nothing is read at or past end.
+class Cursor {
+public:
+    Cursor(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+    bool at_end() const { return p_ == end_; }
+    char peek() const { return p_ == end_ ? '\0' : *p_; }
+    bool blank_next() const { return !at_end() && (*p_ == ' ' || *p_ == '\t'); }
+
+    bool literal(const char* text) {
+        const char* q = p_;
+        for (; *text != '\0'; ++text, ++q) {
+            if (q == end_ || *q != *text) return false;
+        }
+        p_ = q;
+        return true;
+    }
+
+    // Skips spaces and tabs; returns how many.
+    int skip_blanks() {
+        int n = 0;
+        while (blank_next()) {
+            ++p_;
+            ++n;
+        }
+        return n;
+    }
+
+    // Between min_digits and max_digits hexadecimal digits of either case.
+    bool hex(std::uint32_t& value, int min_digits, int max_digits) {
+        std::uint32_t v = 0;
+        int n = 0;
+        while (n < max_digits && !at_end()) {
+            const int digit = hex_digit(*p_);
+            if (digit < 0) break;
+            v = (v << 4) | static_cast<std::uint32_t>(digit);
+            ++p_;
+            ++n;
+        }
+        if (n < min_digits) return false;
+        value = v;
+        return true;
+    }
+
+    // An unsigned decimal number that fits 32 bits.
+    bool decimal(std::uint32_t& value) {
+        std::uint64_t v = 0;
+        int n = 0;
+        while (!at_end() && *p_ >= '0' && *p_ <= '9') {
+            v = v * 10 + static_cast<std::uint64_t>(*p_ - '0');
+            if (v > 0xFFFFFFFFu) return false;
+            ++p_;
+            ++n;
+        }
+        if (n == 0) return false;
+        value = static_cast<std::uint32_t>(v);
+        return true;
+    }
+
+    bool contains(const char* text) const {
+        for (const char* start = p_; start != end_; ++start) {
+            Cursor probe(start, end_);
+            if (probe.literal(text)) return true;
+        }
+        return false;
+    }
+
+    static int hex_digit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    }
+
+private:
+    const char* p_;
+    const char* end_;
+};
+
+enum class LineKind { Other, Register, Malformed };
+
+struct RegisterLine {
+    std::uint32_t leaf = 0;
+    std::uint32_t subleaf = 0;
+    bool explicit_subleaf = false;  // false: the sub-leaf follows from line order
+    RegSet regs = {};
+};
+
+// "0x%.8X[%d]:\t%.8X\t%.8X\t%.8X\t%.8X", the raw line of our report.
+LineKind parse_report_raw(Cursor c, RegisterLine& out) {
+    if (!c.literal("0x") || !c.hex(out.leaf, 8, 8) || !c.literal("[")) return LineKind::Other;
+    if (!c.decimal(out.subleaf) || !c.literal("]:")) return LineKind::Malformed;
+    for (std::uint32_t& reg : out.regs) {
+        if (!c.literal("\t") || !c.hex(reg, 8, 8)) return LineKind::Malformed;
+    }
+    c.skip_blanks();
+    if (!c.at_end()) return LineKind::Malformed;
+    out.explicit_subleaf = true;
+    return LineKind::Register;
+}
+
+// "   0x00000004 0x01: eax=0x1c004122 ebx=0x01c0003f ecx=0x0000003f edx=0x00000000".
+LineKind parse_cpuid_tool(Cursor c, RegisterLine& out) {
+    c.skip_blanks();
+    if (!c.literal("0x") || !c.hex(out.leaf, 8, 8) || !c.literal(" ")) return LineKind::Other;
+    c.skip_blanks();
+    if (!c.literal("0x") || !c.hex(out.subleaf, 1, 8) || !c.literal(":")) {
+        return LineKind::Malformed;
+    }
+    static const char* const names[4] = {"eax=0x", "ebx=0x", "ecx=0x", "edx=0x"};
+    for (int i = 0; i < 4; ++i) {
+        if (c.skip_blanks() == 0 || !c.literal(names[i]) || !c.hex(out.regs[i], 1, 8)) {
+            return LineKind::Malformed;
+        }
+    }
+    c.skip_blanks();
+    if (!c.at_end()) return LineKind::Malformed;
+    out.explicit_subleaf = true;
+    return LineKind::Register;
+}
+
+// "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 00] [L1D: 32 KB]";
+// older files put blanks instead of the colon and leave the sub-leaf tag out.
+// Other tags after the registers are text of the dumping program.
+LineKind parse_instlat(Cursor c, RegisterLine& out) {
+    if (!c.literal("CPUID") || c.skip_blanks() == 0 || !c.hex(out.leaf, 8, 8)) {
+        return LineKind::Other;
+    }
+    if (!c.literal(":") && !c.blank_next()) return LineKind::Malformed;
+    c.skip_blanks();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && !c.literal("-")) return LineKind::Malformed;
+        if (!c.hex(out.regs[i], 8, 8)) return LineKind::Malformed;
+    }
+    if (c.at_end()) return LineKind::Register;
+    if (c.skip_blanks() == 0) return LineKind::Malformed;
+    if (c.literal("[SL")) {
+        if (c.skip_blanks() == 0 || !c.hex(out.subleaf, 1, 8) || !c.literal("]")) {
+            return LineKind::Malformed;
+        }
+        out.explicit_subleaf = true;
+    }
+    return LineKind::Register;
+}
+
+LineKind parse_line(DumpFormat format, Cursor c, RegisterLine& out) {
+    switch (format) {
+        case DumpFormat::ReportRaw: return parse_report_raw(c, out);
+        case DumpFormat::CpuidTool: return parse_cpuid_tool(c, out);
+        case DumpFormat::InstLat: return parse_instlat(c, out);
+        case DumpFormat::None: break;
+    }
+    return LineKind::Other;
+}
+
+constexpr DumpFormat KnownFormats[] = {DumpFormat::ReportRaw, DumpFormat::CpuidTool,
+                                       DumpFormat::InstLat};
+
+// "CPU:" or "CPU 3:", the line before each processor of `cpuid -r`.
+bool cpuid_tool_header(Cursor c) {
+    if (!c.literal("CPU")) return false;
+    std::uint32_t number = 0;
+    if (c.skip_blanks() > 0 && !c.decimal(number)) return false;
+    if (!c.literal(":")) return false;
+    c.skip_blanks();
+    return c.at_end();
+}
+
+// "------[ Logical CPU #1 ]------", "CPUID Registers (CPU #2):" and
+// "Group: 0x00 Affinity mask: 0x...02" open the sections of InstLatx64 and
+// AIDA64 files.
+bool instlat_header(Cursor c) { return c.contains("CPU #") || c.contains("Affinity mask:"); }
+
+bool processor_header(DumpFormat format, Cursor c) {
+    switch (format) {
+        case DumpFormat::CpuidTool: return cpuid_tool_header(c);
+        case DumpFormat::InstLat: return instlat_header(c);
+        case DumpFormat::ReportRaw:
+        case DumpFormat::None: break;
+    }
+    return false;
+}
+
+// The sub-leaf of a line without a tag: the one after the highest sub-leaf
+// of that leaf so far, so repeated lines of a leaf count 0, 1, 2, ...
+std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
+    bool seen = false;
+    std::uint32_t highest = 0;
+    for (int i = 0; i < dump.count; ++i) {
+        if (dump.entries[i].leaf != leaf) continue;
+        if (!seen || dump.entries[i].subleaf > highest) highest = dump.entries[i].subleaf;
+        seen = true;
+    }
+    return seen ? highest + 1 : 0;
+}
+
+ReadResult fail(Dump& out, ReadStatus status, int line) {
+    out.count = 0;
+    return {status, line};
+}
+
+}  // namespace
+
+ReadResult read_dump(const char* data, std::size_t size, Dump& out) {
+    out.count = 0;
+    out.format = DumpFormat::None;
+    if (size > MaxDumpBytes) return fail(out, ReadStatus::TooLarge, 0);
+
+    const char* const end = data + size;
+    int line_number = 0;
+    for (const char* line = data; line < end;) {
+        const char* eol = line;
+        while (eol < end && *eol != '\n') ++eol;
+        const char* next = eol < end ? eol + 1 : end;
+        ++line_number;
+        if (eol > line && eol[-1] == '\r') --eol;
+        const Cursor text(line, eol);
+        line = next;
+
+        RegisterLine parsed;
+        LineKind kind = LineKind::Other;
+        if (out.format == DumpFormat::None) {
+            for (DumpFormat candidate : KnownFormats) {
+                kind = parse_line(candidate, text, parsed);
+                if (kind == LineKind::Other) continue;
+                if (kind == LineKind::Register) out.format = candidate;
+                break;
+            }
+        } else {
+            kind = parse_line(out.format, text, parsed);
+        }
+
+        if (kind == LineKind::Malformed) return fail(out, ReadStatus::MalformedLine, line_number);
+        if (kind == LineKind::Other) {
+            if (out.count > 0 && processor_header(out.format, text)) break;
+            continue;
+        }
+
+        // A second record of leaf 0 starts the next processor of a dump
+        // that has no section headers.
+        const bool names_leaf0 = parsed.leaf == 0 && (!parsed.explicit_subleaf || parsed.subleaf == 0);
+        if (names_leaf0 && find_entry(out, 0, 0) != nullptr) break;
+
+        if (!parsed.explicit_subleaf) parsed.subleaf = next_subleaf(out, parsed.leaf);
+        if (find_entry(out, parsed.leaf, parsed.subleaf) != nullptr) continue;
+        if (out.count == DumpCapacity) return fail(out, ReadStatus::TooManyRecords, line_number);
+        out.entries[out.count++] = DumpEntry{parsed.leaf, parsed.subleaf, parsed.regs};
+    }
+
+    if (out.count == 0) return fail(out, ReadStatus::NoRegisterLine, 0);
+    return {ReadStatus::Ok, 0};
+}
+
+const DumpEntry* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+    for (int i = 0; i < dump.count; ++i) {
+        if (dump.entries[i].leaf == leaf && dump.entries[i].subleaf == subleaf) {
+            return &dump.entries[i];
+        }
+    }
+    return nullptr;
+}
+
+const char* status_text(ReadStatus status) {
+    switch (status) {
+        case ReadStatus::Ok: return "ok";
+        case ReadStatus::TooLarge: return "file too large";
+        case ReadStatus::NoRegisterLine: return "no CPUID register line of a known format";
+        case ReadStatus::MalformedLine: return "malformed CPUID register line";
+        case ReadStatus::TooManyRecords: return "too many CPUID records";
+    }
+    return "unknown error";
+}
+
+}  // namespace quorix::replay
