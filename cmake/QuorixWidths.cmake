@@ -2,9 +2,12 @@
 # SSE code generation, so that the programs run on processors without it) and
 # 64-bit. Targets carry the width as a suffix: quorix_query32, quorix_query64.
 
-set(QUORIX_WIDTHS 64)
-if(QUORIX_BUILD_32)
-  list(PREPEND QUORIX_WIDTHS 32)
+# A cross build for one width (the MinGW toolchain files) presets QUORIX_WIDTHS.
+if(NOT QUORIX_WIDTHS)
+  set(QUORIX_WIDTHS 64)
+  if(QUORIX_BUILD_32)
+    list(PREPEND QUORIX_WIDTHS 32)
+  endif()
 endif()
 
 # Program names: the 32-bit program has no suffix, the 64-bit one ends in 64.
@@ -28,10 +31,16 @@ function(quorix_width_options target width)
     $<$<BOOL:${QUORIX_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()
 
-# quorix_library(<name> <width> SOURCES ... [LINKS ...] [INCLUDE dir])
+# quorix_library(<name> <width> [SEAM] SOURCES ... [LINKS ...]). A SEAM is an
+# implementation of the platform seam (query/platform.h): an object library,
+# so that its definitions reach the program wherever it stands on the link line.
 function(quorix_library name width)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(${name}${width} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "SEAM" "" "SOURCES;LINKS" ${ARGN})
+  if(ARG_SEAM)
+    add_library(${name}${width} OBJECT ${ARG_SOURCES})
+  else()
+    add_library(${name}${width} STATIC ${ARG_SOURCES})
+  endif()
   quorix_width_options(${name}${width} ${width})
   target_include_directories(${name}${width} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_LINKS)
@@ -46,9 +55,7 @@ function(quorix_program base width)
   quorix_program_name(exe ${base} ${width})
   add_executable(${exe} ${ARG_SOURCES})
   quorix_width_options(${exe} ${width})
-  if(NOT WIN32)
-    target_link_options(${exe} PRIVATE -static)
-  endif()
+  target_link_options(${exe} PRIVATE -static)
   foreach(dep IN LISTS ARG_LINKS)
     target_link_libraries(${exe} PRIVATE ${dep}${width})
   endforeach()
