@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs one report program on one processor and checks every line that the
+# peer can tell against what the peer's registers say.
+#
+# usage: check_program.sh KIND PROGRAM TARGET
+#   KIND     direct (testquorixc: all sixteen lines) or report (testquorix:
+#            the summary, and every raw record line in scan order)
+#   PROGRAM  the program; its ELF class picks qemu-i386 or qemu-x86_64
+#   TARGET   host (this machine, pinned to CPU 0) or a qemu -cpu model,
+#            knobs included (Haswell,-avx2)
+# Exit status: 0 agree, 1 differ, 77 no peer for this model, other: broken rig.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+kind=${1:?usage: check_program.sh KIND PROGRAM TARGET}
+program=${2:?}
+target=${3:?}
+[[ -x $program ]] || { echo "no program at $program" >&2; exit 3; }
+
+case $(od -An -tx1 -j4 -N1 "$program" | tr -d ' ') in
+  01) width=32 qemu=${QUORIX_QEMU_I386:-qemu-i386} peer_arch=i386 ;;
+  02) width=64 qemu=${QUORIX_QEMU_X86_64:-qemu-x86_64} peer_arch=x86_64 ;;
+  *) echo "$program is not an ELF program" >&2; exit 3 ;;
+esac
+
+if [[ $target == host ]]; then
+  command -v taskset >/dev/null || { echo "taskset not found (apt-get install util-linux)" >&2; exit 3; }
+  run=(taskset -c 0 "$program")
+  peer_target=host
+  # The kernel lists avx only when it enabled the AVX register state in XCR0.
+  if grep -m1 '^flags' /proc/cpuinfo | grep -qw avx; then os_avx=1; else os_avx=0; fi
+else
+  command -v "$qemu" >/dev/null || { echo "$qemu not found (apt-get install qemu-user)" >&2; exit 3; }
+  run=("$qemu" -cpu "$target" "$program")
+  peer_target=$peer_arch:$target
+  # qemu-user's XCR0 enables the state components that leaf 0xD reports.
+  os_avx=leaf
+fi
+label="$(basename "$program") on $target"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The program: exit status 0, nothing on stderr but qemu's own warnings.
+status=0
+"${run[@]}" >"$work/out" 2>"$work/err" || status=$?
+if ((status != 0)); then
+  echo "$label: exit status $status"; cat "$work/err"; exit 1
+fi
+if grep -v -e '^qemu-[a-z0-9_]*: warning: ' "$work/err" >"$work/err.own"; then
+  echo "$label: wrote to stderr:"; cat "$work/err.own"; exit 1
+fi
+# Arguments are ignored.
+"${run[@]}" --help -v 1 2>/dev/null >"$work/out.args" || true
+if ! cmp -s "$work/out" "$work/out.args"; then
+  echo "$label: the output changes with arguments:"
+  diff "$work/out" "$work/out.args" | head -20
+  exit 1
+fi
+
+status=0
+bash "$here/cpuid_peer.sh" "$peer_target" >"$work/peer" 2>"$work/peer.err" || status=$?
+if ((status == 4)); then
+  echo "$label: SKIPPED: $(cat "$work/peer.err")"; exit 77
+elif ((status != 0)); then
+  echo "$label: the peer failed:"; cat "$work/peer.err"; exit 3
+fi
+
+peer_cmd="bash $here/cpuid_peer.sh $peer_target"
+case $kind in
+  direct)
+    awk -v width="$width" -v os_avx="$os_avx" -v peer="$peer_cmd" \
+      -f "$here/cpuid_regs.awk" -f "$here/expect_direct.awk" "$work/peer" >"$work/expected"
+    cp "$work/out" "$work/printed" ;;
+  report)
+    awk -v width="$width" -v os_avx="$os_avx" -v peer="$peer_cmd" -v actual="$work/out" \
+      -f "$here/cpuid_regs.awk" -f "$here/expect_report.awk" "$work/peer" >"$work/expected"
+    # The summary through "== fields ==", then the raw record lines alone.
+    awk 'dump && /^0x[0-9A-F]+\[[0-9]+\]:\t/ { print; next }
+         !dump { print } /^== fields ==$/ { dump = 1 }' "$work/out" >"$work/printed" ;;
+  *) echo "unknown kind $kind" >&2; exit 3 ;;
+esac
+
+awk -v what="$label" -f "$here/compare_lines.awk" "$work/expected" "$work/printed"
