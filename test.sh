@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages, when run as root), builds every
+# library and program in both widths and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake g++ g++-multilib googletest qemu-user cpuid)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "missing packages; install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+build=${QUORIX_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORIX_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+# Recorded dumps of real processors, where this checkout sits beside them.
+if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
+  QUORIX_SHARED_DUMPS=$(cd ../shared/dumps && pwd)
+  export QUORIX_SHARED_DUMPS
+fi
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
