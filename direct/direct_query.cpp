@@ -6,13 +6,6 @@ using namespace quorix;
 
 namespace {
 
-// Lays registers down in memory, lowest byte of each first, as the
-// processor's strings read.
-void store_regs(char* dst, const std::uint32_t* regs, int count) {
-    for (int r = 0; r < count; ++r)
-        for (int b = 0; b < 4; ++b) dst[r * 4 + b] = static_cast<char>(regs[r] >> (8 * b));
-}
-
 RegSet read_leaf1() {
     RegSet regs{};
     query_leaf0(&regs, 1);
@@ -34,7 +27,7 @@ int32_t query_vendor(char* buf) {
     RegSet regs{};
     query_leaf0(&regs, 0);
     const std::uint32_t text[3] = {regs[EBX], regs[EDX], regs[ECX]};
-    store_regs(buf, text, 3);
+    registers_to_text(buf, text, 3);
     buf[12] = '\0';
     return 12;
 }
@@ -46,7 +39,7 @@ int32_t query_brand(char* buf) {
     if (regs[EAX] < 0x80000004u) return 0;
     for (std::uint32_t i = 0; i < 3; ++i) {
         query_leaf0(&regs, 0x80000002u + i);
-        store_regs(buf + 16 * i, regs.data(), 4);
+        registers_to_text(buf + 16 * i, regs.data(), 4);
     }
     buf[48] = '\0';
     return 48;

@@ -71,6 +71,13 @@ constexpr std::uint32_t extract_field(const RegSet* regs, FieldCode code) {
 void query_leaf(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf);
 inline void query_leaf0(RegSet* out, std::uint32_t leaf) { query_leaf(out, leaf, 0); }
 
+// Lays registers down as the text they carry (vendor and brand strings): each
+// register's lowest byte first.
+inline void registers_to_text(char* dst, const std::uint32_t* regs, int count) {
+    for (int r = 0; r < count; ++r)
+        for (int b = 0; b < 4; ++b) dst[r * 4 + b] = static_cast<char>(regs[r] >> (8 * b));
+}
+
 // The fields that the library and the programs use by value.
 namespace code {
 constexpr FieldCode LFuncStd = field_code(0x0, 0, EAX, 31, 0);

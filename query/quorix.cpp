@@ -25,11 +25,6 @@ std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
     return largest - base > MaxLeafOffset ? base + MaxLeafOffset : largest;
 }
 
-void store_text(char* dst, const std::uint32_t* regs, int count) {
-    for (int r = 0; r < count; ++r)
-        for (int b = 0; b < 4; ++b) dst[r * 4 + b] = static_cast<char>(regs[r] >> (8 * b));
-}
-
 }  // namespace
 
 QUORIX& QUORIX::Shared() {
@@ -61,7 +56,7 @@ void QUORIX::ScanLeaves() {
     AppendRecord(0, 0, visit(0, 0));
     lfunc_std_ = regs[EAX];
     const std::uint32_t std_end = range_end(0, lfunc_std_);
-    for (std::uint32_t leaf = 1; leaf <= std_end && lfunc_std_ != 0; ++leaf) {
+    for (std::uint32_t leaf = 1; leaf <= std_end; ++leaf) {
         AppendRecord(leaf, 0, visit(leaf, 0));
         if (leaf == 0x4) {
             walk_until(leaf, ends_cache_walk);
@@ -89,14 +84,14 @@ void QUORIX::DeriveProperties() {
     RegSet regs{};
     CopyRegs(&regs, 0, 0);
     const std::uint32_t vendor[3] = {regs[EBX], regs[EDX], regs[ECX]};
-    store_text(vendor_, vendor, 3);
+    registers_to_text(vendor_, vendor, 3);
     vendor_[12] = '\0';
 
     brand_[0] = '\0';
     if (lfunc_ext_ >= 0x80000004u) {
         for (std::uint32_t i = 0; i < 3; ++i) {
             CopyRegs(&regs, 0x80000002u + i, 0);
-            store_text(brand_ + 16 * i, regs.data(), 4);
+            registers_to_text(brand_ + 16 * i, regs.data(), 4);
         }
         brand_[48] = '\0';
     }
