@@ -81,4 +81,10 @@ case $kind in
   *) echo "unknown kind $kind" >&2; exit 3 ;;
 esac
 
-awk -v what="$label" -f "$here/compare_lines.awk" "$work/expected" "$work/printed"
+if ! awk -v what="$label" -f "$here/compare_lines.awk" "$work/expected" "$work/printed"; then
+  if (( $(wc -l <"$work/expected") != $(wc -l <"$work/printed") )); then
+    if grep -q "?" "$work/expected"; then echo "  (? stands for a register that the peer cannot know)"; fi
+    diff -u --label expected --label printed "$work/expected" "$work/printed" | head -60 || true
+  fi
+  exit 1
+fi
