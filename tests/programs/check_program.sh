@@ -66,7 +66,8 @@ elif ((status != 0)); then
   echo "$label: the peer failed:"; cat "$work/peer.err"; exit 3
 fi
 
-peer_cmd="bash $here/cpuid_peer.sh $peer_target"
+# awk runs it through the shell: quote the model, which may hold blanks.
+peer_cmd="bash $(printf %q "$here/cpuid_peer.sh") $(printf %q "$peer_target")"
 case $kind in
   direct)
     awk -v width="$width" -v os_avx="$os_avx" -v peer="$peer_cmd" \

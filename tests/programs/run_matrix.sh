@@ -44,6 +44,8 @@ models64=(
   Conroe,xlevel=0x80000003  # brand leaves cut short
   EPYC,xlevel=0x8000001C    # no leaf 0x8000001D
   Opteron_G3,-sse4a
+  "Haswell,model-id=   Padded brand"  # leading blanks: BrandTrim drops them
+  "EPYC,model-id=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"  # 48 characters, no NUL
 )
 
 work=$(mktemp -d)
