@@ -22,7 +22,26 @@ if ((${#missing[@]})); then
 fi
 
 build=${QUORIX_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORIX_WARNINGS_AS_ERRORS=ON >/dev/null
+mkdir -p "$build"
+
+# The 32-bit programs under qemu-i386 compare with a 32-bit cpuid. Debian's
+# cpuid exists for one architecture at a time, so the i386 one is unpacked
+# into the build tree instead of installed.
+cpuid32=$PWD/$build/peer/usr/bin/cpuid
+if [[ ! -x $cpuid32 && $(id -u) -eq 0 ]]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    apt-get update -qq
+  fi
+  (cd "$build" && rm -f cpuid_*_i386.deb && apt-get download -qq cpuid:i386 &&
+    dpkg-deb -x cpuid_*_i386.deb peer) || echo "no 32-bit cpuid: its comparisons are skipped" >&2
+  # It needs the 32-bit C library, which g++-multilib brings.
+fi
+cpuid32_option=()
+[[ -x $cpuid32 ]] && cpuid32_option=(-DQUORIX_CPUID32="$cpuid32")
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORIX_WARNINGS_AS_ERRORS=ON \
+  "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # Recorded dumps of real processors, where this checkout sits beside them.
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
