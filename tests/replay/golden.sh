@@ -8,7 +8,9 @@
 #
 # usage: golden.sh REPLAY_PROGRAM WIDTH FIXTURE_DIR SAMPLE_DIR GOLDEN_DIR
 # With QUORIX_UPDATE_GOLDEN=1 a golden copy is first written from the first
-# input that names it (fixtures before samples); review them before keeping.
+# input that names it (fixtures before samples); after a deliberate change of
+# the report, `QUORIX_UPDATE_GOLDEN=1 ctest -R replay_golden` rewrites them
+# all. Review the differences before keeping them.
 set -uo pipefail
 replay=$1 width=$2 fixtures=$3 samples=$4 golden=$5
 
