@@ -1,0 +1,312 @@
+// The platform for MinGW-w64 (GCC and Clang) on Windows: CPUID through
+// <cpuid.h>, XGETBV, and a fault guard built from a vectored exception
+// handler.
+//
+// MinGW GCC has no __try, and neither longjmp out of a vectored handler nor
+// mingw's __try1 behaves under Wine. The guard therefore calls the body through
+// a small assembly stub that saves the caller's registers and records its stack
+// pointer. A processor fault raised on the guarding thread below that stack
+// pointer, while the guard is installed, is answered by rewriting the faulting
+// context: stack pointer back to the stub's frame, instruction pointer to the
+// stub's resume point, the exception code in EAX. The stub then restores the
+// caller's registers and returns the code, as if the body had returned.
+// Anything else (faults of other threads, faults outside the body, C++
+// exceptions and other software exceptions) passes on untouched.
+//
+// The stub is GNU assembly; an MSVC build would need __cpuidex, _xgetbv and a
+// __try/__except guard instead.
+#include <cpuid.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform.h"
+
+// guard_enter(body, arg, resume_sp): stores its stack pointer at the moment of
+// the call into *resume_sp, calls body(arg) and returns 0; after a caught fault
+// it returns the fault's exception code instead. It saves and restores every
+// register that the calling convention asks a callee to preserve, and in the
+// 32-bit build also the head of the thread's exception-registration chain, since
+// frames that the body registered are abandoned with its stack.
+extern "C" std::uint32_t quorix_guard_enter(void (*body)(void*), void* arg,
+                                            std::uintptr_t* resume_sp)
+    __asm__("quorix_guard_enter");
+// The instruction at which guard_enter goes on after a fault.
+extern "C" const char quorix_guard_resume[] __asm__("quorix_guard_resume");
+
+// The stub is file-scope assembly, which the compilers emit ahead of their own
+// code; it selects .text and leaves .text selected, as they expect.
+#if defined(__x86_64__)
+// Microsoft x64 convention: body in RCX, arg in RDX, resume_sp in R8; RBX, RBP,
+// RDI, RSI, R12-R15 and XMM6-XMM15 are preserved. The unwind directives let
+// the system's exception dispatch walk through the stub while the body runs.
+__asm__(
+    ".text\n"
+    ".globl quorix_guard_enter\n"
+    ".def quorix_guard_enter; .scl 2; .type 32; .endef\n"
+    ".seh_proc quorix_guard_enter\n"
+    "quorix_guard_enter:\n"
+    "  pushq %rbp\n   .seh_pushreg %rbp\n"
+    "  pushq %rbx\n   .seh_pushreg %rbx\n"
+    "  pushq %rdi\n   .seh_pushreg %rdi\n"
+    "  pushq %rsi\n   .seh_pushreg %rsi\n"
+    "  pushq %r12\n   .seh_pushreg %r12\n"
+    "  pushq %r13\n   .seh_pushreg %r13\n"
+    "  pushq %r14\n   .seh_pushreg %r14\n"
+    "  pushq %r15\n   .seh_pushreg %r15\n"
+    // 32 bytes of home space for the body, ten XMM registers, and 8 bytes that
+    // bring the stack back to 16-byte alignment for the call.
+    "  subq $200, %rsp\n   .seh_stackalloc 200\n"
+    "  movaps %xmm6, 32(%rsp)\n    .seh_savexmm %xmm6, 32\n"
+    "  movaps %xmm7, 48(%rsp)\n    .seh_savexmm %xmm7, 48\n"
+    "  movaps %xmm8, 64(%rsp)\n    .seh_savexmm %xmm8, 64\n"
+    "  movaps %xmm9, 80(%rsp)\n    .seh_savexmm %xmm9, 80\n"
+    "  movaps %xmm10, 96(%rsp)\n   .seh_savexmm %xmm10, 96\n"
+    "  movaps %xmm11, 112(%rsp)\n  .seh_savexmm %xmm11, 112\n"
+    "  movaps %xmm12, 128(%rsp)\n  .seh_savexmm %xmm12, 128\n"
+    "  movaps %xmm13, 144(%rsp)\n  .seh_savexmm %xmm13, 144\n"
+    "  movaps %xmm14, 160(%rsp)\n  .seh_savexmm %xmm14, 160\n"
+    "  movaps %xmm15, 176(%rsp)\n  .seh_savexmm %xmm15, 176\n"
+    "  .seh_endprologue\n"
+    "  movq %rsp, (%r8)\n"
+    "  movq %rcx, %rax\n"
+    "  movq %rdx, %rcx\n"
+    "  callq *%rax\n"
+    "  xorl %eax, %eax\n"
+    ".globl quorix_guard_resume\n"
+    "quorix_guard_resume:\n"
+    "  movaps 32(%rsp), %xmm6\n"
+    "  movaps 48(%rsp), %xmm7\n"
+    "  movaps 64(%rsp), %xmm8\n"
+    "  movaps 80(%rsp), %xmm9\n"
+    "  movaps 96(%rsp), %xmm10\n"
+    "  movaps 112(%rsp), %xmm11\n"
+    "  movaps 128(%rsp), %xmm12\n"
+    "  movaps 144(%rsp), %xmm13\n"
+    "  movaps 160(%rsp), %xmm14\n"
+    "  movaps 176(%rsp), %xmm15\n"
+    "  addq $200, %rsp\n"
+    "  popq %r15\n"
+    "  popq %r14\n"
+    "  popq %r13\n"
+    "  popq %r12\n"
+    "  popq %rsi\n"
+    "  popq %rdi\n"
+    "  popq %rbx\n"
+    "  popq %rbp\n"
+    "  retq\n"
+    ".seh_endproc\n"
+    ".text\n");
+#elif defined(__i386__)
+// cdecl: the arguments on the stack; EBX, ESI, EDI and EBP are preserved. The
+// body is called on a 16-byte aligned stack, the frame pointer kept just above
+// its argument for the resume path.
+__asm__(
+    ".text\n"
+    ".globl quorix_guard_enter\n"
+    ".def quorix_guard_enter; .scl 2; .type 32; .endef\n"
+    "quorix_guard_enter:\n"
+    "  .cfi_startproc\n"
+    "  pushl %ebp\n"
+    "  .cfi_def_cfa_offset 8\n"
+    "  .cfi_offset %ebp, -8\n"
+    "  movl %esp, %ebp\n"
+    "  .cfi_def_cfa_register %ebp\n"
+    "  pushl %ebx\n"
+    "  .cfi_offset %ebx, -12\n"
+    "  pushl %esi\n"
+    "  .cfi_offset %esi, -16\n"
+    "  pushl %edi\n"
+    "  .cfi_offset %edi, -20\n"
+    "  pushl %fs:0\n"
+    "  andl $-16, %esp\n"
+    "  subl $16, %esp\n"
+    "  movl %ebp, 12(%esp)\n"
+    "  movl 16(%ebp), %eax\n"
+    "  movl %esp, (%eax)\n"
+    "  movl 12(%ebp), %eax\n"
+    "  movl %eax, (%esp)\n"
+    "  call *8(%ebp)\n"
+    "  xorl %eax, %eax\n"
+    ".globl quorix_guard_resume\n"
+    "quorix_guard_resume:\n"
+    "  movl 12(%esp), %ebp\n"
+    "  leal -16(%ebp), %esp\n"
+    "  popl %fs:0\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebx\n"
+    "  popl %ebp\n"
+    "  .cfi_def_cfa %esp, 4\n"
+    "  ret\n"
+    "  .cfi_endproc\n"
+    ".text\n");
+#else
+#error "The Windows platform is built for x86 (32-bit) or x86-64"
+#endif
+
+namespace quorix::platform {
+
+void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    __cpuid_count(leaf, subleaf, a, b, c, d);
+    out = RegSet{a, b, c, d};
+}
+
+std::uint64_t read_xcr0() {
+    std::uint32_t lo = 0, hi = 0;
+    __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (static_cast<std::uint64_t>(hi) << 32) | lo;
+}
+
+namespace {
+
+// What a faulting instruction raises: the counterparts of SIGILL, SIGSEGV,
+// SIGBUS and SIGFPE. A stack overflow is not among them: its guard page is
+// spent, and the body's stack cannot be trusted.
+constexpr DWORD ProcessorFaults[] = {
+    EXCEPTION_ILLEGAL_INSTRUCTION,   EXCEPTION_PRIV_INSTRUCTION,
+    EXCEPTION_ACCESS_VIOLATION,      EXCEPTION_IN_PAGE_ERROR,
+    EXCEPTION_DATATYPE_MISALIGNMENT, EXCEPTION_ARRAY_BOUNDS_EXCEEDED,
+    EXCEPTION_INT_DIVIDE_BY_ZERO,    EXCEPTION_INT_OVERFLOW,
+    EXCEPTION_FLT_DENORMAL_OPERAND,  EXCEPTION_FLT_DIVIDE_BY_ZERO,
+    EXCEPTION_FLT_INEXACT_RESULT,    EXCEPTION_FLT_INVALID_OPERATION,
+    EXCEPTION_FLT_OVERFLOW,          EXCEPTION_FLT_STACK_CHECK,
+    EXCEPTION_FLT_UNDERFLOW,         STATUS_FLOAT_MULTIPLE_FAULTS,
+    STATUS_FLOAT_MULTIPLE_TRAPS,
+};
+
+// Every entry is a system-defined warning or error status (bit 31 set, the
+// customer bit 29 clear), a class that the C++ runtimes' exceptions stay out of.
+constexpr bool all_system_failures() {
+    for (DWORD code : ProcessorFaults) {
+        if ((code & 0x80000000u) == 0 || (code & 0x20000000u) != 0) return false;
+    }
+    return true;
+}
+static_assert(all_system_failures(), "a processor fault code is a system failure status");
+
+bool is_processor_fault(DWORD code) {
+    for (DWORD fault : ProcessorFaults) {
+        if (fault == code) return true;
+    }
+    return false;
+}
+
+// The guard that answers: the innermost one installed, on the thread that
+// installed it. A guard inside a guarded body nests: its scope keeps the outer
+// guard and puts it back.
+struct Guard {
+    std::uintptr_t resume_sp;  // 0 until the stub has stored it
+    DWORD thread;
+    bool armed;
+};
+
+Guard active_guard = {0, 0, false};
+
+LONG CALLBACK return_from_fault(EXCEPTION_POINTERS* info) {
+    const Guard guard = active_guard;
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (!guard.armed || guard.thread != GetCurrentThreadId() || !is_processor_fault(code)) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    CONTEXT* cpu = info->ContextRecord;
+    constexpr DWORD DirectionFlag = 0x400;  // cleared, as every function return expects
+#if defined(__x86_64__)
+    if (cpu->Rsp >= guard.resume_sp) return EXCEPTION_CONTINUE_SEARCH;  // not in the body
+    cpu->Rsp = guard.resume_sp;
+    cpu->Rip = reinterpret_cast<std::uintptr_t>(quorix_guard_resume);
+    cpu->Rax = code;
+#else
+    if (cpu->Esp >= guard.resume_sp) return EXCEPTION_CONTINUE_SEARCH;  // not in the body
+    cpu->Esp = guard.resume_sp;
+    cpu->Eip = reinterpret_cast<std::uintptr_t>(quorix_guard_resume);
+    cpu->Eax = code;
+#endif
+    cpu->EFlags &= ~DirectionFlag;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Installs the handler for one guarded call and removes it when the call
+// ends, also when a C++ exception leaves the body.
+class GuardScope {
+public:
+    GuardScope() : outer_(active_guard) {
+        // First in line, so that no other vectored handler sees the probe's fault.
+        handler_ = AddVectoredExceptionHandler(1, return_from_fault);
+        if (handler_ != nullptr) active_guard = Guard{0, GetCurrentThreadId(), true};
+    }
+    ~GuardScope() {
+        if (handler_ == nullptr) return;
+        active_guard = outer_;
+        RemoveVectoredExceptionHandler(handler_);
+    }
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+
+    bool installed() const { return handler_ != nullptr; }
+
+private:
+    Guard outer_;
+    PVOID handler_;
+};
+
+#if defined(__i386__)
+void emms_body(void*) { __asm__ __volatile__("emms"); }
+#endif
+
+// The one function compiled for SSE: the 32-bit build must run on processors
+// without it. The store goes to static storage: a 16-byte aligned local is not
+// always aligned in 32-bit code, and a misaligned store would fault as if SSE
+// were missing.
+alignas(16) std::uint32_t xorps_store[4];
+
+__attribute__((target("sse"))) void xorps_body(void*) {
+    __asm__ __volatile__(
+        "xorps %%xmm0, %%xmm0\n\t"
+        "movaps %%xmm0, (%0)"
+        :
+        : "r"(xorps_store)
+        : "xmm0", "memory");
+}
+
+struct XcrRead {
+    volatile std::uint64_t value;
+};
+
+void xgetbv_body(void* arg) { static_cast<XcrRead*>(arg)->value = read_xcr0(); }
+
+}  // namespace
+
+// Without a handler there is no guard: the body is not run, and the call
+// answers as if it had faulted.
+bool guarded_call(void (*body)(void*), void* arg) {
+    GuardScope scope;
+    if (!scope.installed()) return false;
+    return quorix_guard_enter(body, arg, &active_guard.resume_sp) == 0;
+}
+
+bool guarded_read_xcr0(std::uint64_t* xcr0) {
+    XcrRead read{0};
+    const bool ok = guarded_call(xgetbv_body, &read);
+    *xcr0 = ok ? read.value : 0;
+    return ok;
+}
+
+bool guarded_emms() {
+#if defined(__i386__)
+    return guarded_call(emms_body, nullptr);
+#else
+    return false;
+#endif
+}
+
+bool guarded_xorps(std::uint32_t* first_word) {
+    volatile std::uint32_t* store = xorps_store;
+    store[0] = 0xFFFFFFFFu;  // so that a word of 0 shows the store happened
+    const bool ok = guarded_call(xorps_body, nullptr);
+    *first_word = store[0];
+    return ok;
+}
+
+}  // namespace quorix::platform
