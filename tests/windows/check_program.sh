@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# check_program.sh WINDOWS_EXE LINUX_PROGRAM OBJDUMP: a Windows report
+# program is a static console program, and on this machine, pinned to the
+# same processor, it prints what its Linux twin prints, in Windows text mode.
+source "$(dirname "$0")/wine_lib.sh"
+exe=$1 linux=$2 objdump=$3
+require_linux_program "$linux"
+failed=0
+
+# Static: nothing beyond the system's own libraries is imported.
+headers=$("$objdump" -p "$exe")
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+if grep -qE 'Subsystem[[:space:]]+0+3[[:space:]]' <<<"$headers" &&
+    [[ $imports =~ ^(kernel32\.dll |msvcrt\.dll )+$ ]]; then
+    echo "ok   $(basename "$exe") is a console program importing only: $imports"
+else
+    echo "FAIL $(basename "$exe") imports: $imports"
+    grep -E 'Subsystem' <<<"$headers"
+    failed=1
+fi
+
+linux_status=0 windows_status=0
+run_linux "$work/linux" "$work/linux.err" "$linux" || linux_status=$?
+run_windows "$work/windows" "$work/windows.err" "$exe" || windows_status=$?
+with_crlf "$work/linux" >"$work/expected"
+if [[ $linux_status -eq 0 && $windows_status -eq 0 && ! -s $work/windows.err ]] &&
+    cmp -s "$work/expected" "$work/windows"; then
+    echo "ok   $(basename "$exe") prints the $(wc -l <"$work/linux") lines of $(basename "$linux")"
+else
+    echo "FAIL $(basename "$exe") (status $windows_status) against $(basename "$linux") (status $linux_status):"
+    show_difference "$work/expected" "$work/windows"
+    head -5 "$work/windows.err"
+    failed=1
+fi
+exit $failed

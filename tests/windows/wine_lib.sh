@@ -1,0 +1,45 @@
+# Sourced by the Wine checks: runs Windows and Linux programs pinned to the
+# same processor, with their output in files, and compares texts the way the
+# Windows C runtime writes them.
+set -euo pipefail
+
+: "${WINEPREFIX:?the Wine checks run in the private prefix set by the build}"
+export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
+
+# The first processor this process may run on: CPUID answers per processor
+# (APIC IDs, cache sharing), so both programs of a pair run on this one.
+pinned_cpu=$(taskset -pc $$ | sed -E 's/.*: *//; s/[-,].*//')
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run_windows OUT ERR EXE [ARG...]; returns the program's exit status.
+run_windows() {
+    local out=$1 err=$2
+    shift 2
+    taskset -c "$pinned_cpu" wine "$@" </dev/null >"$out" 2>"$err"
+}
+
+# run_linux OUT ERR PROGRAM [ARG...]
+run_linux() {
+    local out=$1 err=$2
+    shift 2
+    taskset -c "$pinned_cpu" "$@" </dev/null >"$out" 2>"$err"
+}
+
+# A Linux text as the Windows text mode writes it: CR before every LF.
+with_crlf() { sed 's/$/\r/' "$1"; }
+
+# The Linux twin of a check, "none" when the build names no Linux tree.
+require_linux_program() {
+    if [[ $1 == none ]]; then
+        echo "skipped: no Linux build to compare with (QUORIX_LINUX_BUILD)"
+        exit 77
+    fi
+    [[ -x $1 ]] || { echo "FAIL: no Linux program $1"; exit 1; }
+}
+
+# show_difference EXPECTED ACTUAL: the lines that differ, CRs made visible.
+show_difference() {
+    diff <(sed 's/\r/<CR>/g' "$1") <(sed 's/\r/<CR>/g' "$2") | head -40 || true
+}
