@@ -12,6 +12,8 @@ start)
     # The server and the processes that the first start leaves running
     # write to the log: a test runner's pipe that they inherited would stay
     # open and keep the runner waiting.
+    wineserver -k </dev/null >>"$log" 2>&1 || true  # one left by a run that was cut short
+    wineserver -w </dev/null >>"$log" 2>&1 || true
     wineserver -p </dev/null >>"$log" 2>&1
     if ! wineboot -i </dev/null >>"$log" 2>&1; then
         echo "FAIL: wineboot could not prepare $WINEPREFIX; its log:"
