@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check_program.sh WINDOWS_EXE LINUX_PROGRAM OBJDUMP: a Windows report
+# check_program.sh WINDOWS_EXE LINUX_PROGRAM OBJDUMP (MinGW binutils): a Windows report
 # program is a static console program, and on this machine, pinned to the
 # same processor, it prints what its Linux twin prints, in Windows text mode.
 source "$(dirname "$0")/wine_lib.sh"
@@ -17,6 +17,24 @@ else
     echo "FAIL $(basename "$exe") imports: $imports"
     grep -E 'Subsystem' <<<"$headers"
     failed=1
+fi
+
+# The 32-bit build runs on processors without MMX and SSE: only the two
+# probes may hold their instructions.
+format=$(sed -n 's/.*file format //p' <<<"$headers" | head -1)
+[[ $format == pei-i386 || $format == pei-x86-64 ]] ||
+    { echo "FAIL $(basename "$exe"): file format '$format', read with $objdump"; exit 1; }
+if [[ $format == pei-i386 ]]; then
+    simd_users=$("$objdump" -d --no-show-raw-insn "$exe" | awk '
+        /^[0-9a-f]+ <.*>:$/ { name = $2; next }
+        { insn = $0; sub(/<[^>]*>/, "", insn) }
+        insn ~ /%x?mm[0-9]|[[:space:]]emms/ && name !~ /(xorps|emms)_body/ { print name }' | sort -u)
+    if [[ -z $simd_users ]]; then
+        echo "ok   $(basename "$exe") has MMX and SSE instructions in the probes alone"
+    else
+        echo "FAIL $(basename "$exe") has MMX or SSE instructions in:" $simd_users
+        failed=1
+    fi
 fi
 
 linux_status=0 windows_status=0
