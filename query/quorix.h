@@ -25,6 +25,14 @@ constexpr int InfoCapacity = 256;
 constexpr std::uint32_t MaxLeafOffset = 0xFF;
 constexpr std::uint32_t MaxSubleaf = 63;
 
+// The most CPUID executions one refresh can make, whatever the processor
+// answers: in each range the base leaf and up to MaxLeafOffset leaves above
+// it; the walks of 0x4, 0xB and 0x8000001D through sub-leaf MaxSubleaf at the
+// most; and sub-leaves 1 to 63 of 0xD, which are executed every time.
+constexpr int MaxScanExecutions =
+    2 * (1 + static_cast<int>(MaxLeafOffset)) + 3 * static_cast<int>(MaxSubleaf) + 63;
+static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub-leaves");
+
 // The level names, indexed by level.
 extern const char* const SseLevelText[7];
 extern const char* const AvxLevelText[3];

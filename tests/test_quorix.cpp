@@ -116,8 +116,9 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     EXPECT_EQ(cpu.count(4, MaxSubleaf), 1);
     EXPECT_EQ(cpu.count(4, MaxSubleaf + 1), 0);
     EXPECT_EQ(cpu.count(0x8000001D, MaxSubleaf + 1), 0);
-    // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63.
-    EXPECT_EQ(cpu.total(), 256 + 256 + 3 * 63 + 63);
+    // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63:
+    // the most that any processor can draw from a refresh.
+    EXPECT_EQ(cpu.total(), MaxScanExecutions);
 }
 
 TEST(Scan, MoreThanCapacityKeepsTheFirstInScanOrder) {
