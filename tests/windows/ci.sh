@@ -44,11 +44,17 @@ for compiler in "${compilers[@]}"; do
     for arch in i686 x86_64; do
         build=$root/$compiler-$arch
         echo "== Windows build and checks: $compiler, $arch"
-        cmake -S "$source_dir/tests/windows" -B "$build" \
+        mkdir -p "$build"
+        if ! { cmake -S "$source_dir/tests/windows" -B "$build" \
             --toolchain "$source_dir/cmake/toolchains/mingw-$arch.cmake" \
             -DQUORIX_MINGW_COMPILER="$compiler" -DQUORIX_WARNINGS_AS_ERRORS=ON \
-            -DQUORIX_LINUX_BUILD="$linux_build" -DQUORIX_WINEPREFIX="$root/wineprefix" >/dev/null
-        cmake --build "$build" -j"$(nproc)" >/dev/null
+            -DQUORIX_LINUX_BUILD="$linux_build" -DQUORIX_WINEPREFIX="$root/wineprefix" &&
+            cmake --build "$build" -j"$(nproc)"; } >"$build/build.log" 2>&1; then
+            tail -40 "$build/build.log"
+            echo "FAIL: the $compiler $arch build; its log is $build/build.log"
+            failed+=("$compiler-$arch")
+            continue
+        fi
         (cd "$build" && ctest --output-on-failure) || failed+=("$compiler-$arch")
     done
 done
