@@ -49,3 +49,7 @@ if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
   export QUORIX_SHARED_DUMPS
 fi
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The Windows programs, cross-built with MinGW-w64 and checked under Wine
+# against the Linux programs just built.
+bash tests/windows/ci.sh "$build"
