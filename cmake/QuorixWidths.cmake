@@ -10,6 +10,10 @@ if(NOT QUORIX_WIDTHS)
   endif()
 endif()
 
+# Headers that the build writes (<quorix/quorix_version.h>), beside the
+# sources' own include directories.
+set(QUORIX_INCLUDE_BUILD_DIR ${PROJECT_BINARY_DIR}/include)
+
 # Program names: the 32-bit program has no suffix, the 64-bit one ends in 64.
 function(quorix_program_name out base width)
   if(width EQUAL 32)
@@ -42,7 +46,8 @@ function(quorix_library name width)
     add_library(${name}${width} STATIC ${ARG_SOURCES})
   endif()
   quorix_width_options(${name}${width} ${width})
-  target_include_directories(${name}${width} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name}${width} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}> $<BUILD_INTERFACE:${QUORIX_INCLUDE_BUILD_DIR}>)
   foreach(dep IN LISTS ARG_LINKS)
     target_link_libraries(${name}${width} PUBLIC ${dep}${width})
   endforeach()
@@ -50,7 +55,11 @@ endfunction()
 
 # quorix_program(<base> <width> SOURCES ... LINKS ...): a static console
 # program, for a fast start and so that it runs under qemu-user anywhere.
+# Nothing without QUORIX_BUILD_PROGRAMS.
 function(quorix_program base width)
+  if(NOT QUORIX_BUILD_PROGRAMS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   quorix_program_name(exe ${base} ${width})
   add_executable(${exe} ${ARG_SOURCES})

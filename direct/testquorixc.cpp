@@ -4,6 +4,7 @@
 
 #include "field_code.h"
 #include "quorix_direct.h"
+#include "quorix/quorix_version.h"
 
 using namespace quorix;
 
@@ -12,7 +13,7 @@ int PointerBits() { return static_cast<int>(sizeof(void*) * 8); }
 }  // namespace
 
 int main() {
-    std::printf("testquorixc v1.02 (%dbit)\n\n", PointerBits());
+    std::printf("testquorixc v" QUORIX_VERSION " (%dbit)\n\n", PointerBits());
 
     char text[64];
     query_vendor(text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cache_descriptor_text.h"
+#include "quorix/quorix_version.h"
 
 namespace quorix {
 
@@ -25,7 +26,7 @@ void DumpDescriptors(const RegSet& regs) {
 }
 
 void PrintSummary(const QUORIX& info) {
-    std::printf("testquorix v1.02 (%dbit)\n\n", PointerBits());
+    std::printf("testquorix v" QUORIX_VERSION " (%dbit)\n\n", PointerBits());
     std::printf("QUORIX.Vendor:\t%s\n", info.Vendor());
     std::printf("QUORIX.BrandTrim:\t%s\n", info.BrandTrim());
     std::printf("QUORIX.InfoCount:\t%d\n", static_cast<int>(info.InfoCount()));
