@@ -1,7 +1,12 @@
 # Reads the lines of summarize.awk (name, runs, median, q1, q3, min in
 # seconds) and prints the timings and the ratios of the medians, with the
 # targets: testquorix64 at most 1.10 x the limit and below 0.80 x each peer.
-BEGIN { FS = "\t" }
+# "scan only" is testquorix64 without its report.
+BEGIN {
+    FS = "\t"
+    # Our own commands; every other one is a peer.
+    own["limit"]; own["testquorix64"]; own["testquorixc64"]; own["scan only"]
+}
 {
     order[++count] = $1
     runs[$1] = $2; median[$1] = $3; q1[$1] = $4; q3[$1] = $5; fastest[$1] = $6
@@ -30,10 +35,12 @@ END {
     printf "  %-34s %6s   %-8s %s\n", "ratio of medians", "", "target", "result"
     ratio_line("testquorix64", "limit", 1.10, 0)
     for (i = 1; i <= count; ++i)
-        if (order[i] !~ /^(limit|testquorix)/) ratio_line("testquorix64", order[i], 0.80, 1)
+        if (!(order[i] in own)) ratio_line("testquorix64", order[i], 0.80, 1)
     for (i = 1; i <= count; ++i)
-        if (order[i] !~ /^(limit|testquorix)/) ratio_line("testquorixc64", order[i], "", 0)
+        if (!(order[i] in own)) ratio_line("testquorixc64", order[i], "", 0)
     ratio_line("testquorixc64", "limit", "", 0)
+    # What the report's printing adds: the scan alone against the limit.
+    ratio_line("scan only", "limit", "", 0)
     print ""
     print misses ? "  targets: " misses " missed" : "  targets: all met"
 }

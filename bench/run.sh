@@ -80,6 +80,7 @@ for ((round = 1; round <= rounds; ++round)); do
     -n limit "$limit $bytes" \
     -n testquorix64 "$report" \
     -n testquorixc64 "$direct" \
+    -n "scan only" "$build/bench/quorix_scan_only" \
     -n "cpuid -1 -r" "cpuid -1 -r" \
     -n "cpuid_tool --all" "cpuid_tool --all" \
     -n isa-info isa-info \
