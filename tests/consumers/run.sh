@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The library as its users take it, in both widths: installed into a
+# temporary prefix (then moved, as a relocated install), found with
+# find_package, found with pkg-config from C and C++, and built as a
+# sub-project through add_subdirectory. Each example program runs on this
+# machine and its lines are checked (check_tour.sh).
+#
+# usage: run.sh [BUILD_DIR]
+#   BUILD_DIR  a built tree to install; without one the sources are built
+#              afresh (no tests) in a temporary directory
+# Needs cmake, a C and C++ compiler with -m32 (g++-multilib), pkg-config and
+# Debian's cpuid. CC and CXX choose the compilers (cc and c++).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+version=$(bash "$here/project_version.sh")
+CC=${CC:-cc}
+CXX=${CXX:-c++}
+for tool in cmake pkg-config "$CC" "$CXX" cpuid; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool not found" >&2; exit 3; }
+done
+jobs=$(nproc)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The examples compile as cleanly as the library.
+warnings="-Wall -Wextra -Wpedantic -Werror"
+
+step() { echo "== $*"; }
+quiet() { # runs a command, shows its output only when it fails
+  if ! "$@" >"$work/log" 2>&1; then cat "$work/log"; echo "failed: $*"; return 1; fi
+}
+
+if (($#)); then
+  build=$(cd "$1" && pwd)
+else
+  build=$work/build
+  step "building the sources in $build"
+  quiet cmake -S "$root" -B "$build" -DQUORIX_BUILD_TESTS=OFF -DQUORIX_WARNINGS_AS_ERRORS=ON
+  quiet cmake --build "$build" -j"$jobs"
+fi
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+
+step "install"
+bash "$here/check_install.sh" "$build" "$work/staged"
+prefix=$work/prefix
+mv "$work/staged" "$prefix"
+bindir=$prefix/$(cache CMAKE_INSTALL_BINDIR)
+cmakedir=$(cache QUORIX_INSTALL_CMAKEDIR)
+libdir_of() { if [[ $1 == 64 ]]; then cache CMAKE_INSTALL_LIBDIR; else cache QUORIX_INSTALL_LIBDIR32; fi; }
+suffix_of() { if [[ $1 == 64 ]]; then echo 64; fi; }
+widths=()
+for w in 32 64; do
+  [[ -f $prefix/$cmakedir/QuorixTargets$w.cmake ]] && widths+=("$w")
+done
+for w in "${widths[@]}"; do
+  for p in testquorix testquorixc; do
+    [[ -x $bindir/$p$(suffix_of "$w") ]] ||
+      { echo "run.sh: no $p$(suffix_of "$w"): the checks need a build with the programs" >&2; exit 3; }
+  done
+done
+
+failures=0
+check() { # kind tour width: the example against the installed program of its width
+  local program
+  program=$([[ $1 == snapshot ]] && echo testquorix || echo testquorixc)
+  bash "$here/check_tour.sh" "$1" "$2" "$bindir/$program$(suffix_of "$3")" "$version" ||
+    failures=$((failures + 1))
+}
+
+for w in "${widths[@]}"; do
+  flags="-m$w $warnings"
+  libdir=$(libdir_of "$w")
+
+  step "$w-bit: find_package"
+  # A prefix first in the search whose package lacks this width's libraries:
+  # find_package must pass it by.
+  decoy=$work/decoy$w
+  mkdir -p "$decoy/$cmakedir"
+  cp "$prefix/$cmakedir"/*.cmake "$decoy/$cmakedir/"
+  rm "$decoy/$cmakedir/QuorixTargets$w"*.cmake
+  quiet cmake -S "$here/find_package" -B "$work/find_package$w" \
+    -DCMAKE_PREFIX_PATH="$decoy;$prefix" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DQUORIX_EXPECTED_VERSION="$version" -DQUORIX_EXPECTED_DIR="$prefix/$cmakedir"
+  quiet cmake --build "$work/find_package$w" -j"$jobs"
+  check snapshot "$work/find_package$w/snapshot_tour" "$w"
+  check direct "$work/find_package$w/direct_tour" "$w"
+
+  step "$w-bit: pkg-config"
+  export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+  mkdir -p "$work/pkg_config$w"
+  # shellcheck disable=SC2046,SC2086  # the flags split into words
+  quiet "$CC" $flags -std=c99 "$here/examples/direct_tour.c" -o "$work/pkg_config$w/direct_tour" \
+    $(pkg-config --cflags --libs quorix-direct)
+  # shellcheck disable=SC2046,SC2086
+  quiet "$CXX" $flags -std=c++17 "$here/examples/snapshot_tour.cpp" -o "$work/pkg_config$w/snapshot_tour" \
+    $(pkg-config --cflags --libs quorix-query quorix-direct)
+  check snapshot "$work/pkg_config$w/snapshot_tour" "$w"
+  check direct "$work/pkg_config$w/direct_tour" "$w"
+
+  step "$w-bit: add_subdirectory"
+  sub=$work/subproject$w
+  quiet cmake -S "$here/subproject" -B "$sub" -DQUORIX_SOURCE_DIR="$root" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
+  quiet cmake --build "$sub" -j"$jobs"
+  check snapshot "$sub/snapshot_tour" "$w"
+  check direct "$sub/direct_tour" "$w"
+  check snapshot "$sub/both_libraries" "$w"
+  quiet cmake --install "$sub" --prefix "$work/subproject_install$w"
+  if [[ -d $work/subproject_install$w ]] && [[ -n $(ls -A "$work/subproject_install$w") ]]; then
+    echo "a sub-project installed files:"; find "$work/subproject_install$w" -type f
+    failures=$((failures + 1))
+  fi
+done
+
+step "README examples"
+# Where README.md shows an example, it shows the file that was built here.
+readme=$root/README.md
+mkdir -p "$work/readme"
+awk -v dir="$work/readme" '/^```/ { if (out) { close(out); out = "" } else out = dir "/" ++n; next }
+  out { print > out }' "$readme"
+for example in "$here"/examples/*; do
+  shown=""
+  for block in "$work"/readme/*; do
+    [[ -f $block ]] || continue
+    [[ $(head -1 "$block") == "$(head -1 "$example")" ]] && shown=$block
+    cmp -s "$block" "$example" && { shown=same; break; }
+  done
+  case $shown in
+    same) echo "README.md shows $(basename "$example") as it is" ;;
+    "") echo "README.md does not show $(basename "$example")" ;;
+    *) diff -u --label "README.md" --label "$example" "$shown" "$example" || true
+       echo "README.md shows another $(basename "$example")"; failures=$((failures + 1)) ;;
+  esac
+done
+
+if ((failures)); then
+  echo "run.sh: $failures checks failed"
+  exit 1
+fi
+echo "run.sh: every consumer built and agrees"
