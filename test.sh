@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ g++-multilib googletest qemu-user cpuid)
+packages=(cmake g++ g++-multilib googletest qemu-user cpuid pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -49,6 +49,10 @@ if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
   export QUORIX_SHARED_DUMPS
 fi
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The installed library as its users see it: find_package, pkg-config and
+# add_subdirectory consumers in both widths.
+bash tests/consumers/run.sh "$build"
 
 # The Windows programs, cross-built with MinGW-w64 and checked under Wine
 # against the Linux programs just built.
