@@ -4,8 +4,8 @@
 #   bench/run.sh          the hyperfine comparison and its ratio table
 #   bench/run.sh micro    the Google Benchmark micro-benchmarks (arguments
 #                         after "micro" go to the benchmark program)
-# Settings: QUORIX_BENCH_RUNS (1000 per command), QUORIX_BENCH_ROUNDS (5),
-# QUORIX_BENCH_WARMUP (50 per round), QUORIX_BENCH_CPU (the last CPU),
+# Settings: QUORIX_BENCH_RUNS (1000 per command), QUORIX_BENCH_ROUNDS (10),
+# QUORIX_BENCH_WARMUP (20 per round), QUORIX_BENCH_CPU (the last CPU),
 # QUORIX_BENCH_BUILD_DIR (build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,8 +41,8 @@ if [[ ${1:-} == micro ]]; then
 fi
 
 runs=${QUORIX_BENCH_RUNS:-1000}
-rounds=${QUORIX_BENCH_ROUNDS:-5}
-warmup=${QUORIX_BENCH_WARMUP:-50}
+rounds=${QUORIX_BENCH_ROUNDS:-10}
+warmup=${QUORIX_BENCH_WARMUP:-20}
 per_round=$(((runs + rounds - 1) / rounds))
 report=$build/report/testquorix64
 direct=$build/direct/testquorixc64
