@@ -39,7 +39,9 @@ else
     qemu=qemu-x86_64
     models="Conroe Nehalem Haswell-v4 Skylake-Client-v4 Opteron_G3 EPYC-Rome-v1"
 fi
-if command -v "$qemu" > /dev/null; then
+if [ -n "${QUORIX_QEMU_SKIP:-}" ]; then
+    echo "skip the processor models: $QUORIX_QEMU_SKIP"
+elif command -v "$qemu" > /dev/null; then
     for model in $models; do
         roundtrip "$qemu -cpu $model" "$qemu" -cpu "$model" "$testquorix"
     done

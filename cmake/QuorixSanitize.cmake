@@ -1,0 +1,40 @@
+# Builds for hostile input.
+# QUORIX_SANITIZE: everything instrumented with AddressSanitizer and
+#   UndefinedBehaviorSanitizer, every finding fatal. The programs are linked
+#   dynamically then: the sanitizer runtimes do not link statically.
+# QUORIX_FUZZ: Clang only, 64-bit only; the sanitizers plus libFuzzer's
+#   coverage, and the fuzz targets of fuzz/.
+option(QUORIX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QUORIX_FUZZ "Build the libFuzzer targets (Clang, 64-bit only)" OFF)
+
+if(QUORIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QUORIX_FUZZ needs Clang, whose libFuzzer the targets link")
+  endif()
+  set(QUORIX_SANITIZE ON)
+  set(QUORIX_WIDTHS 64)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+if(QUORIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Sanitized programs are dynamic and their runtimes need a processor with
+# SSE2 and an address space that qemu-user cannot give quickly: the checks
+# that run programs under qemu-user are not run there, and ctest lists them
+# as skipped with this reason.
+set(QUORIX_QEMU_SKIP_REASON "")
+if(QUORIX_SANITIZE)
+  set(QUORIX_QEMU_SKIP_REASON
+    "sanitizer build: its dynamic, instrumented programs do not run under qemu-user")
+endif()
+
+# quorix_skipped_test(<name> <reason>): stands in for a test that this build
+# cannot run, so that ctest shows it as skipped instead of leaving it out.
+function(quorix_skipped_test name reason)
+  add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit 77" sh "${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
