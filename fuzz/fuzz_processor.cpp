@@ -1,0 +1,100 @@
+#include "fuzz_processor.h"
+
+#include "platform.h"
+
+namespace fuzz {
+
+namespace {
+
+struct Input {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;  // in the answer stream, which goes round
+};
+
+Input input;
+ProcessorLog processor_log;
+// OSXSAVE of the latest leaf-1 answer: what makes XGETBV legal.
+bool osxsave_reported = false;
+
+std::uint8_t header_byte(std::size_t n) { return n < input.size ? input.data[n] : 0; }
+
+std::uint8_t stream_byte() {
+    if (input.size <= HeaderBytes) return 0;
+    const std::size_t length = input.size - HeaderBytes;
+    const std::uint8_t byte = input.data[HeaderBytes + input.position % length];
+    input.position = (input.position + 1) % length;
+    return byte;
+}
+
+std::uint64_t header_xcr0() {
+    std::uint64_t value = 0;
+    for (std::size_t n = 8; n >= 1; --n) value = (value << 8) | header_byte(n);
+    return value;
+}
+
+bool probe_faults(std::uint8_t bit) { return (header_byte(0) & bit) != 0; }
+
+}  // namespace
+
+void load(const std::uint8_t* data, std::size_t size) {
+    input = Input{data, size, 0};
+    processor_log.count = 0;
+    processor_log.xcr0_reads = 0;
+    processor_log.xcr0_read_without_osxsave = false;
+    osxsave_reported = false;
+}
+
+std::uint32_t take_word() {
+    std::uint32_t word = 0;
+    for (int b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(stream_byte()) << (8 * b);
+    return word;
+}
+
+const ProcessorLog& log() { return processor_log; }
+
+}  // namespace fuzz
+
+namespace quorix::platform {
+
+void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+    for (std::uint32_t& reg : out) reg = fuzz::take_word();
+    if (leaf == 1 && subleaf == 0) fuzz::osxsave_reported = extract_field(&out, code::OSXSAVE) != 0;
+    fuzz::ProcessorLog& log = fuzz::processor_log;
+    if (log.count < fuzz::LogCapacity) log.executions[log.count] = {leaf, subleaf, out};
+    ++log.count;
+}
+
+std::uint64_t read_xcr0() {
+    ++fuzz::processor_log.xcr0_reads;
+    if (!fuzz::osxsave_reported) fuzz::processor_log.xcr0_read_without_osxsave = true;
+    return fuzz::header_xcr0();
+}
+
+bool guarded_call(void (*body)(void*), void* arg) {
+    body(arg);
+    return true;
+}
+
+bool guarded_read_xcr0(std::uint64_t* xcr0) {
+    ++fuzz::processor_log.xcr0_reads;
+    const bool faults = fuzz::probe_faults(fuzz::XgetbvFaults);
+    *xcr0 = faults ? 0 : fuzz::header_xcr0();
+    return !faults;
+}
+
+bool guarded_emms() {
+#if defined(__i386__)
+    return !fuzz::probe_faults(fuzz::EmmsFaults);
+#else
+    return false;
+#endif
+}
+
+bool guarded_xorps(std::uint32_t* first_word) {
+    const bool faults = fuzz::probe_faults(fuzz::XorpsFaults);
+    *first_word = faults || fuzz::probe_faults(fuzz::XorpsStoreLost) ? 0xFFFFFFFFu : 0;
+    return !faults;
+}
+
+}  // namespace quorix::platform

@@ -1,0 +1,61 @@
+// A processor made of fuzz input, behind the platform seam: every CPUID
+// execution, the XCR0 read and the probes answer what the input says.
+//
+// Input layout:
+//   byte 0      probe outcomes: bit 0 EMMS faults, bit 1 XORPS faults,
+//               bit 2 XGETBV faults, bit 3 the XORPS store reads back non-zero
+//   bytes 1..8  XCR0, lowest byte first
+//   bytes 9..   the answer stream: each execution takes the next 16 bytes as
+//               EAX, EBX, ECX, EDX (each lowest byte first) and goes round to
+//               the start of the stream when it runs out, so that even a short
+//               input answers every leaf; an empty stream answers zeros.
+// Missing header bytes read as 0.
+#ifndef QUORIX_FUZZ_FUZZ_PROCESSOR_H
+#define QUORIX_FUZZ_FUZZ_PROCESSOR_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "field_code.h"
+
+namespace fuzz {
+
+constexpr std::size_t HeaderBytes = 9;
+constexpr std::uint8_t EmmsFaults = 1u << 0;
+constexpr std::uint8_t XorpsFaults = 1u << 1;
+constexpr std::uint8_t XgetbvFaults = 1u << 2;
+constexpr std::uint8_t XorpsStoreLost = 1u << 3;
+
+// One CPUID execution as the seam answered it.
+struct Execution {
+    std::uint32_t leaf;
+    std::uint32_t subleaf;
+    quorix::RegSet regs;
+};
+
+// The executions kept for inspection; later ones are only counted.
+constexpr int LogCapacity = 2048;
+
+struct ProcessorLog {
+    Execution executions[LogCapacity];
+    int count;        // every execution, also those beyond LogCapacity
+    int xcr0_reads;   // guarded and unguarded
+    bool xcr0_read_without_osxsave;  // an unguarded XGETBV that no OSXSAVE allowed
+};
+
+// Makes the input the processor; it must outlive every execution that follows.
+// Clears the log.
+void load(const std::uint8_t* data, std::size_t size);
+
+// The next 32 bits of the answer stream, taken as an execution would take
+// them: for fuzzing the arguments of the callers as well.
+std::uint32_t take_word();
+
+const ProcessorLog& log();
+
+// The answer of execution number n of the log.
+inline const Execution& execution(int n) { return log().executions[n]; }
+
+}  // namespace fuzz
+
+#endif
