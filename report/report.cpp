@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cache_descriptor_text.h"
+#include "line_block.h"
 #include "quorix/quorix_version.h"
 
 namespace quorix {
@@ -16,12 +17,14 @@ bool decoded_as_subleaf0(std::uint32_t leaf) {
     return leaf == 0x4u || leaf == 0xBu || leaf == 0x8000001Du;
 }
 
-// One line per non-zero descriptor byte of leaf 2, except EAX's lowest byte.
-void DumpDescriptors(const RegSet& regs) {
+// "\t0x%.2X:\t%s\n" for each non-zero descriptor byte of leaf 2, except EAX's
+// lowest byte.
+void DumpDescriptors(LineBlock& out, const RegSet& regs) {
     for (int r = 0; r < 4; ++r)
         for (int b = r == 0 ? 1 : 0; b < 4; ++b) {
-            const unsigned byte = (regs[r] >> (8 * b)) & 0xFFu;
-            if (byte != 0) std::printf("\t0x%.2X:\t%s\n", byte, CacheDescriptorText[byte]);
+            const std::uint32_t byte = (regs[r] >> (8 * b)) & 0xFFu;
+            if (byte != 0)
+                out.text("\t0x").hex(byte, 2).text(":\t").text(CacheDescriptorText[byte]).character('\n');
         }
 }
 
@@ -54,18 +57,22 @@ void PrintSummary(const QUORIX& info) {
 }  // namespace
 
 std::int32_t DumpRecords(const QUORIX& info) {
+    LineBlock out;
     for (std::int32_t i = 0; i < info.InfoCount(); ++i) {
         const InfoRecord& record = info.Info[i];
         const RegSet& regs = record.regs;
-        std::printf("0x%.8X[%d]:\t%.8X\t%.8X\t%.8X\t%.8X\n", record.leaf,
-                    static_cast<int>(record.subleaf), regs[EAX], regs[EBX], regs[ECX], regs[EDX]);
-        DumpFields(record.leaf, decoded_as_subleaf0(record.leaf) ? 0 : record.subleaf, &regs);
+        // "0x%.8X[%d]:\t%.8X\t%.8X\t%.8X\t%.8X\n"
+        out.text("0x").hex(record.leaf, 8).character('[');
+        out.signed_decimal(static_cast<std::int32_t>(record.subleaf)).text("]:");
+        for (std::uint32_t value : regs) out.character('\t').hex(value, 8);
+        out.character('\n');
+        DumpFields(out, record.leaf, decoded_as_subleaf0(record.leaf) ? 0 : record.subleaf, &regs);
         if (record.leaf == 0x0u)
-            std::printf("\tVendor:\t%s\n", info.Vendor());
+            out.text("\tVendor:\t").text(info.Vendor()).character('\n');
         else if (record.leaf == 0x80000004u)
-            std::printf("\tBrand:\t%s\n", info.Brand());
+            out.text("\tBrand:\t").text(info.Brand()).character('\n');
         else if (record.leaf == 0x2u)
-            DumpDescriptors(regs);
+            DumpDescriptors(out, regs);
     }
     return info.InfoCount();
 }

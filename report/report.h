@@ -10,8 +10,12 @@
 
 namespace quorix {
 
-// Prints one line per catalogue field of this leaf and sub-leaf.
+class LineBlock;
+
+// Prints one line per catalogue field of this leaf and sub-leaf; the second
+// form adds the lines to a block of the caller's.
 void DumpFields(std::uint32_t leaf, std::uint32_t subleaf, const RegSet* regs);
+void DumpFields(LineBlock& out, std::uint32_t leaf, std::uint32_t subleaf, const RegSet* regs);
 
 // Prints every record of the snapshot with its decoded lines; returns the
 // number of records printed.
