@@ -1,6 +1,5 @@
-// The platform for MinGW-w64 (GCC and Clang) on Windows: CPUID through
-// <cpuid.h>, XGETBV, and a fault guard built from a vectored exception
-// handler.
+// The fault guard for MinGW-w64 (GCC and Clang) on Windows, built from a
+// vectored exception handler.
 //
 // MinGW GCC has no __try, and neither longjmp out of a vectored handler nor
 // mingw's __try1 behaves under Wine. The guard therefore calls the body through
@@ -15,7 +14,6 @@
 //
 // The stub is GNU assembly; an MSVC build would need __cpuidex, _xgetbv and a
 // __try/__except guard instead.
-#include <cpuid.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -147,18 +145,6 @@ __asm__(
 
 namespace quorix::platform {
 
-void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    __cpuid_count(leaf, subleaf, a, b, c, d);
-    out = RegSet{a, b, c, d};
-}
-
-std::uint64_t read_xcr0() {
-    std::uint32_t lo = 0, hi = 0;
-    __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (static_cast<std::uint64_t>(hi) << 32) | lo;
-}
-
 namespace {
 
 // What a faulting instruction raises: the counterparts of SIGILL, SIGSEGV,
@@ -251,31 +237,6 @@ private:
     PVOID handler_;
 };
 
-#if defined(__i386__)
-void emms_body(void*) { __asm__ __volatile__("emms"); }
-#endif
-
-// The one function compiled for SSE: the 32-bit build must run on processors
-// without it. The store goes to static storage: a 16-byte aligned local is not
-// always aligned in 32-bit code, and a misaligned store would fault as if SSE
-// were missing.
-alignas(16) std::uint32_t xorps_store[4];
-
-__attribute__((target("sse"))) void xorps_body(void*) {
-    __asm__ __volatile__(
-        "xorps %%xmm0, %%xmm0\n\t"
-        "movaps %%xmm0, (%0)"
-        :
-        : "r"(xorps_store)
-        : "xmm0", "memory");
-}
-
-struct XcrRead {
-    volatile std::uint64_t value;
-};
-
-void xgetbv_body(void* arg) { static_cast<XcrRead*>(arg)->value = read_xcr0(); }
-
 }  // namespace
 
 // Without a handler there is no guard: the body is not run, and the call
@@ -284,29 +245,6 @@ bool guarded_call(void (*body)(void*), void* arg) {
     GuardScope scope;
     if (!scope.installed()) return false;
     return quorix_guard_enter(body, arg, &active_guard.resume_sp) == 0;
-}
-
-bool guarded_read_xcr0(std::uint64_t* xcr0) {
-    XcrRead read{0};
-    const bool ok = guarded_call(xgetbv_body, &read);
-    *xcr0 = ok ? read.value : 0;
-    return ok;
-}
-
-bool guarded_emms() {
-#if defined(__i386__)
-    return guarded_call(emms_body, nullptr);
-#else
-    return false;
-#endif
-}
-
-bool guarded_xorps(std::uint32_t* first_word) {
-    volatile std::uint32_t* store = xorps_store;
-    store[0] = 0xFFFFFFFFu;  // so that a word of 0 shows the store happened
-    const bool ok = guarded_call(xorps_body, nullptr);
-    *first_word = store[0];
-    return ok;
 }
 
 }  // namespace quorix::platform

@@ -1,0 +1,78 @@
+// The processor side of the platform for GCC and Clang on any system: CPUID
+// through <cpuid.h>, XGETBV, and the probes that run under the system's fault
+// guard (guarded_call, one file per system).
+#include <cpuid.h>
+
+#include <cstdint>
+
+#include "platform.h"
+
+namespace quorix::platform {
+
+void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    // __cpuid_count keeps EBX intact in 32-bit position-independent code.
+    __cpuid_count(leaf, subleaf, a, b, c, d);
+    out = RegSet{a, b, c, d};
+}
+
+std::uint64_t read_xcr0() {
+    std::uint32_t lo = 0, hi = 0;
+    __asm__ __volatile__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    return (static_cast<std::uint64_t>(hi) << 32) | lo;
+}
+
+namespace {
+
+#if defined(__i386__)
+void emms_body(void*) { __asm__ __volatile__("emms"); }
+#endif
+
+// The one function compiled for SSE: the 32-bit build must run on processors
+// without it. The store goes to static storage: a 16-byte aligned local is not
+// always aligned in 32-bit code, and a misaligned store would fault as if SSE
+// were missing.
+alignas(16) std::uint32_t xorps_store[4];
+
+__attribute__((target("sse"))) void xorps_body(void*) {
+    __asm__ __volatile__(
+        "xorps %%xmm0, %%xmm0\n\t"
+        "movaps %%xmm0, (%0)"
+        :
+        : "r"(xorps_store)
+        : "xmm0", "memory");
+}
+
+// What the body writes before a fault may cut it short.
+struct XcrRead {
+    volatile std::uint64_t value;
+};
+
+void xgetbv_body(void* arg) { static_cast<XcrRead*>(arg)->value = read_xcr0(); }
+
+}  // namespace
+
+bool guarded_read_xcr0(std::uint64_t* xcr0) {
+    XcrRead read{0};
+    const bool ok = guarded_call(xgetbv_body, &read);
+    *xcr0 = ok ? read.value : 0;
+    return ok;
+}
+
+bool guarded_emms() {
+#if defined(__i386__)
+    return guarded_call(emms_body, nullptr);
+#else
+    return false;  // 64-bit code executes no MMX instruction
+#endif
+}
+
+bool guarded_xorps(std::uint32_t* first_word) {
+    volatile std::uint32_t* store = xorps_store;
+    store[0] = 0xFFFFFFFFu;  // so that a word of 0 shows the store happened
+    const bool ok = guarded_call(xorps_body, nullptr);
+    *first_word = store[0];
+    return ok;
+}
+
+}  // namespace quorix::platform
