@@ -64,9 +64,12 @@ int32_t avx_level(int32_t* hw) {
     if (query_field(code::OSXSAVE) == 0) return 0;
     if ((query_field(code::XFeatureSupportedMaskLo) & XStateSseAvx) != XStateSseAvx) return 0;
     // Leaf 0xD tells what the processor supports, not what the operating
-    // system enabled; XCR0 tells the latter. OSXSAVE makes XGETBV legal.
-    if ((platform::read_xcr0() & XStateSseAvx) != XStateSseAvx) return 0;
-    return level;
+    // system enabled; XCR0 tells the latter. OSXSAVE makes XGETBV legal; the
+    // guard covers hypervisors that report it without enabling it, where
+    // XGETBV faults.
+    std::uint64_t xcr0 = 0;
+    if (!platform::guarded_read_xcr0(&xcr0)) return 0;
+    return (xcr0 & XStateSseAvx) == XStateSseAvx ? level : 0;
 }
 
 }  // extern "C"

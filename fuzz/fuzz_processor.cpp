@@ -1,5 +1,6 @@
 #include "fuzz_processor.h"
 
+#include "fuzz_check.h"
 #include "platform.h"
 
 namespace fuzz {
@@ -68,6 +69,10 @@ void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
 std::uint64_t read_xcr0() {
     ++fuzz::processor_log.xcr0_reads;
     if (!fuzz::osxsave_reported) fuzz::processor_log.xcr0_read_without_osxsave = true;
+    // Outside the guard a faulting XGETBV ends the program, as it would on
+    // the processor: a hypervisor may report OSXSAVE that the system never
+    // enabled.
+    FUZZ_CHECK(!fuzz::probe_faults(fuzz::XgetbvFaults));
     return fuzz::header_xcr0();
 }
 

@@ -127,6 +127,20 @@ TEST(DirectAvx, HardwareLevelAndOperatingSystemSupport) {
     }
 }
 
+// A hypervisor may report OSXSAVE that the system never enabled, and XGETBV
+// then faults: the guard makes the level unusable instead of ending the
+// program.
+TEST(DirectAvx, FaultingXgetbvMakesTheLevelUnusable) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(1, {0, 0, EcxAvx | EcxOsxsave, 0}).set(7, {0, 1u << 5, 0, 0}).set(0xD, {7, 0, 0, 0});
+    cpu.xcr0 = 7;
+    cpu.xgetbv_faults = true;
+    std::int32_t hw = -1;
+    EXPECT_EQ(avx_level(&hw), 0);
+    EXPECT_EQ(hw, 2);
+    EXPECT_EQ(cpu.xcr0_reads, 1);
+}
+
 TEST(DirectField, ExecutesTheNamedLeafAndSubleafOnce) {
     fake::Cpu& cpu = fake::install();
     cpu.set(0, {0xD, 0, 0, 0}).set(0x80000000, {0x80000008, 0, 0, 0}).set(0xD, 62, {0x80, 0x340, 0, 0});
