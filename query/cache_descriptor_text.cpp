@@ -154,11 +154,12 @@ constexpr SpreadTexts Spread = spread();
 }  // namespace
 
 // The header fixes a plain array, so it is listed out from the spread texts.
-#define QUORIX_TEXTS4(b) Spread.text[b], Spread.text[b + 1], Spread.text[b + 2], Spread.text[b + 3]
+#define QUORIX_TEXTS4(b) \
+    Spread.text[(b)], Spread.text[(b) + 1], Spread.text[(b) + 2], Spread.text[(b) + 3]
 #define QUORIX_TEXTS16(b) \
-    QUORIX_TEXTS4(b), QUORIX_TEXTS4(b + 4), QUORIX_TEXTS4(b + 8), QUORIX_TEXTS4(b + 12)
+    QUORIX_TEXTS4(b), QUORIX_TEXTS4((b) + 4), QUORIX_TEXTS4((b) + 8), QUORIX_TEXTS4((b) + 12)
 #define QUORIX_TEXTS64(b) \
-    QUORIX_TEXTS16(b), QUORIX_TEXTS16(b + 16), QUORIX_TEXTS16(b + 32), QUORIX_TEXTS16(b + 48)
+    QUORIX_TEXTS16(b), QUORIX_TEXTS16((b) + 16), QUORIX_TEXTS16((b) + 32), QUORIX_TEXTS16((b) + 48)
 
 constexpr const char* CacheDescriptorText[256] = {
     QUORIX_TEXTS64(0), QUORIX_TEXTS64(64), QUORIX_TEXTS64(128), QUORIX_TEXTS64(192)};

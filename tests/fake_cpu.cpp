@@ -28,6 +28,8 @@ quorix::RegSet vendor_leaf(std::uint32_t largest, const char* vendor12) {
 
 void set_brand(Cpu& c, const char* brand) {
     char text[48] = {};
+    // A brand of 48 characters has no NUL of its own.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(text, brand, std::strlen(brand) < 48 ? std::strlen(brand) : 48);
     for (std::uint32_t i = 0; i < 3; ++i) {
         const char* part = text + 16 * i;

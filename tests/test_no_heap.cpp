@@ -41,13 +41,16 @@ void note_allocation() {
 
 #if !defined(QUORIX_SANITIZED)
 // glibc's own allocator under its internal names, so that the counting
-// versions below can hand on to it.
+// versions below can hand on to it. The names are the C library's and so are
+// the functions replaced; their parameters keep plain names.
+// NOLINTBEGIN(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp)
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 extern "C" {
-void* __libc_malloc(std::size_t size);             // NOLINT(bugprone-reserved-identifier)
-void* __libc_calloc(std::size_t n, std::size_t size);  // NOLINT(bugprone-reserved-identifier)
-void* __libc_realloc(void* p, std::size_t size);   // NOLINT(bugprone-reserved-identifier)
-void* __libc_memalign(std::size_t align, std::size_t size);  // NOLINT(bugprone-reserved-identifier)
-void __libc_free(void* p);                         // NOLINT(bugprone-reserved-identifier)
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t n, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t align, std::size_t size);
+void __libc_free(void* p);
 
 void* malloc(std::size_t size) {
     note_allocation();
@@ -78,6 +81,8 @@ int posix_memalign(void** out, std::size_t align, std::size_t size) {
 }
 void free(void* p) { __libc_free(p); }
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
+// NOLINTEND(bugprone-reserved-identifier, cert-dcl37-c, cert-dcl51-cpp)
 #endif
 
 namespace {

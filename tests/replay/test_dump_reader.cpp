@@ -213,9 +213,10 @@ TEST(DumpReader, NothingRecognisable) {
         "",
         "\n\n\n",
         "hello, world\n",
-        std::string("\0\x01\xFF\xFE binary\0\n", 14),
+        std::string("\0\x01\xFF\xFE binary\0\n", 13),
         // Header lines that begin like the formats but are none of their
         // register lines.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one text of two lines
         "CPUID Manufacturer : GenuineIntel\nCPUID CPU Name     : VIA Nehemiah\n"
         "CPUID Revision     : 000106A4h\nCPUID Registers (CPU #1):\nCPU 0:\nCPU:\n",
         "testquorix v1.02 (64bit)\n\nQUORIX.Vendor:\tGenuineIntel\n== fields ==\n",
