@@ -28,6 +28,10 @@ TEST(RealGuard, CatchesAFaultAndRestoresHandlersAndMask) {
     mine.sa_flags = SA_RESTART;
     struct sigaction before = {};
     ASSERT_EQ(sigaction(SIGILL, &mine, &before), 0);
+    // The other guarded signals' handlers: the defaults, or a sanitizer's.
+    const int others[] = {SIGSEGV, SIGBUS, SIGFPE};
+    struct sigaction others_before[3] = {};
+    for (int i = 0; i < 3; ++i) sigaction(others[i], nullptr, &others_before[i]);
     sigset_t mask_before, mask_after;
     sigprocmask(SIG_SETMASK, nullptr, &mask_before);
 
@@ -46,11 +50,11 @@ TEST(RealGuard, CatchesAFaultAndRestoresHandlersAndMask) {
     EXPECT_TRUE(same_mask(mask_before, mask_after));
     sigaction(SIGILL, &before, nullptr);
 
-    // The other guarded signals are back to their defaults too.
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE}) {
+    // The other guarded signals are back to what they were too.
+    for (int i = 0; i < 3; ++i) {
         struct sigaction action = {};
-        sigaction(sig, nullptr, &action);
-        EXPECT_EQ(action.sa_handler, SIG_DFL) << sig;
+        sigaction(others[i], nullptr, &action);
+        EXPECT_EQ(action.sa_handler, others_before[i].sa_handler) << others[i];
     }
 }
 
