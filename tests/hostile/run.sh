@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Hostile processors and bad input, in one run that fails on any finding:
+#   1. the whole test suite (unit and program tests) built with
+#      AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit and 64-bit;
+#   2. the fuzz targets (64-bit Clang, libFuzzer): first their regression
+#      inputs, then each for a bounded time from seeds made of the dump
+#      fixtures;
+#   3. clang-tidy (.clang-tidy) and cppcheck (tests/hostile/cppcheck-
+#      suppressions.txt) over the library, the programs, the replay tool, the
+#      fuzz targets and the tests.
+# Installs what is missing when run as root. Builds under a temporary
+# directory (QUORIX_HOSTILE_DIR to choose it); the tree is never written.
+#
+# usage: tests/hostile/run.sh
+#   QUORIX_FUZZ_SECONDS  time for each fuzz target (default 60)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+fuzz_seconds=${QUORIX_FUZZ_SECONDS:-60}
+jobs=$(nproc)
+
+packages=(cmake g++ g++-multilib googletest clang clang-tidy cppcheck libclang-rt-14-dev
+  lib32asan8 lib32ubsan1 qemu-user cpuid python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "missing packages; install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+if [[ -n ${QUORIX_HOSTILE_DIR:-} ]]; then
+  work=$QUORIX_HOSTILE_DIR
+  mkdir -p "$work"
+else
+  work=$(mktemp -d /tmp/build-hostile.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+fi
+
+failures=()
+step() { printf '\n== %s\n' "$*"; }
+failed() { failures+=("$1"); echo "FAILED: $1"; }
+
+# 1. Sanitizers. Every report is fatal; leaks count as findings too.
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+step "sanitizer build (GCC, 32-bit and 64-bit)"
+cpuid32_option=()
+cpuid32=${QUORIX_CPUID32:-$root/build/peer/usr/bin/cpuid}
+[[ -x $cpuid32 ]] && cpuid32_option=(-DQUORIX_CPUID32="$cpuid32")
+cmake -S "$root" -B "$work/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON \
+  -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null
+cmake --build "$work/sanitize" -j"$jobs" >/dev/null
+if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d $root/../shared/dumps ]]; then
+  QUORIX_SHARED_DUMPS=$(cd "$root/../shared/dumps" && pwd)
+  export QUORIX_SHARED_DUMPS
+fi
+(cd "$work/sanitize" && ctest --output-on-failure -j"$jobs") || failed "tests under the sanitizers"
+
+# 2. Fuzzing.
+step "fuzz build (Clang, 64-bit)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$work/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORIX_FUZZ=ON -DQUORIX_BUILD_TESTS=OFF -DQUORIX_WARNINGS_AS_ERRORS=ON \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --build "$work/fuzz" -j"$jobs" >/dev/null
+fuzzers=$work/fuzz/fuzz
+
+# Seeds: the dump fixtures as the processor targets draw them, and as bytes
+# for the readers.
+corpus=$work/corpus
+mkdir -p "$corpus/processor" "$corpus/dump" "$work/findings"
+for dump in "$root"/tests/dumps/*.txt; do
+  "$fuzzers/make_seed" "$dump" "$corpus/processor/$(basename "$dump" .txt).bin"
+done
+cp "$root"/tests/dumps/*.txt "$root"/tests/replay/samples/*.txt "$corpus/dump/"
+
+# target, seed folder, largest input: the processor targets take 16 bytes
+# for each of the scan's executions behind a 9-byte header.
+targets=(
+  "fuzz_report processor 12288"
+  "fuzz_direct processor 12288"
+  "fuzz_dump_reader dump 65536"
+)
+
+step "fuzz regressions"
+for entry in "${targets[@]}"; do
+  read -r target _ _ <<<"$entry"
+  regressions=$root/fuzz/regressions/${target#fuzz_}
+  [[ -d $regressions ]] || continue
+  if "$fuzzers/$target" "$regressions"/* >"$work/findings/$target.regressions.log" 2>&1; then
+    echo "ok   $target: $(ls "$regressions" | wc -l) inputs"
+  else
+    tail -n 20 "$work/findings/$target.regressions.log"
+    failed "$target regressions"
+  fi
+done
+
+step "fuzzing, ${fuzz_seconds}s for each target"
+pids=()
+for entry in "${targets[@]}"; do
+  read -r target seeds max_len <<<"$entry"
+  mkdir -p "$work/run/$target"
+  cp "$corpus/$seeds"/* "$work/run/$target/"
+  "$fuzzers/$target" -max_total_time="$fuzz_seconds" -max_len="$max_len" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
+    "$work/run/$target" >"$work/findings/$target.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!targets[@]}"; do
+  read -r target _ _ <<<"${targets[$i]}"
+  status=0
+  wait "${pids[$i]}" || status=$?
+  units=$(grep -m1 'stat::number_of_executed_units' "$work/findings/$target.log" | awk '{print $2}')
+  if ((status == 0)); then
+    echo "ok   $target: ${units:-?} executions"
+  else
+    grep -E 'broken:|ERROR|SUMMARY|Test unit written' "$work/findings/$target.log" | head -n 20
+    for artifact in "$work/findings/$target"-*; do
+      [[ -f $artifact ]] && { echo "input (base64):"; base64 "$artifact" | head -n 20; }
+    done
+    failed "$target (exit status $status)"
+  fi
+done
+
+# 3. Static analysis. clang-tidy checks the library, the programs and the
+# replay tool in both widths, the tests in one (their gtest headers make them
+# the slow part), and fuzz/ from the fuzz build.
+step "clang-tidy"
+CC=clang CXX=clang++ cmake -S "$root" -B "$work/tidy" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+python3 - "$root" "$work/tidy/compile_commands.json" "$work/fuzz/compile_commands.json" \
+  "$work/tidy-db" <<'EOF'
+import json, os, sys
+root, tidy, fuzz, out = sys.argv[1:]
+# One database per width: clang-tidy takes one command for each file.
+widths = {'32': [], '64': []}
+for db, dirs in ((tidy, ('query', 'report', 'direct', 'replay', 'tests')), (fuzz, ('fuzz',))):
+    for e in json.load(open(db)):
+        rel = os.path.relpath(e['file'], root)
+        if rel.split('/')[0] not in dirs or not rel.endswith(('.cpp', '.c')):
+            continue
+        width = '32' if ' -m32' in e['command'] else '64'
+        if width == '32' and rel.startswith('tests/'):
+            continue
+        widths[width].append(e)
+for width, entries in widths.items():
+    os.makedirs(os.path.join(out, width), exist_ok=True)
+    json.dump(entries, open(os.path.join(out, width, 'compile_commands.json'), 'w'), indent=1)
+    print(width + "-bit:", len(entries), "translation units")
+EOF
+tidy_ok=1
+for width in 32 64; do
+  run-clang-tidy -quiet -p "$work/tidy-db/$width" -j"$jobs" >"$work/tidy$width.log" 2>&1 || tidy_ok=0
+done
+if ((tidy_ok)); then
+  echo "ok   clang-tidy"
+else
+  grep -h -E 'warning:|error:' "$work"/tidy*.log | sort -u | head -n 50
+  failed "clang-tidy"
+fi
+
+step "cppcheck"
+if (cd "$root" && cppcheck --enable=warning,performance,portability,style --std=c++17 \
+  --library=googletest --inline-suppr --quiet --error-exitcode=1 \
+  --suppressions-list=tests/hostile/cppcheck-suppressions.txt \
+  -I query -I report -I direct -I replay -I fuzz -I tests \
+  --template='{file}:{line}: {severity} {id}: {message}' \
+  query report direct replay fuzz tests); then
+  echo "ok   cppcheck"
+else
+  failed "cppcheck"
+fi
+
+echo
+if ((${#failures[@]})); then
+  echo "hostile checks: ${#failures[@]} failed: ${failures[*]}"
+  exit 1
+fi
+echo "hostile checks: all passed"
