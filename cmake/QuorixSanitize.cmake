@@ -22,14 +22,14 @@ if(QUORIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Sanitized programs are dynamic and their runtimes need a processor with
-# SSE2 and an address space that qemu-user cannot give quickly: the checks
-# that run programs under qemu-user are not run there, and ctest lists them
-# as skipped with this reason.
+# Under qemu-user a sanitized program takes 40 seconds or more for one run,
+# most of it in the sanitizer runtime's system calls: the checks that run the programs under
+# qemu-user's processor models are not run in a sanitizer build, and ctest
+# lists them as skipped with this reason. The programs run natively instead.
 set(QUORIX_QEMU_SKIP_REASON "")
 if(QUORIX_SANITIZE)
   set(QUORIX_QEMU_SKIP_REASON
-    "sanitizer build: its dynamic, instrumented programs do not run under qemu-user")
+    "sanitizer build: its programs take a minute or more for one run under qemu-user")
 endif()
 
 # quorix_skipped_test(<name> <reason>): stands in for a test that this build
