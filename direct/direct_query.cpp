@@ -64,12 +64,12 @@ int32_t avx_level(int32_t* hw) {
     if (query_field(code::OSXSAVE) == 0) return 0;
     if ((query_field(code::XFeatureSupportedMaskLo) & XStateSseAvx) != XStateSseAvx) return 0;
     // Leaf 0xD tells what the processor supports, not what the operating
-    // system enabled; XCR0 tells the latter. OSXSAVE makes XGETBV legal; the
-    // guard covers hypervisors that report it without enabling it, where
-    // XGETBV faults.
-    std::uint64_t xcr0 = 0;
-    if (!platform::guarded_read_xcr0(&xcr0)) return 0;
-    return (xcr0 & XStateSseAvx) == XStateSseAvx ? level : 0;
+    // system enabled; XCR0 tells the latter. CPUID's OSXSAVE is a copy of
+    // CR4.OSXSAVE, which makes XGETBV legal, so the read needs no fault
+    // guard, whose signal handlers are process-wide: these functions may be
+    // called from any thread.
+    if ((platform::read_xcr0() & XStateSseAvx) != XStateSseAvx) return 0;
+    return level;
 }
 
 }  // extern "C"

@@ -68,6 +68,7 @@ bool guarded_call(void (*body)(void*), void* arg) {
 bool guarded_read_xcr0(std::uint64_t* xcr0) {
     fake::Cpu& c = fake::cpu();
     c.xcr0_reads++;
+    c.guarded_xcr0_reads++;
     *xcr0 = c.xgetbv_faults ? 0 : c.xcr0;
     return !c.xgetbv_faults;
 }

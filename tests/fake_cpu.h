@@ -26,7 +26,8 @@ struct Cpu {
 
     std::map<Key, int> executions;  // per leaf and sub-leaf
     std::vector<Key> order;         // every execution, in order
-    int xcr0_reads = 0;
+    int xcr0_reads = 0;          // guarded or not
+    int guarded_xcr0_reads = 0;  // under the fault guard
     int emms_probes = 0;
     int xorps_probes = 0;
 

@@ -127,18 +127,18 @@ TEST(DirectAvx, HardwareLevelAndOperatingSystemSupport) {
     }
 }
 
-// A hypervisor may report OSXSAVE that the system never enabled, and XGETBV
-// then faults: the guard makes the level unusable instead of ending the
-// program.
-TEST(DirectAvx, FaultingXgetbvMakesTheLevelUnusable) {
+// OSXSAVE mirrors CR4.OSXSAVE, so XGETBV is legal once it is reported; the
+// direct level reads XCR0 without the fault guard, whose process-wide signal
+// handlers would make the function unsafe to call from several threads.
+TEST(DirectAvx, ReadsXcr0OutsideTheFaultGuard) {
     fake::Cpu& cpu = fake::install();
     cpu.set(1, {0, 0, EcxAvx | EcxOsxsave, 0}).set(7, {0, 1u << 5, 0, 0}).set(0xD, {7, 0, 0, 0});
     cpu.xcr0 = 7;
-    cpu.xgetbv_faults = true;
     std::int32_t hw = -1;
-    EXPECT_EQ(avx_level(&hw), 0);
+    EXPECT_EQ(avx_level(&hw), 2);
     EXPECT_EQ(hw, 2);
     EXPECT_EQ(cpu.xcr0_reads, 1);
+    EXPECT_EQ(cpu.guarded_xcr0_reads, 0);
 }
 
 TEST(DirectField, ExecutesTheNamedLeafAndSubleafOnce) {
