@@ -54,6 +54,10 @@ fi
 # add_subdirectory consumers in both widths.
 bash tests/consumers/run.sh "$build"
 
+# Hostile processors and bad input: the sanitizer builds in both widths,
+# bounded fuzzing of every fuzz target, clang-tidy and cppcheck.
+bash tests/hostile/run.sh
+
 # The Windows programs, cross-built with MinGW-w64 and checked under Wine
 # against the Linux programs just built.
 bash tests/windows/ci.sh "$build"
