@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ g++-multilib googletest qemu-user cpuid pkg-config)
+packages=(cmake g++ g++-multilib clang googletest qemu-user cpuid pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -49,6 +49,14 @@ if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
   export QUORIX_SHARED_DUMPS
 fi
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+
+# The same tree with Clang, warnings as errors too.
+CC=clang CXX=clang++ cmake -S . -B "$build-clang" -DCMAKE_BUILD_TYPE=Release \
+  -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null
+cmake --build "$build-clang" -j"$(nproc)" >/dev/null
+(cd "$build-clang" && ctest --output-on-failure -j"$(nproc)" >/dev/null) ||
+  { (cd "$build-clang" && ctest --output-on-failure --rerun-failed); exit 1; }
+echo "Clang build: all tests passed"
 
 # The installed library as its users see it: find_package, pkg-config and
 # add_subdirectory consumers in both widths.
