@@ -19,23 +19,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 fuzz_seconds=${QUORIX_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 
-packages=(cmake g++ g++-multilib googletest clang clang-tidy cppcheck libclang-rt-14-dev
-  lib32asan8 lib32ubsan1 qemu-user cpuid python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -eq 0 ]]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    echo "missing packages; install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+bash "$root/tests/require-packages.sh" cmake g++ g++-multilib googletest clang clang-tidy cppcheck \
+  libclang-rt-14-dev lib32asan8 lib32ubsan1 qemu-user cpuid python3
 
 if [[ -n ${QUORIX_HOSTILE_DIR:-} ]]; then
   work=$QUORIX_HOSTILE_DIR

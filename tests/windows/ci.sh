@@ -17,23 +17,7 @@ linux_build=$(cd "$1" && pwd)
 root=${2:-$linux_build/windows}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-packages=(cmake mingw-w64 wine wine64 wine32:i386)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    if [[ $(id -u) -ne 0 ]]; then
-        echo "missing packages; install them with:" >&2
-        echo "  sudo dpkg --add-architecture i386 && sudo apt-get update" >&2
-        echo "  sudo apt-get install -y ${missing[*]}" >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-    apt-get update -qq
-    apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash "$source_dir/tests/require-packages.sh" cmake mingw-w64 wine wine64 wine32:i386
 
 compilers=(gcc)
 command -v clang++ >/dev/null && compilers+=(clang)
