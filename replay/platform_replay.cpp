@@ -37,14 +37,8 @@ bool guarded_read_xcr0(std::uint64_t* xcr0) {
     return true;
 }
 
-bool guarded_emms() {
-    // As the real seam: a 64-bit build has no MMX probe and answers false.
-#if defined(__i386__)
-    return true;
-#else
-    return false;
-#endif
-}
+// As the real seam: a 64-bit build has no MMX probe and answers false.
+bool guarded_emms() { return sizeof(void*) == 4; }
 
 bool guarded_xorps(std::uint32_t* first_word) {
     *first_word = 0;
