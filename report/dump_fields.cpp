@@ -10,9 +10,8 @@ constexpr bool ShowDescriptions = true;
 }  // namespace
 
 void DumpFields(LineBlock& out, std::uint32_t leaf, std::uint32_t subleaf, const RegSet* regs) {
-    const std::uint32_t key = field_key(leaf, subleaf);
     for (const FieldDescriptor& row : FieldTable) {
-        if ((row.code & 0xFFFFF000u) != key) continue;
+        if (!field_belongs(row.code, leaf, subleaf)) continue;
         const std::uint32_t low = field_low_bit(row.code);
         const std::uint32_t width = field_width(row.code);
         // "\t%s[%2u:%2u]" or "\t%s[   %2u]"
