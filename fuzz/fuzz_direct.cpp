@@ -21,7 +21,7 @@ using quorix::EDX;
 constexpr int InputCodes = 16;
 
 int executions() { return fuzz::log().count; }
-const fuzz::Execution& latest() { return fuzz::execution(executions() - 1); }
+const quorix::InfoRecord& latest() { return fuzz::execution(executions() - 1); }
 
 bool asked(int n, std::uint32_t leaf, std::uint32_t subleaf) {
     return fuzz::execution(n).leaf == leaf && fuzz::execution(n).subleaf == subleaf;

@@ -39,7 +39,7 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
     FUZZ_CHECK(dump.count >= 1 && dump.count <= quorix::replay::DumpCapacity);
     FUZZ_CHECK(dump.format != DumpFormat::None);
     for (int i = 0; i < dump.count; ++i) {
-        const quorix::replay::DumpEntry& entry = dump.entries[i];
+        const quorix::InfoRecord& entry = dump.entries[i];
         FUZZ_CHECK(quorix::replay::find_entry(dump, entry.leaf, entry.subleaf) == &entry);
     }
 }

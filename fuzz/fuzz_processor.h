@@ -26,18 +26,11 @@ constexpr std::uint8_t XorpsFaults = 1u << 1;
 constexpr std::uint8_t XgetbvFaults = 1u << 2;
 constexpr std::uint8_t XorpsStoreLost = 1u << 3;
 
-// One CPUID execution as the seam answered it.
-struct Execution {
-    std::uint32_t leaf;
-    std::uint32_t subleaf;
-    quorix::RegSet regs;
-};
-
 // The executions kept for inspection; later ones are only counted.
 constexpr int LogCapacity = 2048;
 
 struct ProcessorLog {
-    Execution executions[LogCapacity];
+    quorix::InfoRecord executions[LogCapacity];  // as the seam answered them
     int count;        // every execution, also those beyond LogCapacity
     int xcr0_reads;   // guarded and unguarded
     bool xcr0_read_without_osxsave;  // an unguarded XGETBV that no OSXSAVE allowed
@@ -54,7 +47,7 @@ std::uint32_t take_word();
 const ProcessorLog& log();
 
 // The answer of execution number n of the log.
-inline const Execution& execution(int n) { return log().executions[n]; }
+inline const quorix::InfoRecord& execution(int n) { return log().executions[n]; }
 
 }  // namespace fuzz
 

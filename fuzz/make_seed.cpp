@@ -24,7 +24,7 @@ quorix::RegSet answers[SeedCapacity];
 int answer_count = 0;
 
 quorix::RegSet dumped(std::uint32_t leaf, std::uint32_t subleaf) {
-    const quorix::replay::DumpEntry* entry = quorix::replay::find_entry(dump, leaf, subleaf);
+    const quorix::InfoRecord* entry = quorix::replay::find_entry(dump, leaf, subleaf);
     return entry != nullptr ? entry->regs : quorix::RegSet{};
 }
 

@@ -22,6 +22,15 @@ using RegSet = std::array<std::uint32_t, 4>;
 
 using FieldCode = std::uint32_t;
 
+// One CPUID result: the leaf and sub-leaf it was executed with, and what the
+// processor answered. The snapshot keeps these, a dump reader yields them and
+// a recorded processor answers from them.
+struct InfoRecord {
+    std::uint32_t leaf;
+    std::uint32_t subleaf;
+    RegSet regs;
+};
+
 enum Register : std::uint32_t { EAX = 0, EBX = 1, ECX = 2, EDX = 3 };
 
 // The record key of a leaf and sub-leaf: a field code with register, width

@@ -11,12 +11,6 @@
 
 namespace quorix {
 
-struct InfoRecord {
-    std::uint32_t leaf;
-    std::uint32_t subleaf;
-    RegSet regs;
-};
-
 constexpr int InfoCapacity = 256;
 
 // Bounds of the scan, so that no answer of the processor can keep it going:

@@ -250,14 +250,14 @@ ReadResult read_dump(const char* data, std::size_t size, Dump& out) {
         if (!parsed.explicit_subleaf) parsed.subleaf = next_subleaf(out, parsed.leaf);
         if (find_entry(out, parsed.leaf, parsed.subleaf) != nullptr) continue;
         if (out.count == DumpCapacity) return fail(out, ReadStatus::TooManyRecords, line_number);
-        out.entries[out.count++] = DumpEntry{parsed.leaf, parsed.subleaf, parsed.regs};
+        out.entries[out.count++] = InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs};
     }
 
     if (out.count == 0) return fail(out, ReadStatus::NoRegisterLine, 0);
     return {ReadStatus::Ok, 0};
 }
 
-const DumpEntry* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     for (int i = 0; i < dump.count; ++i) {
         if (dump.entries[i].leaf == leaf && dump.entries[i].subleaf == subleaf) {
             return &dump.entries[i];

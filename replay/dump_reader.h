@@ -12,12 +12,6 @@
 
 namespace quorix::replay {
 
-struct DumpEntry {
-    std::uint32_t leaf;
-    std::uint32_t subleaf;
-    RegSet regs;
-};
-
 // Far more than one processor reports (the snapshot keeps 256 records), yet
 // small enough to live in static storage.
 constexpr int DumpCapacity = 4096;
@@ -43,7 +37,7 @@ enum class ReadStatus {
 // The records of the first processor, in the order of the dump. A leaf and
 // sub-leaf occurs at most once: the first line that names it wins.
 struct Dump {
-    DumpEntry entries[DumpCapacity];
+    InfoRecord entries[DumpCapacity];
     int count;
     DumpFormat format;
 };
@@ -60,7 +54,7 @@ struct ReadResult {
 ReadResult read_dump(const char* data, std::size_t size, Dump& out);
 
 // The record of this leaf and sub-leaf, or null.
-const DumpEntry* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
+const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
 
 // A few words that describe the status, for messages.
 const char* status_text(ReadStatus status);

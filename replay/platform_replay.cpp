@@ -17,7 +17,7 @@ Dump& replayed_dump() {
 namespace quorix::platform {
 
 void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
-    const replay::DumpEntry* entry = replay::find_entry(replay::replayed_dump(), leaf, subleaf);
+    const InfoRecord* entry = replay::find_entry(replay::replayed_dump(), leaf, subleaf);
     out = entry != nullptr ? entry->regs : RegSet{};
 }
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (int i = 0; i < dump.count; ++i) {
-        const DumpEntry& e = dump.entries[i];
+        const quorix::InfoRecord& e = dump.entries[i];
         std::printf("0x%.8X[%u]:\t%.8X\t%.8X\t%.8X\t%.8X\n", e.leaf, e.subleaf, e.regs[0],
                     e.regs[1], e.regs[2], e.regs[3]);
     }

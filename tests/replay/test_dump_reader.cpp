@@ -11,6 +11,7 @@
 namespace {
 
 using quorix::RegSet;
+using quorix::InfoRecord;
 using namespace quorix::replay;
 
 struct Record {
@@ -164,7 +165,7 @@ TEST(DumpReader, FirstLineOfALeafAndSubleafWins) {
                   .status,
               ReadStatus::Ok);
     ASSERT_EQ(dump.count, 2);
-    const DumpEntry* seven = find_entry(dump, 7, 1);
+    const InfoRecord* seven = find_entry(dump, 7, 1);
     ASSERT_NE(seven, nullptr);
     EXPECT_EQ(seven->regs, (RegSet{1, 2, 3, 4}));
 }
