@@ -1,4 +1,7 @@
 #include "field_code.h"
+#include "isa_rules.h"
+#include "isa_sets.h"
+#include "live_leaves.h"
 #include "platform.h"
 #include "quorix_direct.h"
 
@@ -64,12 +67,44 @@ int32_t avx_level(int32_t* hw) {
     if (query_field(code::OSXSAVE) == 0) return 0;
     if ((query_field(code::XFeatureSupportedMaskLo) & XStateSseAvx) != XStateSseAvx) return 0;
     // Leaf 0xD tells what the processor supports, not what the operating
-    // system enabled; XCR0 tells the latter. CPUID's OSXSAVE is a copy of
-    // CR4.OSXSAVE, which makes XGETBV legal, so the read needs no fault
-    // guard, whose signal handlers are process-wide: these functions may be
-    // called from any thread.
-    if ((platform::read_xcr0() & XStateSseAvx) != XStateSseAvx) return 0;
-    return level;
+    // system enabled; XCR0 tells the latter. The guard, which belongs to the
+    // calling thread alone, covers a processor that reports OSXSAVE wrongly.
+    std::uint64_t xcr0 = 0;
+    if (!platform::guarded_read_xcr0(&xcr0)) return 0;
+    return (xcr0 & XStateSseAvx) == XStateSseAvx ? level : 0;
+}
+
+int32_t isa_set_usable(const char* name, int32_t* hw) {
+    const IsaSet* set = name != nullptr ? find_isa_set(name) : nullptr;
+    if (set == nullptr) return -1;
+    LiveLeaves cpu;
+    const Support support = isa_rules::set_support(cpu, *set);
+    if (hw != nullptr) *hw = support.hardware ? 1 : 0;
+    return support.usable ? 1 : 0;
+}
+
+int32_t x86_64_level(int32_t* hw) {
+    LiveLeaves cpu;
+    const Level level = isa_rules::x8664_level(cpu);
+    if (hw != nullptr) *hw = level.hardware;
+    return level.usable;
+}
+
+int32_t avx10_version(int32_t* hw) {
+    LiveLeaves cpu;
+    const Level version = isa_rules::avx10(cpu);
+    if (hw != nullptr) *hw = version.hardware;
+    return version.usable;
+}
+
+int32_t request_amx_permission(void) {
+    LiveLeaves cpu;
+    const IsaSet& tiles = *find_isa_set("amx-tile");
+    if (!isa_rules::has(cpu, tiles.code)) return 0;
+    if (!isa_rules::has(cpu, code::OSXSAVE)) return 0;
+    const std::uint64_t needed = os_state_xcr0(OsState::Tile);
+    if ((cpu.xcr0() & needed) != needed) return 0;
+    return platform::request_tile_data() ? 1 : 0;
 }
 
 }  // extern "C"

@@ -30,6 +30,34 @@ int32_t mmx_level(int32_t* hw);
 int32_t sse_level(int32_t* hw);
 int32_t avx_level(int32_t* hw);
 
+/* The instruction sets and the x86-64 levels. A set that needs register state
+ * beyond the general registers and XMM is usable when the hardware reports
+ * it, the operating system has enabled XSAVE (OSXSAVE) and XCR0 holds every
+ * bit of that state; the AMX sets on Linux also need the kernel to be able to
+ * grant the tile data, which these queries never request. A leaf above the
+ * largest leaf of its range reads as zeros. Each executes every leaf it needs
+ * once. */
+
+/* 1 when a program may use the set of this name (as GCC spells it:
+ * "avx2", "avx512f", "amx-tile", ...), 0 when not; writes 1 through hw when
+ * the hardware reports it, else 0. -1 for a name that is no known set, and hw
+ * is untouched. */
+int32_t isa_set_usable(const char* name, int32_t* hw);
+
+/* The usable x86-64 microarchitecture level: 0 none, 1 the baseline, 2 to 4
+ * x86-64-v2 to -v4; the hardware level through hw. */
+int32_t x86_64_level(int32_t* hw);
+
+/* The usable AVX10 version (it needs the AVX-512 state), 0 when absent; the
+ * hardware version through hw. */
+int32_t avx10_version(int32_t* hw);
+
+/* Asks the kernel for the tile data (on Linux, arch_prctl
+ * ARCH_REQ_XCOMP_PERM): returns 1 when the process may then use AMX, that is
+ * the processor has tiles, XCR0 enables them and the request was granted;
+ * else 0, and nothing is asked when the processor or XCR0 rules AMX out. */
+int32_t request_amx_permission(void);
+
 #ifdef __cplusplus
 }
 #endif

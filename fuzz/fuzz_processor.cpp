@@ -99,4 +99,7 @@ bool guarded_xorps(std::uint32_t* first_word) {
     return !faults;
 }
 
+bool tile_data_grantable() { return !fuzz::probe_faults(fuzz::TileRefused); }
+bool request_tile_data() { return !fuzz::probe_faults(fuzz::TileRefused); }
+
 }  // namespace quorix::platform

@@ -34,6 +34,13 @@ bool guarded_emms();
 // first_word receives the stored register's first 32-bit word.
 bool guarded_xorps(std::uint32_t* first_word);
 
+// The tile data (XCR0 bit 18) is a state that Linux hands to a process only
+// on request. Whether the kernel can grant it (ARCH_GET_XCOMP_SUPP; true on
+// systems that enable it for every process), and the request itself
+// (ARCH_REQ_XCOMP_PERM), true when granted.
+bool tile_data_grantable();
+bool request_tile_data();
+
 }  // namespace quorix::platform
 
 #endif

@@ -39,3 +39,33 @@ bool guarded_call(void (*body)(void*), void* arg) {
 }
 
 }  // namespace quorix::platform
+
+// Linux hands the tile data to a process only on request; other systems
+// enable every state of XCR0 for every process.
+#if defined(__linux__)
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quorix::platform {
+
+namespace {
+constexpr long ArchGetXcompSupp = 0x1021;
+constexpr long ArchReqXcompPerm = 0x1023;
+constexpr unsigned long XtiledataFeature = 18;
+}  // namespace
+
+bool tile_data_grantable() {
+    unsigned long features = 0;
+    if (syscall(SYS_arch_prctl, ArchGetXcompSupp, &features) != 0) return false;
+    return (features >> XtiledataFeature & 1u) != 0;
+}
+
+bool request_tile_data() { return syscall(SYS_arch_prctl, ArchReqXcompPerm, XtiledataFeature) == 0; }
+
+}  // namespace quorix::platform
+#else
+namespace quorix::platform {
+bool tile_data_grantable() { return true; }
+bool request_tile_data() { return true; }
+}  // namespace quorix::platform
+#endif

@@ -248,3 +248,12 @@ bool guarded_call(void (*body)(void*), void* arg) {
 }
 
 }  // namespace quorix::platform
+
+namespace quorix::platform {
+
+// Windows enables every state of XCR0 for every process: there is no
+// permission to ask for.
+bool tile_data_grantable() { return true; }
+bool request_tile_data() { return true; }
+
+}  // namespace quorix::platform

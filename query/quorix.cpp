@@ -2,6 +2,10 @@
 
 #include <type_traits>
 
+#include "isa_rules.h"
+#include "processors.h"
+#include "simd_rules.h"
+
 namespace quorix {
 
 namespace {
@@ -25,6 +29,14 @@ std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
     return largest - base > MaxLeafOffset ? base + MaxLeafOffset : largest;
 }
 
+// The snapshot as a view of the instruction-set rules.
+struct SnapshotView {
+    const QUORIX& snapshot;
+    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return snapshot.SetRegs(leaf, subleaf); }
+    std::uint64_t xcr0() const { return snapshot.XCR0(); }
+    bool tile_grantable() const { return snapshot.TileGrantable(); }
+};
+
 }  // namespace
 
 QUORIX& QUORIX::Shared() {
@@ -38,12 +50,14 @@ void QUORIX::AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSe
     ++info_count_;
 }
 
-void QUORIX::ScanLeaves() {
+template <class Processor>
+void QUORIX::ScanLeaves(Processor& processor) {
     info_count_ = 0;
+    leaf7_subleaf1_ = RegSet{};
     RegSet regs{};
     // Every execution goes into regs, which the walks then judge and append.
     auto visit = [&](std::uint32_t leaf, std::uint32_t subleaf) -> const RegSet& {
-        query_leaf(&regs, leaf, subleaf);
+        processor.cpuid(regs, leaf, subleaf);
         return regs;
     };
     auto walk_until = [&](std::uint32_t leaf, bool (*ends)(const RegSet&)) {
@@ -62,6 +76,9 @@ void QUORIX::ScanLeaves() {
             walk_until(leaf, ends_cache_walk);
         } else if (leaf == 0xB) {
             walk_until(leaf, ends_topology_walk);
+        } else if (leaf == 0x7) {
+            // Sub-leaf 1 holds instruction sets; it stays beside the records.
+            if (regs[EAX] >= 1) leaf7_subleaf1_ = visit(leaf, 1);
         } else if (leaf == 0xD) {
             AppendRecord(leaf, 1, visit(leaf, 1));
             for (std::uint32_t s = 2; s <= XStateLastSubleaf; ++s)
@@ -80,7 +97,7 @@ void QUORIX::ScanLeaves() {
     }
 }
 
-void QUORIX::DeriveProperties() {
+void QUORIX::DeriveStrings() {
     RegSet regs{};
     CopyRegs(&regs, 0, 0);
     const std::uint32_t vendor[3] = {regs[EBX], regs[EDX], regs[ECX]};
@@ -97,15 +114,52 @@ void QUORIX::DeriveProperties() {
     }
     brand_trim_ = brand_;
     while (*brand_trim_ == ' ') ++brand_trim_;
+}
 
-    mmx_ = DetectMMX(&hw_mmx_);
-    sse_ = DetectSSE(&hw_sse_);
-    avx_ = DetectAVX(&hw_avx_);
+template <class Processor>
+void QUORIX::Fill(Processor& processor) {
+    ScanLeaves(processor);
+    DeriveStrings();
+    RegSet leaf1{};
+    CopyRegs(&leaf1, 1, 0);
+    hw_mmx_ = leaf1::mmx_level_of(leaf1);
+    hw_sse_ = leaf1::sse_level_of(leaf1);
+    mmx_ = levels::usable_mmx(hw_mmx_, processor);
+    sse_ = levels::usable_sse(hw_sse_, processor);
+    // XCR0 is read once, for the AVX level and the instruction sets alike.
+    const bool osxsave = Field(code::OSXSAVE) != 0;
+    const bool xcr0_read = osxsave && processor.read_xcr0(&xcr0_);
+    if (!xcr0_read) xcr0_ = 0;
+    hw_avx_ = levels::hardware_avx(*this);
+    avx_ = levels::usable_avx(hw_avx_, *this, xcr0_read, xcr0_);
+    const std::uint64_t tiles = os_state_xcr0(OsState::Tile);
+    tile_grantable_ = (xcr0_ & tiles) == tiles && Set(*find_isa_set("amx-tile")).hardware &&
+                      processor.tile_grantable();
+    SnapshotView view{*this};
+    x8664_level_ = isa_rules::x8664_level(view);
+    avx10_ = isa_rules::avx10(view);
 }
 
 void QUORIX::Refresh() {
-    ScanLeaves();
-    DeriveProperties();
+    processors::Live live;
+    Fill(live);
+}
+
+void QUORIX::RefreshFrom(const InfoRecord* records, std::int32_t count) {
+    processors::Recorded recorded{records, records == nullptr || count < 0 ? 0 : count};
+    Fill(recorded);
+}
+
+Support QUORIX::Set(const IsaSet& set) const {
+    SnapshotView view{*this};
+    return isa_rules::set_support(view, set);
+}
+
+RegSet QUORIX::SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const {
+    if (leaf == 0x7 && subleaf == 1) return leaf7_subleaf1_;
+    RegSet regs{};
+    CopyRegs(&regs, leaf, subleaf);
+    return regs;
 }
 
 const InfoRecord* QUORIX::FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "isa_sets.h"
 
 namespace quorix {
 
@@ -26,6 +27,9 @@ constexpr std::uint32_t MaxSubleaf = 63;
 constexpr int MaxScanExecutions =
     2 * (1 + static_cast<int>(MaxLeafOffset)) + 3 * static_cast<int>(MaxSubleaf) + 63;
 static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub-leaves");
+// Beyond the records, a refresh executes leaf 7 sub-leaf 1 for the
+// instruction sets that it reports, when leaf 7 EAX says it exists.
+constexpr int MaxRefreshExecutions = MaxScanExecutions + 1;
 
 // The level names, indexed by level.
 extern const char* const SseLevelText[7];
@@ -39,6 +43,13 @@ public:
     static QUORIX& Shared();
 
     void Refresh();
+    // Fills the snapshot from recorded registers instead of the processor:
+    // the scan is walked by the same rules, each execution answering the
+    // record of its leaf and sub-leaf (zeros where there is none). The probes
+    // pass, XCR0 is the records' leaf 0xD sub-leaf 0 EAX (an operating system
+    // that enables every state the processor supports) and the kernel grants
+    // the tile data.
+    void RefreshFrom(const InfoRecord* records, std::int32_t count);
     const InfoRecord* FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const;
     void CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const;
     std::uint32_t Field(FieldCode code) const;
@@ -60,13 +71,28 @@ public:
     constexpr std::int32_t AVX() const { return avx_; }
     constexpr std::int32_t HwAVX() const { return hw_avx_; }
 
+    // The instruction sets and the x86-64 levels, from the stored registers.
+    Support Set(const IsaSet& set) const;
+    constexpr Level X8664Level() const { return x8664_level_; }
+    constexpr Level AVX10() const { return avx10_; }  // the version; 0 when absent
+    // The registers the sets read: the records, and leaf 7 sub-leaf 1.
+    RegSet SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const;
+    // XCR0 as the refresh read it; 0 when OSXSAVE is off or XGETBV faulted.
+    constexpr std::uint64_t XCR0() const { return xcr0_; }
+    // Whether the kernel can grant the tile data; asked only when the
+    // processor has tiles and XCR0 enables them.
+    constexpr bool TileGrantable() const { return tile_grantable_; }
+
     // The records in scan order; the first InfoCount() are valid.
     InfoRecord Info[InfoCapacity] = {};
 
 private:
     void AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs);
-    void ScanLeaves();
-    void DeriveProperties();
+    template <class Processor>
+    void Fill(Processor& processor);
+    template <class Processor>
+    void ScanLeaves(Processor& processor);
+    void DeriveStrings();
 
     std::int32_t info_count_ = 0;
     std::uint32_t lfunc_std_ = 0;
@@ -80,6 +106,11 @@ private:
     std::int32_t hw_sse_ = 0;
     std::int32_t avx_ = 0;
     std::int32_t hw_avx_ = 0;
+    RegSet leaf7_subleaf1_ = {};
+    std::uint64_t xcr0_ = 0;
+    bool tile_grantable_ = false;
+    Level x8664_level_ = {};
+    Level avx10_ = {};
 };
 
 }  // namespace quorix

@@ -46,3 +46,11 @@ bool guarded_xorps(std::uint32_t* first_word) {
 }
 
 }  // namespace quorix::platform
+
+namespace quorix::platform {
+
+// A recorded processor's kernel grants the tiles that its XCR0 enables.
+bool tile_data_grantable() { return true; }
+bool request_tile_data() { return true; }
+
+}  // namespace quorix::platform

@@ -1,5 +1,5 @@
-// The report's lines are composed in a block on the stack and reach standard
-// output a block at a time: formatting a 28 KB report with a formatted print
+// The report's lines are composed in a block on the stack and reach their
+// sink a block at a time: formatting a 28 KB report with a formatted print
 // per item cost more than the program's whole CPUID scan.
 #ifndef QUORIX_REPORT_LINE_BLOCK_H
 #define QUORIX_REPORT_LINE_BLOCK_H
@@ -10,14 +10,38 @@
 
 namespace quorix {
 
+// Where composed text goes: standard output for the programs, memory for the
+// tests and the fuzz targets.
+struct Sink {
+    void (*write)(void* context, const char* bytes, std::size_t size);
+    void* context;
+};
+
+inline void write_to_stdout(void*, const char* bytes, std::size_t size) {
+    std::fwrite(bytes, 1, size, stdout);
+}
+constexpr Sink StdoutSink{write_to_stdout, nullptr};
+
 class LineBlock {
 public:
-    LineBlock() = default;
+    explicit LineBlock(Sink sink = StdoutSink) : sink_(sink) {}
     LineBlock(const LineBlock&) = delete;
     LineBlock& operator=(const LineBlock&) = delete;
     ~LineBlock() { flush(); }
 
     LineBlock& text(const char* s) { return bytes(s, std::strlen(s)); }
+    LineBlock& bytes(const char* s, std::size_t n) {
+        if (n > sizeof block_ - used_) {
+            flush();
+            if (n > sizeof block_) {
+                sink_.write(sink_.context, s, n);
+                return *this;
+            }
+        }
+        std::memcpy(block_ + used_, s, n);
+        used_ += n;
+        return *this;
+    }
     LineBlock& character(char c) { return bytes(&c, 1); }
     // printf's %X, %.8X and %.2X.
     LineBlock& hex(std::uint32_t v, int digits = 1) { return number(v, 16, digits, '0'); }
@@ -30,7 +54,7 @@ public:
     }
 
     void flush() {
-        if (used_ != 0) std::fwrite(block_, 1, used_, stdout);
+        if (used_ != 0) sink_.write(sink_.context, block_, used_);
         used_ = 0;
     }
 
@@ -45,19 +69,7 @@ private:
         while (digits + sizeof digits - first < width) *--first = pad;
         return bytes(first, static_cast<std::size_t>(digits + sizeof digits - first));
     }
-    LineBlock& bytes(const char* s, std::size_t n) {
-        if (n > sizeof block_ - used_) {
-            flush();
-            if (n > sizeof block_) {
-                std::fwrite(s, 1, n, stdout);
-                return *this;
-            }
-        }
-        std::memcpy(block_ + used_, s, n);
-        used_ += n;
-        return *this;
-    }
-
+    Sink sink_;
     char block_[1024];
     std::size_t used_ = 0;
 };

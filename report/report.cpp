@@ -1,7 +1,5 @@
 #include "report.h"
 
-#include <cstdio>
-
 #include "cache_descriptor_text.h"
 #include "line_block.h"
 #include "quorix/quorix_version.h"
@@ -28,36 +26,50 @@ void DumpDescriptors(LineBlock& out, const RegSet& regs) {
         }
 }
 
-void PrintSummary(const QUORIX& info) {
-    std::printf("testquorix v" QUORIX_VERSION " (%dbit)\n\n", PointerBits());
-    std::printf("QUORIX.Vendor:\t%s\n", info.Vendor());
-    std::printf("QUORIX.BrandTrim:\t%s\n", info.BrandTrim());
-    std::printf("QUORIX.InfoCount:\t%d\n", static_cast<int>(info.InfoCount()));
-    std::printf("QUORIX.LFuncStd:\t%.8Xh\n", info.LFuncStd());
-    std::printf("QUORIX.LFuncExt:\t%.8Xh\n", info.LFuncExt());
-    std::printf("QUORIX.MMX:\t%d\t// hw: %d\n", static_cast<int>(info.MMX()),
-                static_cast<int>(info.HwMMX()));
-    std::printf("QUORIX.SSE:\t%d\t// hw: %d\n", static_cast<int>(info.SSE()),
-                static_cast<int>(info.HwSSE()));
-    for (int n = 1; n <= 6; ++n)
-        if (info.HwSSE() >= n) std::printf("\t%s\n", SseLevelText[n]);
-    std::printf("SSE4A:\t%d\n", static_cast<int>(info.Field(code::SSE4A)));
-    std::printf("AES:\t%d\n", static_cast<int>(info.Field(code::AES)));
-    std::printf("PCLMULQDQ:\t%d\n", static_cast<int>(info.Field(code::PCLMULQDQ)));
-    std::printf("QUORIX.AVX:\t%d\t// hw: %d\n", static_cast<int>(info.AVX()),
-                static_cast<int>(info.HwAVX()));
-    for (int n = 1; n <= 2; ++n)
-        if (info.HwAVX() >= n) std::printf("\t%s\n", AvxLevelText[n]);
-    std::printf("F16C:\t%d\n", static_cast<int>(info.Field(code::F16C)));
-    std::printf("FMA:\t%d\n", static_cast<int>(info.Field(code::FMA)));
-    std::printf("FMA4:\t%d\n", static_cast<int>(info.Field(code::FMA4)));
-    std::printf("XOP:\t%d\n", static_cast<int>(info.Field(code::XOP)));
+// The text of a level's flag lines: "\tSSE\n" for each level up to hw.
+void LevelLines(LineBlock& out, const char* const* names, std::int32_t hw) {
+    for (std::int32_t n = 1; n <= hw; ++n) out.character('\t').text(names[n]).character('\n');
+}
+
+// "NAME:\t%d\n" of a field.
+void FlagLine(LineBlock& out, const char* name, std::uint32_t value) {
+    out.text(name).text(":\t").signed_decimal(static_cast<std::int32_t>(value)).character('\n');
+}
+
+// "NAME:\t%d\t// hw: %d\n" of a level.
+void LevelLine(LineBlock& out, const char* name, std::int32_t usable, std::int32_t hw) {
+    out.text(name).text(":\t").signed_decimal(usable).text("\t// hw: ").signed_decimal(hw).character('\n');
+}
+
+void PrintSummary(LineBlock& out, const QUORIX& info) {
+    out.text("testquorix v" QUORIX_VERSION " (").signed_decimal(PointerBits()).text("bit)\n\n");
+    out.text("QUORIX.Vendor:\t").text(info.Vendor()).character('\n');
+    out.text("QUORIX.BrandTrim:\t").text(info.BrandTrim()).character('\n');
+    out.text("QUORIX.InfoCount:\t").signed_decimal(info.InfoCount()).character('\n');
+    out.text("QUORIX.LFuncStd:\t").hex(info.LFuncStd(), 8).text("h\n");
+    out.text("QUORIX.LFuncExt:\t").hex(info.LFuncExt(), 8).text("h\n");
+    LevelLine(out, "QUORIX.MMX", info.MMX(), info.HwMMX());
+    LevelLine(out, "QUORIX.SSE", info.SSE(), info.HwSSE());
+    LevelLines(out, SseLevelText, info.HwSSE());
+    FlagLine(out, "SSE4A", info.Field(code::SSE4A));
+    FlagLine(out, "AES", info.Field(code::AES));
+    FlagLine(out, "PCLMULQDQ", info.Field(code::PCLMULQDQ));
+    LevelLine(out, "QUORIX.AVX", info.AVX(), info.HwAVX());
+    LevelLines(out, AvxLevelText, info.HwAVX());
+    FlagLine(out, "F16C", info.Field(code::F16C));
+    FlagLine(out, "FMA", info.Field(code::FMA));
+    FlagLine(out, "FMA4", info.Field(code::FMA4));
+    FlagLine(out, "XOP", info.Field(code::XOP));
 }
 
 }  // namespace
 
 std::int32_t DumpRecords(const QUORIX& info) {
     LineBlock out;
+    return DumpRecords(out, info);
+}
+
+std::int32_t DumpRecords(LineBlock& out, const QUORIX& info) {
     for (std::int32_t i = 0; i < info.InfoCount(); ++i) {
         const InfoRecord& record = info.Info[i];
         const RegSet& regs = record.regs;
@@ -77,10 +89,13 @@ std::int32_t DumpRecords(const QUORIX& info) {
     return info.InfoCount();
 }
 
-void PrintReport(const QUORIX& info) {
-    PrintSummary(info);
-    std::printf("== fields ==\n");
-    DumpRecords(info);
+void PrintReport(const QUORIX& info) { PrintReport(info, StdoutSink); }
+
+void PrintReport(const QUORIX& info, Sink sink) {
+    LineBlock out(sink);
+    PrintSummary(out, info);
+    out.text("== fields ==\n");
+    DumpRecords(out, info);
 }
 
 }  // namespace quorix

@@ -11,6 +11,7 @@
 namespace quorix {
 
 class LineBlock;
+struct Sink;
 
 // Prints one line per catalogue field of this leaf and sub-leaf; the second
 // form adds the lines to a block of the caller's.
@@ -20,9 +21,12 @@ void DumpFields(LineBlock& out, std::uint32_t leaf, std::uint32_t subleaf, const
 // Prints every record of the snapshot with its decoded lines; returns the
 // number of records printed.
 std::int32_t DumpRecords(const QUORIX& info);
+std::int32_t DumpRecords(LineBlock& out, const QUORIX& info);
 
 // Prints the whole report of the snapshot: banner, summary, then the dump.
 void PrintReport(const QUORIX& info);
+// The same into a sink of the caller's.
+void PrintReport(const QUORIX& info, Sink sink);
 
 }  // namespace quorix
 

@@ -85,4 +85,14 @@ bool guarded_xorps(std::uint32_t* first_word) {
     return !c.xorps_faults;
 }
 
+bool tile_data_grantable() {
+    fake::cpu().tile_questions++;
+    return fake::cpu().tile_grantable;
+}
+
+bool request_tile_data() {
+    fake::cpu().tile_requests++;
+    return fake::cpu().tile_grantable;
+}
+
 }  // namespace quorix::platform

@@ -23,6 +23,7 @@ struct Cpu {
     bool xorps_faults = false;
     bool xgetbv_faults = false;
     std::uint32_t xorps_word = 0;  // what the SSE probe reads back
+    bool tile_grantable = true;    // the kernel's answer for the tile data
 
     std::map<Key, int> executions;  // per leaf and sub-leaf
     std::vector<Key> order;         // every execution, in order
@@ -30,6 +31,8 @@ struct Cpu {
     int guarded_xcr0_reads = 0;  // under the fault guard
     int emms_probes = 0;
     int xorps_probes = 0;
+    int tile_questions = 0;
+    int tile_requests = 0;
 
     Cpu& set(std::uint32_t leaf, std::uint32_t subleaf, quorix::RegSet regs) {
         leaves[{leaf, subleaf}] = regs;

@@ -127,10 +127,10 @@ TEST(DirectAvx, HardwareLevelAndOperatingSystemSupport) {
     }
 }
 
-// OSXSAVE mirrors CR4.OSXSAVE, so XGETBV is legal once it is reported; the
-// direct level reads XCR0 without the fault guard, whose process-wide signal
-// handlers would make the function unsafe to call from several threads.
-TEST(DirectAvx, ReadsXcr0OutsideTheFaultGuard) {
+// The direct level reads XCR0 as a refresh does, under the fault guard: a
+// processor that reports OSXSAVE wrongly answers 0 instead of ending the
+// program. The guard belongs to the calling thread alone.
+TEST(DirectAvx, ReadsXcr0UnderTheFaultGuard) {
     fake::Cpu& cpu = fake::install();
     cpu.set(1, {0, 0, EcxAvx | EcxOsxsave, 0}).set(7, {0, 1u << 5, 0, 0}).set(0xD, {7, 0, 0, 0});
     cpu.xcr0 = 7;
@@ -138,7 +138,10 @@ TEST(DirectAvx, ReadsXcr0OutsideTheFaultGuard) {
     EXPECT_EQ(avx_level(&hw), 2);
     EXPECT_EQ(hw, 2);
     EXPECT_EQ(cpu.xcr0_reads, 1);
-    EXPECT_EQ(cpu.guarded_xcr0_reads, 0);
+    EXPECT_EQ(cpu.guarded_xcr0_reads, 1);
+    cpu.xgetbv_faults = true;
+    EXPECT_EQ(avx_level(&hw), 0);
+    EXPECT_EQ(hw, 2);
 }
 
 TEST(DirectField, ExecutesTheNamedLeafAndSubleafOnce) {

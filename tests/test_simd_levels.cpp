@@ -83,15 +83,22 @@ TEST(SimdLevels, HardwareAndUsableLevels) {
 
 TEST(SimdLevels, ProbesRunAsTheyShould) {
     // The SSE probe runs even at hardware level 0; EMMS only with MMX, only in
-    // 32-bit code; XGETBV only once OSXSAVE and the mask have passed.
+    // 32-bit code. A refresh reads XCR0 once, under the guard, whenever
+    // OSXSAVE allows it: the instruction sets need it even where leaf 0xD
+    // rules AVX out.
     refresh_on({});
     EXPECT_EQ(fake::cpu().xorps_probes, 1);
     EXPECT_EQ(fake::cpu().emms_probes, 0);
     EXPECT_EQ(fake::cpu().xcr0_reads, 0);
     refresh_on({0xD, Avx, EdxMmx, 0, 3, 7});
     EXPECT_EQ(fake::cpu().emms_probes, Is64 ? 0 : 1);
-    EXPECT_EQ(fake::cpu().xcr0_reads, 0);
+    EXPECT_EQ(fake::cpu().guarded_xcr0_reads, 1);
     refresh_on({0xD, Avx, EdxMmx, 0, 7, 7});
+    EXPECT_EQ(fake::cpu().guarded_xcr0_reads, 1);
+    EXPECT_EQ(fake::cpu().xcr0_reads, 1);
+    // DetectAVX on its own still asks only once OSXSAVE and the mask passed.
+    const QUORIX q = refresh_on({0xD, Avx, EdxMmx, 0, 3, 7});
+    q.DetectAVX(nullptr);
     EXPECT_EQ(fake::cpu().xcr0_reads, 1);
 }
 

@@ -1,0 +1,43 @@
+#include "live_leaves.h"
+
+#include "platform.h"
+
+namespace quorix {
+
+const RegSet& LiveLeaves::executed(std::uint32_t leaf, std::uint32_t subleaf) {
+    for (int i = 0; i < count_; ++i)
+        if (seen_[i].leaf == leaf && seen_[i].subleaf == subleaf) return seen_[i].regs;
+    RegSet* regs = &spill_;
+    if (count_ < Capacity) {
+        seen_[count_] = InfoRecord{leaf, subleaf, RegSet{}};
+        regs = &seen_[count_++].regs;
+    }
+    query_leaf(regs, leaf, subleaf);
+    ++executions_;
+    return *regs;
+}
+
+RegSet LiveLeaves::regs(std::uint32_t leaf, std::uint32_t subleaf) {
+    const std::uint32_t base = leaf & 0x80000000u;
+    if (leaf != base && executed(base, 0)[EAX] < leaf) return RegSet{};
+    if (leaf == 0x7 && subleaf != 0 && executed(0x7, 0)[EAX] < subleaf) return RegSet{};
+    return executed(leaf, subleaf);
+}
+
+std::uint64_t LiveLeaves::xcr0() {
+    if (!xcr0_read_) {
+        if (!platform::guarded_read_xcr0(&xcr0_)) xcr0_ = 0;
+        xcr0_read_ = true;
+    }
+    return xcr0_;
+}
+
+bool LiveLeaves::tile_grantable() {
+    if (!tile_asked_) {
+        tile_grantable_ = platform::tile_data_grantable();
+        tile_asked_ = true;
+    }
+    return tile_grantable_;
+}
+
+}  // namespace quorix

@@ -1,0 +1,44 @@
+// The processor as the instruction-set rules read it, executing each leaf on
+// first need and keeping it for the rest of the question: a direct function
+// or one run of the quorix program executes every leaf it needs once.
+#ifndef QUORIX_DIRECT_LIVE_LEAVES_H
+#define QUORIX_DIRECT_LIVE_LEAVES_H
+
+#include <cstdint>
+
+#include "field_code.h"
+
+namespace quorix {
+
+class LiveLeaves {
+public:
+    // Zeros for a leaf above the largest of its range and for a sub-leaf of
+    // leaf 7 above leaf 7 EAX.
+    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf);
+    // Guarded XGETBV, read once; 0 when it faults.
+    std::uint64_t xcr0();
+    // The kernel's answer for the tile data, asked once.
+    bool tile_grantable();
+
+    // CPUID executions so far.
+    int executions() const { return executions_; }
+
+private:
+    const RegSet& executed(std::uint32_t leaf, std::uint32_t subleaf);
+
+    // Leaves 0, 1, 7.0, 7.1, 0x24, 0x80000000 and 0x80000001 are all that
+    // the rules read; a few more fit for other callers.
+    static constexpr int Capacity = 12;
+    InfoRecord seen_[Capacity] = {};
+    int count_ = 0;
+    int executions_ = 0;
+    RegSet spill_ = {};  // beyond Capacity: executed every time
+    std::uint64_t xcr0_ = 0;
+    bool xcr0_read_ = false;
+    bool tile_grantable_ = false;
+    bool tile_asked_ = false;
+};
+
+}  // namespace quorix
+
+#endif
