@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::load(data, size);
     fuzz::refresh_checked(snapshot);
     const fuzz::ProcessorLog& log = fuzz::log();
-    FUZZ_CHECK(log.count <= quorix::MaxScanExecutions);
+    FUZZ_CHECK(log.count <= quorix::MaxRefreshExecutions);
     FUZZ_CHECK(log.xcr0_reads <= 1);
     const int scan_executions = log.count;
     // Only the scan executes CPUID: the report reads the snapshot.

@@ -178,7 +178,8 @@ constexpr OsState Avx10State = OsState::Avx512;
 // x86-64-v2 to -v4; 0 is not even the baseline. Each level needs every
 // feature of the levels below it.
 constexpr int MaxX8664Level = 4;
-extern const char* const X8664LevelName[MaxX8664Level + 1];  // "none", "x86-64", "x86-64-v2", ...
+inline constexpr const char* X8664LevelName[MaxX8664Level + 1] = {"none", "x86-64", "x86-64-v2",
+                                                                  "x86-64-v3", "x86-64-v4"};
 
 struct LevelFeature {
     const char* name;
@@ -234,12 +235,10 @@ constexpr OsState x8664_level_state(int level) {
     return level >= 4 ? OsState::Avx512 : level == 3 ? OsState::Avx : OsState::None;
 }
 
-// The level of a --check name ("x86-64", "x86-64-v2", ...), or -1.
+// The level of a name ("x86-64", "x86-64-v2", ...), or -1.
 constexpr int x8664_level_of_name(const char* name) {
-    if (isa_detail::same_name(name, "x86-64")) return 1;
-    if (isa_detail::same_name(name, "x86-64-v2")) return 2;
-    if (isa_detail::same_name(name, "x86-64-v3")) return 3;
-    if (isa_detail::same_name(name, "x86-64-v4")) return 4;
+    for (int n = 1; n <= MaxX8664Level; ++n)
+        if (isa_detail::same_name(name, X8664LevelName[n])) return n;
     return -1;
 }
 

@@ -5,6 +5,7 @@
 #include "isa_rules.h"
 #include "processors.h"
 #include "simd_rules.h"
+#include "snapshot_view.h"
 
 namespace quorix {
 
@@ -28,14 +29,6 @@ constexpr std::uint32_t XStateLastSubleaf = 63;
 std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
     return largest - base > MaxLeafOffset ? base + MaxLeafOffset : largest;
 }
-
-// The snapshot as a view of the instruction-set rules.
-struct SnapshotView {
-    const QUORIX& snapshot;
-    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return snapshot.SetRegs(leaf, subleaf); }
-    std::uint64_t xcr0() const { return snapshot.XCR0(); }
-    bool tile_grantable() const { return snapshot.TileGrantable(); }
-};
 
 }  // namespace
 

@@ -1,0 +1,58 @@
+// The processor's identity as the quorix program shows it: vendor, brand and
+// the display family, model and stepping, from any view of the registers.
+#ifndef QUORIX_LEVELS_IDENTITY_H
+#define QUORIX_LEVELS_IDENTITY_H
+
+#include <cstdint>
+
+#include "field_code.h"
+
+namespace quorix {
+
+struct Identity {
+    char vendor[13];
+    char brand[49];
+    std::uint32_t family, model, stepping;
+
+    // The brand without its leading blanks.
+    const char* brand_trim() const {
+        const char* p = brand;
+        while (*p == ' ') ++p;
+        return p;
+    }
+};
+
+namespace identity_codes {
+constexpr FieldCode Stepping = field_code(0x1, 0, EAX, 3, 0);
+constexpr FieldCode BaseModel = field_code(0x1, 0, EAX, 7, 4);
+constexpr FieldCode BaseFamily = field_code(0x1, 0, EAX, 11, 8);
+constexpr FieldCode ExtModel = field_code(0x1, 0, EAX, 19, 16);
+constexpr FieldCode ExtFamily = field_code(0x1, 0, EAX, 27, 20);
+}  // namespace identity_codes
+
+// The display values, as the vendors define them: the extended family adds
+// to a base family of 0xF, the extended model extends the model of families
+// 6 and above.
+template <class View>
+Identity identity_of(View& view) {
+    using namespace identity_codes;
+    Identity id{};
+    const RegSet leaf0 = view.regs(0, 0);
+    const std::uint32_t vendor[3] = {leaf0[EBX], leaf0[EDX], leaf0[ECX]};
+    registers_to_text(id.vendor, vendor, 3);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const RegSet part = view.regs(0x80000002u + i, 0);
+        registers_to_text(id.brand + 16 * i, part.data(), 4);
+    }
+    const RegSet leaf1 = view.regs(1, 0);
+    const std::uint32_t base_family = extract_field(&leaf1, BaseFamily);
+    id.family = base_family + (base_family == 0xF ? extract_field(&leaf1, ExtFamily) : 0);
+    id.model = extract_field(&leaf1, BaseModel) |
+               (base_family >= 6 ? extract_field(&leaf1, ExtModel) << 4 : 0);
+    id.stepping = extract_field(&leaf1, Stepping);
+    return id;
+}
+
+}  // namespace quorix
+
+#endif

@@ -1,0 +1,149 @@
+// quorix: which instruction sets and which x86-64 level a program may use
+// here, or on the processor that a recorded dump describes.
+//
+//   quorix                      a short summary
+//   quorix --json               the whole snapshot as one JSON object
+//   quorix --check NAME...      exit 0 when every name is usable, 1 when not
+//   quorix --file DUMP ...      the same answers for a recorded dump
+#include <cstdio>
+#include <cstring>
+
+#include "dump_file.h"
+#include "line_block.h"
+#include "live_leaves.h"
+#include "output_check.h"
+#include "quorix.h"
+#include "quorix/quorix_version.h"
+#include "snapshot_view.h"
+#include "summary.h"
+
+namespace {
+
+constexpr const char* ProgramName = "quorix";
+
+void print_help() {
+    std::fputs(
+        "Usage: quorix [--file DUMP] [--json | --check NAME...]\n"
+        "       quorix --help | --version\n"
+        "\n"
+        "Tells which instruction sets and which x86-64 microarchitecture level a\n"
+        "program may use on this processor: those the hardware reports and the\n"
+        "operating system has enabled the register state of (XCR0; on Linux, for\n"
+        "AMX, the kernel's permission).\n"
+        "\n"
+        "  (no option)         a short summary: vendor, brand, family, model and\n"
+        "                      stepping, the x86-64 level, then the sets by family,\n"
+        "                      with those the system does not let a program use,\n"
+        "                      and why\n"
+        "  --json              the same and every CPUID record as one JSON object\n"
+        "  --check NAME...     prints nothing; exit status 0 when every NAME is\n"
+        "                      usable, 1 when one is not. NAME is a set as GCC\n"
+        "                      spells it (sse4.2, avx2, avx512f, amx-tile, ...) or\n"
+        "                      x86-64, x86-64-v2, x86-64-v3, x86-64-v4\n"
+        "  -f, --file DUMP     answer for the processor that DUMP records (the\n"
+        "                      formats quorixreplay reads; - reads standard input):\n"
+        "                      its XCR0 is the dump's leaf 0xD sub-leaf 0 EAX and\n"
+        "                      the AMX permission counts as grantable\n"
+        "  --help, --version\n"
+        "\n"
+        "Exit status: 0; 1 when a checked name is not usable or the output cannot\n"
+        "be written; 2 for bad arguments, an unknown name or an unreadable dump.\n",
+        stdout);
+}
+
+int usage_error(const char* what, const char* detail) {
+    std::fprintf(stderr, "%s: %s%s (see quorix --help)\n", ProgramName, what, detail);
+    return 2;
+}
+
+enum class Mode { Summary, Json, Check };
+
+struct Options {
+    Mode mode = Mode::Summary;
+    const char* file = nullptr;
+    const char* const* names = nullptr;
+    int name_count = 0;
+};
+
+// The names after --check stand together; options may come before or after.
+int parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--json") == 0) {
+            if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
+            options.mode = Mode::Json;
+        } else if (std::strcmp(arg, "--check") == 0) {
+            if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
+            options.mode = Mode::Check;
+            options.names = argv + i + 1;
+            while (i + 1 < argc && argv[i + 1][0] != '-') ++i, ++options.name_count;
+            if (options.name_count == 0) return usage_error("--check needs at least one name", "");
+        } else if (std::strcmp(arg, "--file") == 0 || std::strcmp(arg, "-f") == 0) {
+            if (i + 1 >= argc) return usage_error(arg, " needs a file name");
+            if (options.file != nullptr) return usage_error("more than one dump file", "");
+            options.file = argv[++i];
+        } else {
+            return usage_error("unknown argument: ", arg);
+        }
+    }
+    for (int i = 0; i < options.name_count; ++i)
+        if (!quorix::known_check_name(options.names[i]))
+            return usage_error("unknown set or level: ", options.names[i]);
+    return 0;
+}
+
+quorix::QUORIX snapshot;
+quorix::replay::Dump dump;
+
+template <class View>
+int answer(const Options& options, View& view) {
+    if (options.mode == Mode::Check)
+        return quorix::AllUsable(view, options.names, options.name_count) ? 0 : 1;
+    quorix::LineBlock out;
+    if (options.mode == Mode::Json)
+        quorix::WriteJson(out, snapshot);
+    else
+        quorix::WriteSummary(out, view);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            print_help();
+            return quorix::finish_output(ProgramName, 0);
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("quorix " QUORIX_VERSION "\n", stdout);
+            return quorix::finish_output(ProgramName, 0);
+        }
+    }
+    Options options;
+    if (const int status = parse(argc, argv, options); status != 0) return status;
+
+    int status = 0;
+    if (options.file != nullptr) {
+        const quorix::replay::ReadResult read = quorix::replay::read_dump_file(options.file, dump);
+        if (read.status != quorix::replay::ReadStatus::Ok) {
+            char message[512];
+            quorix::replay::format_read_failure(message, sizeof message, options.file, read);
+            std::fprintf(stderr, "%s: %s\n", ProgramName, message);
+            return 2;
+        }
+        snapshot.RefreshFrom(dump.entries, dump.count);
+        quorix::SnapshotView view{snapshot};
+        status = answer(options, view);
+    } else if (options.mode == Mode::Json) {
+        // The records need the whole scan; the summary and the checks execute
+        // only the leaves they read.
+        snapshot.Refresh();
+        quorix::SnapshotView view{snapshot};
+        status = answer(options, view);
+    } else {
+        quorix::LiveLeaves live;
+        status = answer(options, live);
+    }
+    return quorix::finish_output(ProgramName, status);
+}

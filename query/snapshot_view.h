@@ -1,0 +1,19 @@
+// A snapshot as the instruction-set rules read it (isa_rules.h): its stored
+// registers, XCR0 and tile permission; nothing is executed.
+#ifndef QUORIX_QUERY_SNAPSHOT_VIEW_H
+#define QUORIX_QUERY_SNAPSHOT_VIEW_H
+
+#include "quorix.h"
+
+namespace quorix {
+
+struct SnapshotView {
+    const QUORIX& snapshot;
+    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return snapshot.SetRegs(leaf, subleaf); }
+    std::uint64_t xcr0() const { return snapshot.XCR0(); }
+    bool tile_grantable() const { return snapshot.TileGrantable(); }
+};
+
+}  // namespace quorix
+
+#endif

@@ -1,0 +1,292 @@
+// The instruction sets, AVX10 and the x86-64 levels on processors that no
+// real one or qemu model shows: every case is answered three ways that must
+// agree - a refresh, a snapshot filled from the same registers as records,
+// and the direct functions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_cpu.h"
+#include "isa_sets.h"
+#include "quorix.h"
+#include "quorix_direct.h"
+
+using namespace quorix;
+
+namespace {
+
+constexpr std::uint32_t Bit(unsigned n) { return 1u << n; }
+
+// Leaf 1: the baseline's and x86-64-v2's flags, and OSXSAVE.
+constexpr std::uint32_t Leaf1EdxBaseline = Bit(0) | Bit(8) | Bit(15) | Bit(23) | Bit(24) | Bit(25) | Bit(26);
+constexpr std::uint32_t Leaf1EcxV2 = Bit(0) | Bit(9) | Bit(13) | Bit(19) | Bit(20) | Bit(23);
+constexpr std::uint32_t Osxsave = Bit(27);
+// AVX, F16C, FMA, MOVBE; leaf 7 EBX BMI1, AVX2, BMI2; 0x80000001 ECX LZCNT.
+constexpr std::uint32_t Leaf1EcxV3 = Leaf1EcxV2 | Bit(28) | Bit(29) | Bit(12) | Bit(22) | Osxsave;
+constexpr std::uint32_t Leaf7EbxV3 = Bit(3) | Bit(5) | Bit(8);
+// AVX512F, DQ, CD, BW, VL.
+constexpr std::uint32_t Leaf7EbxV4 = Leaf7EbxV3 | Bit(16) | Bit(17) | Bit(28) | Bit(30) | Bit(31);
+constexpr std::uint32_t Ext1EcxLahfLzcnt = Bit(0) | Bit(5);
+constexpr std::uint32_t Ext1EdxLm = Bit(29);
+// Leaf 7 EDX: AMX-BF16, AMX-TILE, AMX-INT8. Sub-leaf 1 EDX: AVX10, APX_F.
+constexpr std::uint32_t Leaf7EdxAmx = Bit(22) | Bit(24) | Bit(25);
+constexpr std::uint32_t Sub1EdxAvx10 = Bit(19), Sub1EdxApx = Bit(21);
+constexpr std::uint32_t Sub1EaxAvxVnni = Bit(4);
+
+constexpr std::uint64_t XcrAvx = 0x7, XcrAvx512 = 0xE7, XcrTiles = 0x60000, XcrApx = 0x80000;
+
+// An x86-64-v4 processor with every state enabled, which each case varies.
+struct Processor {
+    std::uint32_t largest = 0x24;
+    std::uint32_t leaf1_ecx = Leaf1EcxV3, leaf1_edx = Leaf1EdxBaseline;
+    std::uint32_t leaf7_eax = 1, leaf7_ebx = Leaf7EbxV4, leaf7_edx = 0;
+    std::uint32_t sub1_eax = 0, sub1_edx = 0;
+    std::uint32_t leaf24_ebx = 0;
+    std::uint64_t xcr0 = XcrAvx512;
+    bool tiles_grantable = true;
+
+    Processor with(std::uint32_t Processor::*field, std::uint32_t value) const {
+        Processor p = *this;
+        p.*field = value;
+        return p;
+    }
+    Processor with_xcr0(std::uint64_t value) const {
+        Processor p = *this;
+        p.xcr0 = value;
+        return p;
+    }
+    Processor refusing_tiles() const {
+        Processor p = *this;
+        p.tiles_grantable = false;
+        return p;
+    }
+};
+const Processor V4{};
+
+fake::Cpu& install(const Processor& p) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(0, fake::vendor_leaf(p.largest, "GenuineIntel"));
+    cpu.set(1, {0x000806F8, 0, p.leaf1_ecx, p.leaf1_edx});
+    cpu.set(7, 0, {p.leaf7_eax, p.leaf7_ebx, 0, p.leaf7_edx});
+    cpu.set(7, 1, {p.sub1_eax, 0, 0, p.sub1_edx});
+    cpu.set(0xD, 0, {static_cast<std::uint32_t>(p.xcr0), 0, 0, 0});
+    cpu.set(0x24, 0, {0, p.leaf24_ebx, 0, 0});
+    cpu.set(0x80000000, {0x80000008, 0, 0, 0});
+    cpu.set(0x80000001, {0, 0, Ext1EcxLahfLzcnt, Ext1EdxLm});
+    cpu.xcr0 = p.xcr0;
+    cpu.tile_grantable = p.tiles_grantable;
+    return cpu;
+}
+
+struct Expected {
+    Level level;
+    Level avx10;
+    std::vector<std::pair<const char*, Support>> sets;
+};
+
+struct Case {
+    const char* what;
+    Processor cpu;
+    Expected want;
+};
+
+constexpr Support Usable{true, true}, Refused{true, false}, Absent{false, false};
+
+const Case Cases[] = {
+    {"x86-64-v4 with every state enabled", V4, {{4, 4}, {0, 0},
+        {{"avx512f", Usable}, {"avx2", Usable}, {"sse4.2", Usable}, {"amx-tile", Absent}}}},
+    {"AVX-512 in leaf 0xD, not in XCR0", V4.with_xcr0(XcrAvx), {{4, 3}, {0, 0},
+        {{"avx512f", Refused}, {"avx512vl", Refused}, {"avx2", Usable}, {"fma", Usable}}}},
+    {"no OSXSAVE: nothing of any state", V4.with(&Processor::leaf1_ecx, Leaf1EcxV3 & ~Osxsave), {{2, 2}, {0, 0},
+        {{"avx", Refused}, {"avx512f", Refused}, {"sse4.2", Usable}, {"bmi2", Usable}}}},
+    {"AVX state off in XCR0", V4.with_xcr0(0x3), {{4, 2}, {0, 0},
+        {{"avx", Refused}, {"f16c", Refused}, {"popcnt", Usable}}}},
+    {"tiles in hardware, tile state missing from XCR0",
+     V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512), {{4, 4}, {0, 0},
+        {{"amx-tile", Refused}, {"amx-int8", Refused}, {"amx-bf16", Refused}}}},
+    {"tiles enabled, the kernel refuses them",
+     V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512 | XcrTiles).refusing_tiles(),
+     {{4, 4}, {0, 0}, {{"amx-tile", Refused}}}},
+    {"tiles enabled and grantable",
+     V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512 | XcrTiles), {{4, 4}, {0, 0},
+        {{"amx-tile", Usable}, {"amx-bf16", Usable}, {"amx-fp16", Absent}}}},
+    {"APX with its state", V4.with(&Processor::sub1_edx, Sub1EdxApx).with_xcr0(XcrAvx512 | XcrApx), {{4, 4}, {0, 0},
+        {{"apxf", Usable}}}},
+    {"APX without its state", V4.with(&Processor::sub1_edx, Sub1EdxApx), {{4, 4}, {0, 0}, {{"apxf", Refused}}}},
+    {"AVX10.2", V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 0x00070002), {{4, 4}, {2, 2}, {}}},
+    {"AVX10 without the AVX-512 state", V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 1).with_xcr0(XcrAvx),
+     {{4, 3}, {1, 0}, {}}},
+    {"AVX10 flag, largest leaf below 0x24", V4.with(&Processor::largest, 0xD).with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 1),
+     {{4, 4}, {0, 0}, {}}},
+    {"leaf 7 EAX 0: sub-leaf 1 does not exist",
+     V4.with(&Processor::leaf7_eax, 0).with(&Processor::sub1_eax, Sub1EaxAvxVnni).with(&Processor::sub1_edx, Sub1EdxApx).with_xcr0(XcrAvx512 | XcrApx),
+     {{4, 4}, {0, 0}, {{"avxvnni", Absent}, {"apxf", Absent}, {"avx512f", Usable}}}},
+    {"sub-leaf 1 present", V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni), {{4, 4}, {0, 0}, {{"avxvnni", Usable}}}},
+    {"largest leaf 6: leaf 7 reads as zeros", V4.with(&Processor::largest, 6), {{2, 2}, {0, 0},
+        {{"avx2", Absent}, {"bmi", Absent}, {"avx", Usable}}}},
+};
+
+// One processor seen three ways; each answers every expectation.
+void expect_case(const Case& c) {
+    SCOPED_TRACE(c.what);
+    fake::Cpu& cpu = install(c.cpu);
+    QUORIX refreshed;
+    refreshed.Refresh();
+
+    std::vector<InfoRecord> records(refreshed.Info, refreshed.Info + refreshed.InfoCount());
+    records.push_back({7, 1, refreshed.SetRegs(7, 1)});
+    QUORIX recorded;
+    recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
+
+    for (const QUORIX* q : {&refreshed, &recorded}) {
+        const bool live = q == &refreshed;
+        SCOPED_TRACE(live ? "refreshed" : "recorded");
+        // A recorded processor's XCR0 is its leaf 0xD mask, which the fake
+        // sets to XCR0, and its kernel grants the tiles.
+        if (!live && (!c.cpu.tiles_grantable || c.cpu.largest < 0xD)) continue;
+        EXPECT_EQ(q->X8664Level().hardware, c.want.level.hardware);
+        EXPECT_EQ(q->X8664Level().usable, c.want.level.usable);
+        EXPECT_EQ(q->AVX10().hardware, c.want.avx10.hardware);
+        EXPECT_EQ(q->AVX10().usable, c.want.avx10.usable);
+        for (const auto& [name, want] : c.want.sets) {
+            const Support got = q->Set(*find_isa_set(name));
+            EXPECT_EQ(got.hardware, want.hardware) << name;
+            EXPECT_EQ(got.usable, want.usable) << name;
+        }
+    }
+
+    install(c.cpu);
+    std::int32_t hw = -1;
+    EXPECT_EQ(x86_64_level(&hw), c.want.level.usable);
+    EXPECT_EQ(hw, c.want.level.hardware);
+    EXPECT_EQ(avx10_version(&hw), c.want.avx10.usable);
+    EXPECT_EQ(hw, c.want.avx10.hardware);
+    for (const auto& [name, want] : c.want.sets) {
+        EXPECT_EQ(isa_set_usable(name, &hw), want.usable ? 1 : 0) << name;
+        EXPECT_EQ(hw, want.hardware ? 1 : 0) << name;
+    }
+    (void)cpu;
+}
+
+TEST(IsaSets, SnapshotRecordsAndDirectFunctionsAgree) {
+    for (const Case& c : Cases) expect_case(c);
+}
+
+TEST(IsaSets, NotEvenTheBaselineWithoutLongMode) {
+    fake::Cpu& cpu = install(V4);
+    cpu.set(0x80000001, {0, 0, Ext1EcxLahfLzcnt, 0});
+    std::int32_t hw = -1;
+    EXPECT_EQ(x86_64_level(&hw), 0);
+    EXPECT_EQ(hw, 0);
+    QUORIX q;
+    q.Refresh();
+    EXPECT_EQ(q.X8664Level().hardware, 0);
+    // Without LAHF/SAHF in 64-bit mode the baseline holds, x86-64-v2 does not.
+    cpu.set(0x80000001, {0, 0, Bit(5), Ext1EdxLm});
+    EXPECT_EQ(x86_64_level(&hw), 1);
+    EXPECT_EQ(hw, 1);
+}
+
+// Each direct function executes every leaf it reads once: the largest leaf
+// of the range first, then the leaves themselves.
+TEST(IsaSets, DirectFunctionsExecuteTheFewestLeaves) {
+    struct Count {
+        const char* name;
+        int executions;
+    };
+    const Count counts[] = {
+        {"sse2", 2},     // 0, 1
+        {"popcnt", 2},   // 0, 1
+        {"avx", 2},      // 0, 1 (OSXSAVE is in leaf 1 too)
+        {"bmi2", 2},     // 0, 7
+        {"avx2", 3},     // 0, 7, 1
+        {"avxvnni", 4},  // 0, 7 (its EAX), 7.1, 1
+        {"lzcnt", 2},    // 0x80000000, 0x80000001
+        {"xop", 2},      // 0x80000000, 0x80000001: the hardware does not report it
+    };
+    for (const Count& c : counts) {
+        fake::Cpu& cpu = install(V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni));
+        isa_set_usable(c.name, nullptr);
+        EXPECT_EQ(cpu.total(), c.executions) << c.name;
+        for (const auto& [key, n] : cpu.executions) EXPECT_EQ(n, 1) << c.name;
+    }
+    fake::Cpu& cpu = install(V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 1));
+    EXPECT_EQ(avx10_version(nullptr), 1);
+    EXPECT_EQ(cpu.total(), 5);  // 0, 7, 7.1, 0x24, 1
+    install(V4);
+    EXPECT_EQ(x86_64_level(nullptr), 4);
+    EXPECT_EQ(fake::cpu().total(), 5);  // 0, 1, 0x80000000, 0x80000001, 7
+    EXPECT_EQ(fake::cpu().xcr0_reads, 1);
+}
+
+TEST(IsaSets, TheKernelIsAskedOnlyWhereXcr0LeavesItOpen) {
+    fake::Cpu& cpu = install(V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512));
+    EXPECT_EQ(isa_set_usable("amx-tile", nullptr), 0);
+    QUORIX q;
+    q.Refresh();
+    EXPECT_EQ(cpu.tile_questions, 0);
+    EXPECT_EQ(request_amx_permission(), 0);
+    EXPECT_EQ(cpu.tile_requests, 0);
+
+    install(V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512 | XcrTiles).refusing_tiles());
+    q.Refresh();
+    EXPECT_EQ(fake::cpu().tile_questions, 1);
+    EXPECT_FALSE(q.TileGrantable());
+    EXPECT_EQ(request_amx_permission(), 0);
+    EXPECT_EQ(fake::cpu().tile_requests, 1);
+
+    install(V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512 | XcrTiles));
+    EXPECT_EQ(request_amx_permission(), 1);
+    EXPECT_EQ(fake::cpu().tile_requests, 1);
+    // A processor without tiles asks nothing.
+    install(V4);
+    EXPECT_EQ(request_amx_permission(), 0);
+    q.Refresh();
+    EXPECT_EQ(fake::cpu().tile_questions + fake::cpu().tile_requests, 0);
+}
+
+// Sub-leaf 1 of leaf 7 is executed beside the records, only where leaf 7 EAX
+// says it exists, and never stored among them.
+TEST(IsaSets, RefreshExecutesLeaf7Subleaf1BesideTheRecords) {
+    fake::Cpu& cpu = install(V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni));
+    QUORIX q;
+    q.Refresh();
+    EXPECT_EQ(cpu.count(7, 1), 1);
+    EXPECT_EQ(q.FindRecord(7, 1), nullptr);
+    EXPECT_EQ(q.SetRegs(7, 1)[EAX], Sub1EaxAvxVnni);
+    EXPECT_EQ(q.Field(code::AVX10), 0u);
+    const int executions = cpu.total();
+    q.Set(*find_isa_set("avxvnni"));
+    q.X8664Level();
+    EXPECT_EQ(cpu.total(), executions);
+
+    fake::Cpu& without = install(V4.with(&Processor::leaf7_eax, 0));
+    q.Refresh();
+    EXPECT_EQ(without.count(7, 1), 0);
+    EXPECT_EQ(q.SetRegs(7, 1), RegSet{});
+}
+
+TEST(IsaSets, LookupByName) {
+    EXPECT_EQ(isa_set_usable("no-such-set", nullptr), -1);
+    EXPECT_EQ(isa_set_usable(nullptr, nullptr), -1);
+    std::int32_t hw = 7;
+    EXPECT_EQ(isa_set_usable("AVX2", &hw), -1);  // GCC's names are lower case
+    EXPECT_EQ(hw, 7);
+    for (const IsaSet& set : IsaSets) EXPECT_EQ(find_isa_set(set.name), &set);
+    EXPECT_EQ(x8664_level_of_name("x86-64"), 1);
+    EXPECT_EQ(x8664_level_of_name("x86-64-v4"), 4);
+    EXPECT_EQ(x8664_level_of_name("x86-64-v5"), -1);
+    EXPECT_STREQ(X8664LevelName[3], "x86-64-v3");
+}
+
+TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
+    EXPECT_EQ(state_refusal(OsState::None, false, 0, false), StateRefusal::Granted);
+    EXPECT_EQ(state_refusal(OsState::Avx, false, ~0ull, true), StateRefusal::NoOsxsave);
+    EXPECT_EQ(state_refusal(OsState::Avx512, true, XcrAvx, true), StateRefusal::Xcr0Lacks);
+    EXPECT_EQ(state_refusal(OsState::Tile, true, XcrTiles, false), StateRefusal::NoTilePermission);
+    EXPECT_EQ(state_refusal(OsState::Tile, true, 0x40000, false), StateRefusal::Xcr0Lacks);
+    EXPECT_EQ(state_refusal(OsState::Apx, true, XcrApx, false), StateRefusal::Granted);
+}
+
+}  // namespace
