@@ -60,6 +60,7 @@ static void scan(void) {
     const uint32_t std_end = range_end(0, regs[0]);
     for (uint32_t leaf = 1; leaf <= std_end; ++leaf) {
         visit(leaf, 0);
+        if (leaf == 0x7 && regs[0] >= 1) visit(leaf, 1); /* kept beside the records */
         if (leaf == 0x4) walk_cache(leaf);
         if (leaf == 0xB) walk_topology(leaf);
         if (leaf == 0xD)

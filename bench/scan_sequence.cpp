@@ -7,7 +7,7 @@
 #include "quorix.h"
 
 namespace {
-static_assert(bench::RecordCapacity >= quorix::MaxScanExecutions, "a whole refresh is recorded");
+static_assert(bench::RecordCapacity >= quorix::MaxRefreshExecutions, "a whole refresh is recorded");
 quorix::QUORIX snapshot;
 }  // namespace
 

@@ -19,7 +19,7 @@ Dump dump;
 char dump_bytes[quorix::replay::MaxDumpBytes + 1];
 quorix::QUORIX snapshot;
 
-constexpr int SeedCapacity = quorix::MaxScanExecutions;
+constexpr int SeedCapacity = quorix::MaxRefreshExecutions;
 quorix::RegSet answers[SeedCapacity];
 int answer_count = 0;
 
