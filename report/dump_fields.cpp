@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "field_table.h"
 #include "line_block.h"
 #include "report.h"
@@ -7,11 +9,25 @@ namespace quorix {
 namespace {
 const char* const RegisterNames[4] = {"EAX", "EBX", "ECX", "EDX"};
 constexpr bool ShowDescriptions = true;
+
+// The catalogue ascends by leaf and sub-leaf, so the rows of one record
+// stand together: a binary search finds the first, the record's key ends
+// them, and the rows are printed in catalogue order as a walk over all of
+// them would print them.
+const FieldDescriptor* FirstRow(std::uint32_t leaf, std::uint32_t subleaf) {
+    const std::uint32_t key = field_key(leaf, subleaf);
+    auto before = [](const FieldDescriptor& row, std::uint32_t k) {
+        return field_key(field_leaf(row.code), field_subleaf(row.code)) < k;
+    };
+    return std::lower_bound(FieldTable, FieldTable + FieldCount, key, before);
+}
+
 }  // namespace
 
 void DumpFields(LineBlock& out, std::uint32_t leaf, std::uint32_t subleaf, const RegSet* regs) {
-    for (const FieldDescriptor& row : FieldTable) {
-        if (!field_belongs(row.code, leaf, subleaf)) continue;
+    for (const FieldDescriptor* p = FirstRow(leaf, subleaf);
+         p != FieldTable + FieldCount && field_belongs(p->code, leaf, subleaf); ++p) {
+        const FieldDescriptor& row = *p;
         const std::uint32_t low = field_low_bit(row.code);
         const std::uint32_t width = field_width(row.code);
         // "\t%s[%2u:%2u]" or "\t%s[   %2u]"
