@@ -7,6 +7,7 @@
 #include "field_table.h"
 #include "fuzz_check.h"
 #include "fuzz_processor.h"
+#include "isa_sets.h"
 #include "quorix_direct.h"
 
 namespace {
@@ -98,6 +99,39 @@ void check_avx() {
     FUZZ_CHECK(without_hw >= 0 && without_hw <= 2);
 }
 
+// Each (leaf, sub-leaf) at most once in the executions since before.
+bool each_once_since(int before) {
+    for (int i = before; i < executions(); ++i)
+        for (int j = i + 1; j < executions(); ++j)
+            if (asked(j, fuzz::execution(i).leaf, fuzz::execution(i).subleaf)) return false;
+    return true;
+}
+
+// The sets, the levels and AVX10: the fewest executions, each leaf once,
+// usable only what the hardware reports.
+void check_sets_and_levels() {
+    for (const quorix::IsaSet& set : quorix::IsaSets) {
+        std::int32_t hw = -1;
+        const int before = executions();
+        const std::int32_t usable = isa_set_usable(set.name, &hw);
+        FUZZ_CHECK(hw == 0 || hw == 1);
+        FUZZ_CHECK(usable == 0 || (usable == 1 && hw == 1));
+        // The range's largest leaf, the leaf (and leaf 7 for its sub-leaf 1),
+        // leaf 1 for OSXSAVE.
+        FUZZ_CHECK(executions() - before <= 4 && each_once_since(before));
+    }
+    std::int32_t hw = -1;
+    int before = executions();
+    std::int32_t level = x86_64_level(&hw);
+    FUZZ_CHECK(hw >= 0 && hw <= quorix::MaxX8664Level && level >= 0 && level <= hw);
+    FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
+    before = executions();
+    level = avx10_version(&hw);
+    FUZZ_CHECK(hw >= 0 && hw <= 255 && (level == 0 || level == hw));
+    FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
+    FUZZ_CHECK(!fuzz::log().xcr0_read_without_osxsave);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_leaf1_level(mmx_level, 1);
     check_leaf1_level(sse_level, 6);
     check_avx();
+    check_sets_and_levels();
     for (int i = 0; i < InputCodes; ++i) check_field(fuzz::take_word());
     for (const quorix::FieldDescriptor& row : quorix::FieldTable) check_field(row.code);
     FUZZ_CHECK(executions() <= fuzz::LogCapacity);

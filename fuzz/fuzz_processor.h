@@ -35,7 +35,7 @@ struct ProcessorLog {
     quorix::InfoRecord executions[LogCapacity];  // as the seam answered them
     int count;        // every execution, also those beyond LogCapacity
     int xcr0_reads;   // guarded and unguarded
-    bool xcr0_read_without_osxsave;  // an unguarded XGETBV that no OSXSAVE allowed
+    bool xcr0_read_without_osxsave;  // an XGETBV that no OSXSAVE allowed
 };
 
 // Makes the input the processor; it must outlive every execution that follows.

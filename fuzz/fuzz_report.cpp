@@ -1,11 +1,13 @@
 // The class-based report on a processor that answers anything: a refresh as
-// Shared does it, then the whole report, on every input.
+// Shared does it, then the whole report, the instruction sets and levels,
+// and the quorix program's summary and JSON, on every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "fuzz_check.h"
 #include "fuzz_processor.h"
+#include "isa_checks.h"
 #include "quorix.h"
 #include "report.h"
 #include "snapshot_checks.h"
@@ -51,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(log.count == scan_executions);
     check_records_were_answers(snapshot, log);
     check_vendor_is_leaf0(snapshot);
+    fuzz::isa_checked(snapshot);
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "report_sink.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace fuzz {
 
@@ -11,28 +10,26 @@ namespace {
 // rows and descriptor lines stay under 1 MiB.
 constexpr std::size_t SinkBytes = 8u << 20;
 char sink_bytes[SinkBytes];
-std::FILE* sink = nullptr;
-std::FILE* real_stdout = nullptr;
+std::size_t used = 0;
+bool overflowed = false;
+
+void write_to_memory(void*, const char* bytes, std::size_t size) {
+    if (size > SinkBytes - used) {
+        overflowed = true;
+        size = SinkBytes - used;
+    }
+    std::memcpy(sink_bytes + used, bytes, size);
+    used += size;
+}
 
 }  // namespace
 
-void begin_capture() {
-    if (sink == nullptr) {
-        sink = fmemopen(sink_bytes, SinkBytes, "w");
-        if (sink == nullptr) std::abort();
-        real_stdout = stdout;
-    }
-    std::rewind(sink);
-    // The C library lets its standard streams be assigned.
-    stdout = sink;
+quorix::Sink begin_capture() {
+    used = 0;
+    overflowed = false;
+    return quorix::Sink{write_to_memory, nullptr};
 }
 
-Printed end_capture() {
-    std::fflush(sink);
-    const long end = std::ftell(sink);
-    stdout = real_stdout;
-    const std::size_t size = end < 0 ? 0 : static_cast<std::size_t>(end);
-    return {sink_bytes, size, size + 1 < SinkBytes};
-}
+Printed end_capture() { return {sink_bytes, used, !overflowed}; }
 
 }  // namespace fuzz

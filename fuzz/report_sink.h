@@ -1,21 +1,23 @@
-// Standard output into memory, so that a fuzz target prints the whole report
-// and then reads it back.
+// A sink in memory, so that a fuzz target writes the whole report (or the
+// quorix program's summary and JSON) and then reads it back.
 #ifndef QUORIX_FUZZ_REPORT_SINK_H
 #define QUORIX_FUZZ_REPORT_SINK_H
 
 #include <cstddef>
+
+#include "line_block.h"
 
 namespace fuzz {
 
 struct Printed {
     const char* text;
     std::size_t size;
-    bool complete;  // false when the report outgrew the sink
+    bool complete;  // false when the output outgrew the sink
 };
 
-// Points standard output at the sink, emptied; printing goes there until
-// end_capture(), which hands back what was printed.
-void begin_capture();
+// Empties the sink and hands it out; what is written to it until
+// end_capture() is handed back then.
+quorix::Sink begin_capture();
 Printed end_capture();
 
 }  // namespace fuzz

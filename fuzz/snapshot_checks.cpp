@@ -74,8 +74,7 @@ void refresh_checked(QUORIX& q) {
 }
 
 void report_checked(const QUORIX& q) {
-    begin_capture();
-    quorix::PrintReport(q);
+    quorix::PrintReport(q, begin_capture());
     const Printed printed = end_capture();
     FUZZ_CHECK(printed.complete);
     FUZZ_CHECK(printed.size > 0 && printed.text[printed.size - 1] == '\n');

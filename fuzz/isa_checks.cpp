@@ -1,0 +1,63 @@
+#include "isa_checks.h"
+
+#include "fuzz_check.h"
+#include "fuzz_processor.h"
+#include "isa_sets.h"
+#include "json_check.h"
+#include "report_sink.h"
+#include "snapshot_view.h"
+#include "summary.h"
+
+namespace fuzz {
+
+namespace {
+
+void check_level(const quorix::Level& level, std::int32_t highest) {
+    FUZZ_CHECK(level.hardware >= 0 && level.hardware <= highest);
+    FUZZ_CHECK(level.usable >= 0 && level.usable <= level.hardware);
+}
+
+}  // namespace
+
+void isa_checked(const quorix::QUORIX& q) {
+    using namespace quorix;
+    const int executions = log().count;
+    const bool osxsave = q.Field(code::OSXSAVE) != 0;
+    if (!osxsave) FUZZ_CHECK(q.XCR0() == 0);
+    for (const IsaSet& set : IsaSets) {
+        const Support s = q.Set(set);
+        const RegSet regs = q.SetRegs(field_leaf(set.code), field_subleaf(set.code));
+        FUZZ_CHECK(s.hardware == (extract_field(&regs, set.code) != 0));
+        FUZZ_CHECK(!s.usable || s.hardware);
+        if (set.state == OsState::None) FUZZ_CHECK(s.usable == s.hardware);
+        if (set.state != OsState::None && s.usable) {
+            const std::uint64_t needed = os_state_xcr0(set.state);
+            FUZZ_CHECK(osxsave && (q.XCR0() & needed) == needed);
+        }
+    }
+    check_level(q.X8664Level(), MaxX8664Level);
+    check_level(q.AVX10(), 255);
+    FUZZ_CHECK(q.AVX10().usable == 0 || q.AVX10().usable == q.AVX10().hardware);
+    if (q.X8664Level().usable >= 3) FUZZ_CHECK(q.Set(*find_isa_set("avx2")).usable);
+    if (q.X8664Level().usable >= 4) FUZZ_CHECK(q.Set(*find_isa_set("avx512vl")).usable);
+
+    {
+        LineBlock out(begin_capture());
+        WriteJson(out, q);
+    }
+    Printed printed = end_capture();
+    FUZZ_CHECK(printed.complete);
+    FUZZ_CHECK(valid_json(printed.text, printed.size));
+
+    {
+        LineBlock out(begin_capture());
+        SnapshotView view{q};
+        WriteSummary(out, view);
+    }
+    printed = end_capture();
+    FUZZ_CHECK(printed.complete && printed.size > 0 && printed.text[printed.size - 1] == '\n');
+    // The answers and the writers read the snapshot alone.
+    FUZZ_CHECK(log().count == executions);
+}
+
+}  // namespace fuzz
