@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dump_file.h"
+#include "output_check.h"
 #include "platform_replay.h"
 #include "quorix.h"
 #include "report.h"
@@ -56,7 +57,8 @@ void print_help() {
         "of more than %lu bytes, or a first processor without leaf 0, with more than\n"
         "%d records or without an end within the first %lu bytes, gives one\n"
         "line on standard error naming the file (and the line), nothing on standard\n"
-        "output, and exit status 2.\n",
+        "output, and exit status 2. A failed write to standard output gives one\n"
+        "line on standard error and exit status 1.\n",
         ProgramName, ProgramName, ProgramName,
         static_cast<unsigned long>(quorix::replay::MaxLineBytes), quorix::replay::DumpCapacity,
         static_cast<unsigned long>(quorix::replay::MaxDumpBytes));
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
 
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         print_help();
-        return 0;
+        return quorix::finish_output(ProgramName, 0);
     }
     if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
         std::fprintf(stderr, "%s: usage: %s FILE (see %s --help)\n", ProgramName, ProgramName,
@@ -87,5 +89,5 @@ int main(int argc, char** argv) {
     }
 
     quorix::PrintReport(quorix::QUORIX::Shared());
-    return 0;
+    return quorix::finish_output(ProgramName, 0);
 }
