@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "field_code.h"
+#include "output_check.h"
 #include "quorix_direct.h"
 #include "quorix/quorix_version.h"
 
 using namespace quorix;
 
 namespace {
+constexpr const char* ProgramName = sizeof(void*) == 8 ? "testquorixc64" : "testquorixc";
 int PointerBits() { return static_cast<int>(sizeof(void*) * 8); }
 }  // namespace
 
@@ -37,5 +39,5 @@ int main() {
     std::printf("FMA:\t%d\n", static_cast<int>(query_field(code::FMA)));
     std::printf("FMA4:\t%d\n", static_cast<int>(query_field(code::FMA4)));
     std::printf("XOP:\t%d\n", static_cast<int>(query_field(code::XOP)));
-    return 0;
+    return finish_output(ProgramName, 0);
 }

@@ -1,5 +1,7 @@
 // The replay tool's readers on arbitrary bytes: a clear status, or a dump
-// whose report prints; never a read outside the bytes handed in.
+// whose report prints; never a read outside the bytes handed in; the same
+// result whether the bytes come at once or in pieces.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,9 +16,11 @@ namespace {
 
 using quorix::replay::Dump;
 using quorix::replay::DumpFormat;
+using quorix::replay::DumpStream;
 using quorix::replay::ReadStatus;
 
 quorix::QUORIX snapshot;
+Dump pieces_dump;
 
 int line_count(const char* data, std::size_t size) {
     int lines = 0;
@@ -32,12 +36,17 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
     FUZZ_CHECK(result.line >= 0 && result.line <= line_count(data, size));
     if (result.status != ReadStatus::Ok) {
         FUZZ_CHECK(dump.count == 0);
-        if (result.status == ReadStatus::MalformedLine) FUZZ_CHECK(result.line >= 1);
+        FUZZ_CHECK(result.status != ReadStatus::CannotOpen && result.status != ReadStatus::CannotRead);
+        const bool names_a_line = result.status == ReadStatus::MalformedLine ||
+                                  result.status == ReadStatus::LineTooLong ||
+                                  result.status == ReadStatus::NoLeaf0;
+        if (names_a_line) FUZZ_CHECK(result.line >= 1);
         FUZZ_CHECK(result.status != ReadStatus::TooLarge || size > quorix::replay::MaxDumpBytes);
         return;
     }
     FUZZ_CHECK(dump.count >= 1 && dump.count <= quorix::replay::DumpCapacity);
     FUZZ_CHECK(dump.format != DumpFormat::None);
+    FUZZ_CHECK(quorix::replay::find_entry(dump, 0, 0) != nullptr);
     for (int i = 0; i < dump.count; ++i) {
         const quorix::InfoRecord& entry = dump.entries[i];
         FUZZ_CHECK(quorix::replay::find_entry(dump, entry.leaf, entry.subleaf) == &entry);
@@ -52,6 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Dump& dump = quorix::replay::replayed_dump();
     const quorix::replay::ReadResult result = quorix::replay::read_dump(bytes, size, dump);
     check_read(bytes, size, dump, result);
+
+    // The same bytes in pieces of 1 to 7 bytes, as a pipe may hand them over.
+    DumpStream stream(pieces_dump);
+    const std::size_t piece = 1 + size % 7;
+    for (std::size_t at = 0; at < size; at += piece)
+        if (!stream.feed(bytes + at, std::min(piece, size - at))) break;
+    const quorix::replay::ReadResult again = stream.finish();
+    FUZZ_CHECK(again.status == result.status && again.line == result.line);
+    FUZZ_CHECK(pieces_dump.count == dump.count);
+    for (int i = 0; i < dump.count; ++i) {
+        FUZZ_CHECK(pieces_dump.entries[i].leaf == dump.entries[i].leaf);
+        FUZZ_CHECK(pieces_dump.entries[i].subleaf == dump.entries[i].subleaf);
+        FUZZ_CHECK(pieces_dump.entries[i].regs == dump.entries[i].regs);
+    }
     if (result.status == ReadStatus::Ok) {
         fuzz::refresh_checked(snapshot);
         fuzz::report_checked(snapshot);

@@ -1,5 +1,7 @@
 #include "dump_reader.h"
 
+#include <cstring>
+
 namespace quorix::replay {
 
 namespace {
@@ -125,21 +127,30 @@ LineKind parse_cpuid_tool(Cursor c, RegisterLine& out) {
     return LineKind::Register;
 }
 
-// "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 00] [L1D: 32 KB]";
-// older files put blanks instead of the colon and leave the sub-leaf tag out.
-// Other tags after the registers are text of the dumping program.
+// "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL 00] [L1D: 32 KB]".
+// Files of older dumping programs write the same line with blanks before the
+// colon, after it, on both sides or instead of it, join the registers with
+// blanks instead of hyphens and leave the sub-leaf tag out. Other tags after
+// the registers are text of the dumping program.
 LineKind parse_instlat(Cursor c, RegisterLine& out) {
     if (!c.literal("CPUID") || c.skip_blanks() == 0 || !c.hex(out.leaf, 8, 8)) {
         return LineKind::Other;
     }
-    if (!c.literal(":") && !c.blank_next()) return LineKind::Malformed;
+    const int blanks_before = c.skip_blanks();
+    if (!c.literal(":") && blanks_before == 0) return LineKind::Malformed;
     c.skip_blanks();
     for (int i = 0; i < 4; ++i) {
-        if (i > 0 && !c.literal("-")) return LineKind::Malformed;
+        if (i > 0 && !c.literal("-") && c.skip_blanks() == 0) return LineKind::Malformed;
         if (!c.hex(out.regs[i], 8, 8)) return LineKind::Malformed;
     }
-    if (c.at_end()) return LineKind::Register;
-    if (c.skip_blanks() == 0) return LineKind::Malformed;
+    if (c.skip_blanks() == 0) return c.at_end() ? LineKind::Register : LineKind::Malformed;
+    // With blanks between the registers, a fifth number of their shape would
+    // make this a line of some other layout.
+    Cursor fifth = c;
+    std::uint32_t ignored = 0;
+    if (fifth.hex(ignored, 8, 8) && (fifth.at_end() || fifth.blank_next() || fifth.peek() == '-')) {
+        return LineKind::Malformed;
+    }
     if (c.literal("[SL")) {
         if (c.skip_blanks() == 0 || !c.hex(out.subleaf, 1, 8) || !c.literal("]")) {
             return LineKind::Malformed;
@@ -200,61 +211,116 @@ std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
     return seen ? highest + 1 : 0;
 }
 
-ReadResult fail(Dump& out, ReadStatus status, int line) {
-    out.count = 0;
-    return {status, line};
-}
-
 }  // namespace
 
-ReadResult read_dump(const char* data, std::size_t size, Dump& out) {
-    out.count = 0;
-    out.format = DumpFormat::None;
-    if (size > MaxDumpBytes) return fail(out, ReadStatus::TooLarge, 0);
+DumpStream::DumpStream(Dump& out) : out_(out) {
+    out_.count = 0;
+    out_.format = DumpFormat::None;
+}
 
-    const char* const end = data + size;
-    int line_number = 0;
-    for (const char* line = data; line < end;) {
-        const char* eol = line;
-        while (eol < end && *eol != '\n') ++eol;
-        const char* next = eol < end ? eol + 1 : end;
-        ++line_number;
-        if (eol > line && eol[-1] == '\r') --eol;
-        const Cursor text(line, eol);
-        line = next;
+bool DumpStream::fail(ReadStatus status, int line) {
+    out_.count = 0;
+    result_ = {status, line};
+    done_ = true;
+    return false;
+}
 
-        RegisterLine parsed;
-        LineKind kind = LineKind::Other;
-        if (out.format == DumpFormat::None) {
-            for (DumpFormat candidate : KnownFormats) {
-                kind = parse_line(candidate, text, parsed);
-                if (kind == LineKind::Other) continue;
-                if (kind == LineKind::Register) out.format = candidate;
-                break;
-            }
-        } else {
-            kind = parse_line(out.format, text, parsed);
+// The first processor has ended, at a line of the next one or at the end of
+// the bytes.
+bool DumpStream::end_processor() {
+    done_ = true;
+    if (out_.count == 0) return fail(ReadStatus::NoRegisterLine, 0);
+    if (find_entry(out_, 0, 0) == nullptr) return fail(ReadStatus::NoLeaf0, first_record_line_);
+    result_ = {ReadStatus::Ok, 0};
+    return false;
+}
+
+// One line, its LF removed; false once nothing more is to be read.
+bool DumpStream::take_line(const char* begin, const char* end) {
+    ++line_number_;
+    if (line_start_ >= MaxDumpBytes) return fail(ReadStatus::TooLarge, line_number_);
+    line_start_ += static_cast<std::size_t>(end - begin) + 1;
+    if (end > begin && end[-1] == '\r') --end;
+    if (static_cast<std::size_t>(end - begin) > MaxLineBytes) {
+        return fail(ReadStatus::LineTooLong, line_number_);
+    }
+    const Cursor text(begin, end);
+
+    RegisterLine parsed;
+    LineKind kind = LineKind::Other;
+    if (out_.format == DumpFormat::None) {
+        for (DumpFormat candidate : KnownFormats) {
+            kind = parse_line(candidate, text, parsed);
+            if (kind == LineKind::Other) continue;
+            if (kind == LineKind::Register) out_.format = candidate;
+            break;
         }
-
-        if (kind == LineKind::Malformed) return fail(out, ReadStatus::MalformedLine, line_number);
-        if (kind == LineKind::Other) {
-            if (out.count > 0 && processor_header(out.format, text)) break;
-            continue;
-        }
-
-        // A second record of leaf 0 starts the next processor of a dump
-        // that has no section headers.
-        const bool names_leaf0 = parsed.leaf == 0 && (!parsed.explicit_subleaf || parsed.subleaf == 0);
-        if (names_leaf0 && find_entry(out, 0, 0) != nullptr) break;
-
-        if (!parsed.explicit_subleaf) parsed.subleaf = next_subleaf(out, parsed.leaf);
-        if (find_entry(out, parsed.leaf, parsed.subleaf) != nullptr) continue;
-        if (out.count == DumpCapacity) return fail(out, ReadStatus::TooManyRecords, line_number);
-        out.entries[out.count++] = InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs};
+    } else {
+        kind = parse_line(out_.format, text, parsed);
     }
 
-    if (out.count == 0) return fail(out, ReadStatus::NoRegisterLine, 0);
-    return {ReadStatus::Ok, 0};
+    if (kind == LineKind::Malformed) return fail(ReadStatus::MalformedLine, line_number_);
+    if (kind == LineKind::Other) {
+        if (out_.count > 0 && processor_header(out_.format, text)) return end_processor();
+        return true;
+    }
+
+    // A second record of leaf 0 starts the next processor of a dump that
+    // has no section headers.
+    const bool names_leaf0 = parsed.leaf == 0 && (!parsed.explicit_subleaf || parsed.subleaf == 0);
+    if (names_leaf0 && find_entry(out_, 0, 0) != nullptr) return end_processor();
+
+    if (!parsed.explicit_subleaf) parsed.subleaf = next_subleaf(out_, parsed.leaf);
+    if (find_entry(out_, parsed.leaf, parsed.subleaf) != nullptr) return true;
+    if (out_.count == DumpCapacity) return fail(ReadStatus::TooManyRecords, line_number_);
+    if (out_.count == 0) first_record_line_ = line_number_;
+    out_.entries[out_.count++] = InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs};
+    return true;
+}
+
+bool DumpStream::feed(const char* data, std::size_t size) {
+    const char* const end = data + size;
+    while (!done_ && data < end) {
+        const char* eol = data;
+        while (eol < end && *eol != '\n') ++eol;
+        const std::size_t length = static_cast<std::size_t>(eol - data);
+        // Too long already, whether or not it ends in this piece.
+        if (partial_size_ + length > sizeof partial_) {
+            return fail(ReadStatus::LineTooLong, line_number_ + 1);
+        }
+        // A line that began in an earlier piece is read from its copy; every
+        // other one where it lies.
+        if (eol == end) {
+            std::memcpy(partial_ + partial_size_, data, length);
+            partial_size_ += length;
+            break;
+        }
+        if (partial_size_ == 0) {
+            take_line(data, eol);
+        } else {
+            std::memcpy(partial_ + partial_size_, data, length);
+            take_line(partial_, partial_ + partial_size_ + length);
+            partial_size_ = 0;
+        }
+        data = eol + 1;
+    }
+    return !done_;
+}
+
+ReadResult DumpStream::finish() {
+    if (!done_ && partial_size_ > 0) {
+        // The last line, without a line end.
+        take_line(partial_, partial_ + partial_size_);
+        partial_size_ = 0;
+    }
+    if (!done_) end_processor();
+    return result_;
+}
+
+ReadResult read_dump(const char* data, std::size_t size, Dump& out) {
+    DumpStream stream(out);
+    stream.feed(data, size);
+    return stream.finish();
 }
 
 const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
@@ -269,10 +335,14 @@ const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t
 const char* status_text(ReadStatus status) {
     switch (status) {
         case ReadStatus::Ok: return "ok";
-        case ReadStatus::TooLarge: return "file too large";
+        case ReadStatus::TooLarge: return "no end of the first processor";
         case ReadStatus::NoRegisterLine: return "no CPUID register line of a known format";
         case ReadStatus::MalformedLine: return "malformed CPUID register line";
+        case ReadStatus::LineTooLong: return "line too long for a dump";
+        case ReadStatus::NoLeaf0: return "the first processor has no record of leaf 0";
         case ReadStatus::TooManyRecords: return "too many CPUID records";
+        case ReadStatus::CannotOpen: return "cannot open";
+        case ReadStatus::CannotRead: return "cannot read";
     }
     return "unknown error";
 }

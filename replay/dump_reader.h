@@ -1,7 +1,9 @@
 // Readers of saved CPUID dumps: the raw record lines of our own report, the
 // output of Debian's `cpuid -r` / `cpuid -1 -r`, and the InstLatx64 / AIDA64
-// text format. Each reader is a pure function over a byte buffer that fills a
-// fixed table with the registers of the first processor the dump records.
+// text format. The reader is a pure function over bytes that fills a fixed
+// table with the registers of the first processor the dump records; it reads
+// no further than the end of that processor, so the bytes may arrive in
+// pieces (DumpStream) or all at once (read_dump).
 #ifndef QUORIX_REPLAY_DUMP_READER_H
 #define QUORIX_REPLAY_DUMP_READER_H
 
@@ -15,8 +17,13 @@ namespace quorix::replay {
 // Far more than one processor reports (the snapshot keeps 256 records), yet
 // small enough to live in static storage.
 constexpr int DumpCapacity = 4096;
-// The largest dump accepted; the biggest multi-processor dumps are well under
-// 1 MiB.
+// The longest line read, its line end not counted. Register lines are under
+// 100 bytes and the text of the dumping programs around them under 200; a
+// longer line is no dump's.
+constexpr std::size_t MaxLineBytes = 4096;
+// How far into the bytes the first processor must have ended. Its records
+// take a few KiB, even behind a long report; the limit ends the reading of
+// an endless stream.
 constexpr std::size_t MaxDumpBytes = 4u << 20;
 
 enum class DumpFormat {
@@ -28,10 +35,14 @@ enum class DumpFormat {
 
 enum class ReadStatus {
     Ok,
-    TooLarge,         // more than MaxDumpBytes
+    TooLarge,         // the first processor does not end within MaxDumpBytes
     NoRegisterLine,   // not one line of a known format
     MalformedLine,    // a line starts like a register line but does not parse
+    LineTooLong,      // a line of more than MaxLineBytes
+    NoLeaf0,          // the first processor has records, but none of leaf 0
     TooManyRecords,   // the first processor has more than DumpCapacity records
+    CannotOpen,       // read_dump_file: the file does not open
+    CannotRead,       // read_dump_file: reading it failed
 };
 
 // The records of the first processor, in the order of the dump. A leaf and
@@ -44,13 +55,49 @@ struct Dump {
 
 struct ReadResult {
     ReadStatus status;
-    int line;  // 1-based line of a malformed line or of the record that overflowed
+    // 1-based: the line that is malformed, too long, overflows the table or
+    // begins past MaxDumpBytes; for NoLeaf0 the first processor's first
+    // register line. 0 where no line is to blame.
+    int line;
+    int error = 0;  // errno of CannotOpen and CannotRead
 };
 
+// Reads a dump from bytes handed in as they arrive, in pieces of any size.
 // Recognises the format by its lines: the first register line decides, and
 // later lines are read in that format only. Stops at the start of a second
 // processor: a processor header after the first records, or a second record
-// of leaf 0. On any status but Ok the dump holds no records.
+// of leaf 0. Lines end in LF or CR LF.
+class DumpStream {
+public:
+    explicit DumpStream(Dump& out);
+    DumpStream(const DumpStream&) = delete;
+    DumpStream& operator=(const DumpStream&) = delete;
+
+    // Takes the next bytes. Returns false once the first processor has ended
+    // or the dump has failed: no further bytes are needed.
+    bool feed(const char* data, std::size_t size);
+    // The end of the bytes: the result of the whole read. On any status but
+    // Ok the dump holds no records.
+    ReadResult finish();
+
+private:
+    bool take_line(const char* begin, const char* end);
+    bool end_processor();
+    bool fail(ReadStatus status, int line);
+
+    Dump& out_;
+    ReadResult result_ = {ReadStatus::Ok, 0};
+    bool done_ = false;
+    int line_number_ = 0;         // of the last line taken
+    std::size_t line_start_ = 0;  // offset of the next line's first byte
+    int first_record_line_ = 0;
+    // The start of a line that the bytes so far have not ended; one byte
+    // more than a line, for the CR of a CR LF.
+    char partial_[MaxLineBytes + 1] = {};
+    std::size_t partial_size_ = 0;
+};
+
+// All bytes at once: a DumpStream fed once.
 ReadResult read_dump(const char* data, std::size_t size, Dump& out);
 
 // The record of this leaf and sub-leaf, or null.

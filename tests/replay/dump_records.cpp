@@ -3,10 +3,9 @@
 // collected dumps into the fixtures of tests/dumps.
 #include <cstdio>
 
-#include "dump_reader.h"
+#include "dump_file.h"
 
 namespace {
-char file_bytes[quorix::replay::MaxDumpBytes + 1];
 quorix::replay::Dump dump;
 }  // namespace
 
@@ -16,16 +15,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
-    std::FILE* file = std::fopen(argv[1], "rb");
-    if (file == nullptr) {
-        std::perror(argv[1]);
-        return 2;
-    }
-    const std::size_t size = std::fread(file_bytes, 1, sizeof file_bytes, file);
-    std::fclose(file);
-    const ReadResult result = read_dump(file_bytes, size, dump);
+    const ReadResult result = read_dump_file(argv[1], dump);
     if (result.status != ReadStatus::Ok) {
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], result.line, status_text(result.status));
+        char message[4096 + 256];
+        format_read_failure(message, sizeof message, argv[1], result);
+        std::fprintf(stderr, "%s\n", message);
         return 2;
     }
     for (int i = 0; i < dump.count; ++i) {

@@ -179,33 +179,209 @@ TEST(DumpReader, TheFirstRegisterLineDecidesTheFormat) {
                    DumpFormat::InstLat, {{0x0, 0, {1, 0x68747541, 0x444D4163, 0x69746E65}}});
 }
 
-TEST(DumpReader, MalformedRegisterLineGivesItsNumber) {
-    const std::string good = "CPUID 00000000: 00000001-68747541-444D4163-69746E65\n";
-    struct Case {
-        std::string text;
-        int line;
-    };
-    const Case cases[] = {
-        {good + "CPUID 00000001: 00000F51-00000800-0000000G-078BFBFF\n", 2},    // bad digit
-        {good + "\n\nCPUID 00000001: 00000F51-00000800-00000000\n", 4},        // 3 registers
-        {good + "CPUID 00000001: 00000F51-00000800-00000000-078BFBFF1\n", 2},  // 9 digits
-        {good + "CPUID 000000011: 00000F51-00000800-00000000-078BFBFF\n", 2},  // long leaf
-        {good + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL xx]\n", 2},
-        {good + "CPUID 00000004:\n", 2},
-        {"CPUID 00000000: 00000001_68747541-444D4163-69746E65\n", 1},  // first line already
-        {"0x00000000[0]:\t00000010\t68747541\t444D4163\n", 1},
-        {"0x00000000[-1]:\t00000010\t68747541\t444D4163\t69746E65\n", 1},
-        {"0x00000000[0]:\t00000010\t68747541\t444D4163\t69746E65 trailing text\n", 1},
-        {"0x00000000[4294967296]:\t00000010\t68747541\t444D4163\t69746E65\n", 1},
-        {"CPU 0:\n   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d4163\n", 2},
-        {"   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d416z edx=0x0\n", 1},
-        {"   0x00000000 0x00: eax=0x00000010 ecx=0x68747541 ebx=0x444d4163 edx=0x0\n", 1},
-    };
-    for (const Case& c : cases) {
-        const ReadResult result = read(c.text);
-        EXPECT_EQ(result.status, ReadStatus::MalformedLine) << c.text;
-        EXPECT_EQ(result.line, c.line) << c.text;
-        EXPECT_EQ(dump.count, 0) << c.text;
+// Every spelling of a register line, and every way a text fails to be a
+// dump, as one table. Each case is read at once and again in small pieces,
+// as a file or a pipe hands them over: a line cut anywhere reads the same.
+struct ReaderCase {
+    const char* what;
+    std::string text;
+    ReadStatus status;
+    int line;                     // of the result
+    std::vector<Record> records;  // when Ok
+};
+
+const std::string Leaf0 = "CPUID 00000000: 0000000B-756E6547-6C65746E-49656E69\n";
+const std::string Leaf1 = "CPUID 00000001: 000106A4-00100800-0098E3BD-BFEBFBFF\n";
+const RegSet Leaf1Regs = {0x000106A4, 0x00100800, 0x0098E3BD, 0xBFEBFBFF};
+const std::vector<Record> Leaves01 = {{0x0, 0, Leaf0Intel}, {0x1, 0, Leaf1Regs}};
+const std::string LongLine(MaxLineBytes, 'x');
+
+const ReaderCase ReaderCases[] = {
+    // The InstLatx64 / AIDA64 register line as its files spell it.
+    {"hyphens, colon right after the leaf", Leaf0 + Leaf1, ReadStatus::Ok, 0, Leaves01},
+    {"no blank at the colon",
+     "CPUID 00000000:0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000001:000106A4-00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"blank before the colon",
+     "CPUID 00000000 :0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000001 :000106A4-00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"blanks on both sides of the colon",
+     "CPUID 00000000 : 0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000001\t:\t000106A4-00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"blanks instead of the colon",
+     "CPUID 00000000  \t0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000001 000106A4-00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"registers joined by blanks",
+     "CPUID 00000000: 0000000B 756E6547 6C65746E 49656E69\n"
+     "CPUID 00000001: 000106A4\t00100800  0098E3BD BFEBFBFF\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"registers joined by blanks, blanks around the colon or instead of it",
+     "CPUID 00000000 : 0000000B 756E6547 6C65746E 49656E69\n"
+     "CPUID 00000001 000106A4 00100800 0098E3BD BFEBFBFF\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"registers joined by blanks, then tags and trailing blanks",
+     "CPUID 00000000: 0000000B 756E6547 6C65746E 49656E69 [GenuineIntel]  \n"
+     "CPUID 00000004: 1C004122 00C0003F 0000007F 00000000 [SL 01] [L1I: 32 KB]\n",
+     ReadStatus::Ok, 0, {{0x0, 0, Leaf0Intel}, {0x4, 1, {0x1C004122, 0x00C0003F, 0x7F, 0}}}},
+    {"every spelling mixed in one file",
+     "CPUID 00000000 :0000000B 756E6547-6C65746E 49656E69\n"
+     "CPUID 00000001:000106A4-00100800-0098E3BD-BFEBFBFF\n"
+     "CPUID 00000004  1C004121 01C0003F 0000003F 00000000\n"
+     "CPUID 00000004 : 1C004122-00C0003F-0000007F-00000000\n"
+     "CPUID 0000000B: 00000001 00000002 00000100 00000000 [SL 05]\n",
+     ReadStatus::Ok, 0,
+     {{0x0, 0, Leaf0Intel},
+      {0x1, 0, Leaf1Regs},
+      {0x4, 0, {0x1C004121, 0x01C0003F, 0x3F, 0}},
+      {0x4, 1, {0x1C004122, 0x00C0003F, 0x7F, 0}},
+      {0xB, 5, {1, 2, 0x100, 0}}}},
+    {"a header line before the first register line, another one after it",
+     "CPUID Registers (CPU #1):\n" + Leaf0 + Leaf1 + "\nCPUID Registers (CPU #2):\n" +
+         "CPUID 00000002: 55035A01-00F0B2E4-00000000-09CA212C\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"section headers before and after the first processor",
+     "------[ CPUID Registers / Logical CPU #0 ]------\n\nallcpu: Valid\n\n" + Leaf0 + Leaf1 +
+         "\n------[ CPUID Registers / Logical CPU #1 ]------\n\n" +
+         "CPUID 00000002: 55035A01-00F0B2E4-00000000-09CA212C\n",
+     ReadStatus::Ok, 0, Leaves01},
+
+    // CR LF line ends, in every format, with and without a last line end.
+    {"CR LF, InstLatx64",
+     "------[ Logical CPU #0 ]------\r\n"
+     "CPUID 00000000: 0000000B 756E6547 6C65746E 49656E69 \r\n"
+     "CPUID 00000001 : 000106A4-00100800-0098E3BD-BFEBFBFF\r\n"
+     "------[ Logical CPU #1 ]------\r\n"
+     "CPUID 00000002: 55035A01-00F0B2E4-00000000-09CA212C\r\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"CR LF, cpuid -r",
+     "CPU 0:\r\n"
+     "   0x00000000 0x00: eax=0x0000000b ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\r\n"
+     "   0x00000001 0x00: eax=0x000106a4 ebx=0x00100800 ecx=0x0098e3bd edx=0xbfebfbff\r\n"
+     "CPU 1:\r\n"
+     "   0x00000002 0x00: eax=0x55035a01 ebx=0x00f0b2e4 ecx=0x00000000 edx=0x09ca212c\r\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"CR LF, the report's raw lines",
+     "testquorix v1.02 (32bit)\r\n\r\n"
+     "0x00000000[0]:\t0000000B\t756E6547\t6C65746E\t49656E69\r\n"
+     "\tVendor:\tGenuineIntel\r\n"
+     "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF",
+     ReadStatus::Ok, 0, Leaves01},
+
+    // Lines as long as a line may be, and longer.
+    {"a line of the longest length, and one with its CR", Leaf0 + LongLine + "\n" + LongLine +
+         "\r\n" + Leaf1, ReadStatus::Ok, 0, Leaves01},
+    {"a line one byte too long", Leaf0 + Leaf1 + LongLine + "x\n", ReadStatus::LineTooLong, 3, {}},
+    {"a last line one byte too long, without a line end", Leaf0 + LongLine + "x",
+     ReadStatus::LineTooLong, 2, {}},
+    {"an endless line", Leaf0 + std::string(3 * MaxLineBytes, ' '), ReadStatus::LineTooLong, 2, {}},
+    {"nothing after the first processor is read",
+     Leaf0 + "CPUID Registers (CPU #2):\n" + LongLine + LongLine + "\nCPUID 00000001: 1-2-3\n",
+     ReadStatus::Ok, 0, {{0x0, 0, Leaf0Intel}}},
+
+    // What is no dump, with the line that shows it.
+    {"three registers", Leaf0 + "\n\nCPUID 00000001: 000106A4-00100800-0098E3BD\n",
+     ReadStatus::MalformedLine, 4, {}},
+    {"three registers joined by blanks", Leaf0 + "CPUID 00000001: 000106A4 00100800 0098E3BD\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"three registers and a tag", Leaf0 + "CPUID 00000001: 000106A4 00100800 0098E3BD [SL 00]\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"five registers joined by blanks",
+     Leaf0 + "CPUID 00000001: 000106A4 00100800 0098E3BD BFEBFBFF 00000000\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a register of seven digits", Leaf0 + "CPUID 00000001: 000106A4-0100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a register of seven digits among blanks",
+     Leaf0 + Leaf1 + "CPUID 00000002: 55035A01 00F0B2E4 00000000 9CA212C\n",
+     ReadStatus::MalformedLine, 3, {}},
+    {"a register of nine digits", Leaf0 + "CPUID 00000001: 00000F51-00000800-00000000-078BFBFF1\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a leaf without registers", Leaf0 + "CPUID 00000004:\n", ReadStatus::MalformedLine, 2, {}},
+    {"a leaf without registers, blanks around the colon", Leaf0 + "CPUID 00000004 : \r\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a leaf alone", Leaf0 + "CPUID 00000004\n", ReadStatus::MalformedLine, 2, {}},
+    {"a leaf of nine digits", Leaf0 + "CPUID 000000011: 00000F51-00000800-00000000-078BFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a bad digit", Leaf0 + "CPUID 00000001: 00000F51-00000800-0000000G-078BFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"hyphen with blanks around it", Leaf0 + "CPUID 00000001: 000106A4 - 00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a bad sub-leaf tag", Leaf0 + "CPUID 00000004: 1C004121-01C0003F-0000003F-00000000 [SL xx]\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a bad first register line", "CPUID 00000000: 00000001_68747541-444D4163-69746E65\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"a raw line of three registers", "0x00000000[0]:\t00000010\t68747541\t444D4163\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"a raw line of a negative sub-leaf", "0x00000000[-1]:\t00000010\t68747541\t444D4163\t69746E65\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"a raw line with trailing text",
+     "0x00000000[0]:\t00000010\t68747541\t444D4163\t69746E65 trailing text\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"a raw line of a sub-leaf past 32 bits",
+     "0x00000000[4294967296]:\t00000010\t68747541\t444D4163\t69746E65\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"a cpuid -r line of three registers",
+     "CPU 0:\n   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d4163\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a cpuid -r line with a bad digit",
+     "   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d416z edx=0x0\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"a cpuid -r line of registers out of order",
+     "   0x00000000 0x00: eax=0x00000010 ecx=0x68747541 ebx=0x444d4163 edx=0x0\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"no leaf 0",
+     "CPUID Registers (CPU #1):\n" + Leaf1 + "CPUID 00000002: 55035A01-00F0B2E4-00000000-09CA212C\n",
+     ReadStatus::NoLeaf0, 2, {}},
+    {"no leaf 0 in the first processor",
+     "\nCPUID Registers (CPU #1):\n" + Leaf1 + "\nCPUID Registers (CPU #2):\n" + Leaf0 + Leaf1,
+     ReadStatus::NoLeaf0, 3, {}},
+    {"no leaf 0 in the first processor of cpuid -r",
+     "CPU 0:\n"
+     "   0x00000001 0x00: eax=0x000106a4 ebx=0x00100800 ecx=0x0098e3bd edx=0xbfebfbff\n"
+     "CPU 1:\n"
+     "   0x00000000 0x00: eax=0x0000000b ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n",
+     ReadStatus::NoLeaf0, 2, {}},
+    {"no leaf 0 in the raw lines", "\n0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
+     ReadStatus::NoLeaf0, 2, {}},
+};
+
+std::vector<Record> records_of(const ReadResult& result) {
+    return result.status == ReadStatus::Ok ? records() : std::vector<Record>{};
+}
+
+TEST(DumpReader, EverySpellingAndEveryReject) {
+    for (const ReaderCase& c : ReaderCases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult whole = read(c.text);
+        EXPECT_EQ(whole.status, c.status) << status_text(whole.status);
+        EXPECT_EQ(whole.line, c.line);
+        if (whole.status != ReadStatus::Ok) {
+            EXPECT_EQ(dump.count, 0);
+        }
+        const std::vector<Record> got = records_of(whole);
+        ASSERT_EQ(got.size(), c.records.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].leaf, c.records[i].leaf) << "record " << i;
+            EXPECT_EQ(got[i].subleaf, c.records[i].subleaf) << "record " << i;
+            EXPECT_EQ(got[i].regs, c.records[i].regs) << "record " << i;
+        }
+
+        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{61}}) {
+            SCOPED_TRACE(piece);
+            DumpStream stream(dump);
+            for (std::size_t at = 0; at < c.text.size(); at += piece) {
+                if (!stream.feed(c.text.data() + at, std::min(piece, c.text.size() - at))) break;
+            }
+            const ReadResult pieces = stream.finish();
+            EXPECT_EQ(pieces.status, whole.status);
+            EXPECT_EQ(pieces.line, whole.line);
+            const std::vector<Record> again = records_of(pieces);
+            ASSERT_EQ(again.size(), got.size());
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(again[i].regs, got[i].regs);
+        }
     }
 }
 
@@ -229,15 +405,47 @@ TEST(DumpReader, NothingRecognisable) {
     }
 }
 
-TEST(DumpReader, BoundsOfSizeAndRecords) {
-    static char bytes[MaxDumpBytes + 1];
-    std::fill(bytes, bytes + sizeof bytes, ' ');
-    EXPECT_EQ(read_dump(bytes, MaxDumpBytes + 1, dump).status, ReadStatus::TooLarge);
-    EXPECT_EQ(read_dump(bytes, MaxDumpBytes, dump).status, ReadStatus::NoRegisterLine);
+// The first processor must end within MaxDumpBytes; what follows it may be
+// of any size, as the dump of a machine with a thousand processors is.
+TEST(DumpReader, BoundsOfSize) {
+    static char bytes[MaxDumpBytes + 64];
+    const std::string leaf0 = Leaf0;
+    const std::string second = "CPUID Registers (CPU #2):\n";
+    // Leaf 0, then blank lines up to the size, then more.
+    auto fill = [&](std::size_t size) {
+        std::fill(bytes, bytes + size, '\n');
+        std::copy(leaf0.begin(), leaf0.end(), bytes);
+    };
 
-    // One record more than the table holds: distinct sub-leaves of leaf 4.
-    std::string text;
-    for (int i = 0; i <= DumpCapacity; ++i) {
+    // Up to MaxDumpBytes everything is read, to the end.
+    fill(MaxDumpBytes);
+    ReadResult result = read_dump(bytes, MaxDumpBytes, dump);
+    EXPECT_EQ(result.status, ReadStatus::Ok);
+    EXPECT_EQ(dump.count, 1);
+
+    // A line that begins past them, with the first processor not ended, is
+    // too far. Every line so far is one byte long, but the first.
+    fill(MaxDumpBytes + 1);
+    result = read_dump(bytes, MaxDumpBytes + 1, dump);
+    EXPECT_EQ(result.status, ReadStatus::TooLarge);
+    EXPECT_EQ(result.line, static_cast<int>(MaxDumpBytes - leaf0.size()) + 2);
+    EXPECT_EQ(dump.count, 0);
+
+    // Ended before that, the rest is never looked at: not even a line that
+    // is no dump's.
+    fill(sizeof bytes);
+    std::copy(second.begin(), second.end(), bytes + leaf0.size());
+    std::fill(bytes + 4 * MaxLineBytes, bytes + sizeof bytes, 'x');
+    result = read_dump(bytes, sizeof bytes, dump);
+    EXPECT_EQ(result.status, ReadStatus::Ok);
+    EXPECT_EQ(dump.count, 1);
+}
+
+TEST(DumpReader, BoundOfRecords) {
+    // Leaf 0 and then distinct sub-leaves of leaf 4, one record more than
+    // the table holds.
+    std::string text = "0x00000000[0]:\t00000004\t756E6547\t6C65746E\t49656E69\n";
+    for (int i = 0; i < DumpCapacity; ++i) {
         char line[64];
         std::snprintf(line, sizeof line, "0x00000004[%d]:\t00000000\t00000000\t00000000\t00000000\n",
                       i);

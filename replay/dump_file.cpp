@@ -1,0 +1,74 @@
+#include "dump_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quorix::replay {
+
+namespace {
+
+// One piece of the input; a line may run across pieces.
+char piece[64 * 1024];
+
+bool is_standard_input(const char* path) { return std::strcmp(path, StandardInputName) == 0; }
+
+}  // namespace
+
+ReadResult read_dump_file(const char* path, Dump& out) {
+    std::FILE* file = is_standard_input(path) ? stdin : std::fopen(path, "rb");
+    if (file == nullptr) {
+        const int open_error = errno;
+        out.count = 0;
+        return {ReadStatus::CannotOpen, 0, open_error};
+    }
+    DumpStream stream(out);
+    int read_error = 0;
+    bool wanted = true;
+    while (wanted) {
+        errno = 0;
+        const std::size_t size = std::fread(piece, 1, sizeof piece, file);
+        if (size < sizeof piece && std::ferror(file) != 0) {
+            read_error = errno != 0 ? errno : EIO;
+            break;
+        }
+        wanted = stream.feed(piece, size) && size == sizeof piece;
+    }
+    if (file != stdin) std::fclose(file);
+    if (read_error != 0) {
+        out.count = 0;
+        return {ReadStatus::CannotRead, 0, read_error};
+    }
+    return stream.finish();
+}
+
+void format_read_failure(char* text, std::size_t size, const char* path, const ReadResult& result) {
+    char where[32] = "";
+    if (result.line > 0) std::snprintf(where, sizeof where, ":%d", result.line);
+    char detail[64] = "";
+    switch (result.status) {
+        case ReadStatus::TooLarge:
+            std::snprintf(detail, sizeof detail, " within its first %lu bytes",
+                          static_cast<unsigned long>(MaxDumpBytes));
+            break;
+        case ReadStatus::LineTooLong:
+            std::snprintf(detail, sizeof detail, " (more than %lu bytes)",
+                          static_cast<unsigned long>(MaxLineBytes));
+            break;
+        case ReadStatus::TooManyRecords:
+            std::snprintf(detail, sizeof detail, " (more than %d)", DumpCapacity);
+            break;
+        case ReadStatus::CannotOpen:
+        case ReadStatus::CannotRead:
+            std::snprintf(detail, sizeof detail, ": %s", std::strerror(result.error));
+            break;
+        case ReadStatus::Ok:
+        case ReadStatus::NoRegisterLine:
+        case ReadStatus::MalformedLine:
+        case ReadStatus::NoLeaf0: break;
+    }
+    std::snprintf(text, size, "%s%s: %s%s", is_standard_input(path) ? "standard input" : path,
+                  where, status_text(result.status), detail);
+}
+
+}  // namespace quorix::replay

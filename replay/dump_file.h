@@ -1,0 +1,30 @@
+// A dump read from a file or from standard input, a piece at a time, as far
+// as the end of its first processor: the programs that replay a saved dump
+// share this, and its messages.
+#ifndef QUORIX_REPLAY_DUMP_FILE_H
+#define QUORIX_REPLAY_DUMP_FILE_H
+
+#include <cstddef>
+
+#include "dump_reader.h"
+
+namespace quorix::replay {
+
+// The name that reads standard input.
+constexpr const char* StandardInputName = "-";
+
+// Reads the dump in the file at path, or standard input for "-", by the
+// rules of DumpStream. The rest of the file after the first processor is not
+// read. A file that does not open gives CannotOpen, a failed read CannotRead,
+// each with its errno in error.
+ReadResult read_dump_file(const char* path, Dump& out);
+
+// The message of a failed read, without the program's name: the file (with
+// the line when there is one), what is wrong and what limit it broke, e.g.
+// "saved.txt:12: malformed CPUID register line". Standard input is named so.
+// Writes at most size bytes, NUL included.
+void format_read_failure(char* text, std::size_t size, const char* path, const ReadResult& result);
+
+}  // namespace quorix::replay
+
+#endif
