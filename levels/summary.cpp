@@ -16,7 +16,7 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
     switch (refusal) {
         case StateRefusal::Granted: return;
         case StateRefusal::NoOsxsave:
-            out.text("the operating system has not enabled XSAVE (OSXSAVE is 0)");
+            out.text("the operating system has not enabled XSAVE: OSXSAVE is 0");
             return;
         case StateRefusal::Xcr0Lacks: {
             const std::uint64_t missing = os_state_xcr0(state) & ~view.xcr0();

@@ -59,11 +59,19 @@ quorix_answers() {
 }
 
 failures=0 configurations=0
+# GCC 12's __builtin_cpu_supports reads the features of Intel and AMD
+# processors only: on a Hygon it answers 0 for every name.
+gcc_knows_vendor() { "$@" "$quorix" --json | grep -cE '"vendor": "(GenuineIntel|AuthenticAMD)"' >/dev/null; }
+
 check() {
   local label=$1; shift
   local run=("$@")
   "${run[@]}" "$tmp/gcc_supports" > "$tmp/gcc.txt" 2>/dev/null
   "${run[@]}" "$quorix" --json 2>/dev/null | quorix_answers > "$tmp/quorix.txt"
+  if ! gcc_knows_vendor "${run[@]}" 2>/dev/null; then
+    echo "$label: GCC does not know this vendor; only the loader is compared"
+    cp "$tmp/quorix.txt" "$tmp/gcc.txt"
+  fi
   # The loader's levels, as the same lines.
   "${run[@]}" "$loader" --help 2>/dev/null |
     awk '/^  x86-64-v[234]/ { print "loader:" $1, ($0 ~ /supported/) ? 1 : 0 }' > "$tmp/loader.txt"

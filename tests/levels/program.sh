@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The quorix program as a user runs it: its arguments and exit statuses, the
+# JSON read by a real parser, --check against its own JSON, the records
+# against testquorix64's, and the recorded dumps through --file and standard
+# input.
+#
+# usage: program.sh QUORIX TESTQUORIX64 FIXTURE_DIR
+set -uo pipefail
+(($# == 3)) || { echo "usage: program.sh QUORIX TESTQUORIX64 FIXTURE_DIR" >&2; exit 3; }
+quorix=$1 testquorix=$2 fixtures=$3
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Each bad call: exit 2, nothing on standard output, one line on standard
+# error.
+bad_calls=(
+  "--bogus"
+  "--check"
+  "--check no-such-set"
+  "--check avx2 AVX2"
+  "--check x86-64-v5"
+  "--json --check avx2"
+  "--check avx2 --json"
+  "--file"
+  "-f"
+  "--file /nonexistent/dump.txt"
+  "--file $here/program.sh"
+  "--file $fixtures/GenuineIntel0000480_486_CPUID.txt --file $fixtures/GenuineIntel0000480_486_CPUID.txt"
+  "extra"
+)
+for call in "${bad_calls[@]}"; do
+  # shellcheck disable=SC2086
+  "$quorix" $call > "$tmp/out" 2> "$tmp/err"
+  status=$?
+  [[ $status == 2 ]] || fail "quorix $call: exit $status, not 2"
+  [[ -s $tmp/out ]] && fail "quorix $call: wrote to standard output"
+  [[ $(wc -l < "$tmp/err") == 1 ]] || fail "quorix $call: not one line on standard error"
+done
+
+for call in --help -h --version; do
+  "$quorix" "$call" > "$tmp/out" 2> "$tmp/err" || fail "quorix $call: exit $?"
+  [[ -s $tmp/out && ! -s $tmp/err ]] || fail "quorix $call: output"
+done
+grep -qx "quorix [0-9.]*" <("$quorix" --version) || fail "quorix --version: $("$quorix" --version)"
+
+# JSON that a real parser reads, with every key of the schema.
+"$quorix" --json > "$tmp/json" || fail "quorix --json: exit $?"
+python3 - "$tmp/json" <<'EOF' || fail "quorix --json: schema"
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert isinstance(doc["vendor"], str) and isinstance(doc["brand"], str)
+for key in ("family", "model", "stepping"):
+    assert isinstance(doc[key], int) and doc[key] >= 0
+for key in ("level", "avx10"):
+    assert set(doc[key]) == {"hardware", "usable"}
+    assert 0 <= doc[key]["usable"] <= doc[key]["hardware"]
+assert doc["level"]["hardware"] <= 4
+assert len(doc["sets"]) >= 53
+for name, s in doc["sets"].items():
+    assert set(s) == {"hardware", "usable"} and isinstance(s["usable"], bool)
+    assert s["hardware"] or not s["usable"], name
+for r in doc["records"]:
+    assert set(r) == {"leaf", "subleaf", "eax", "ebx", "ecx", "edx"}
+    assert all(isinstance(v, int) and 0 <= v < 2**32 for v in r.values())
+EOF
+
+# The records are the ones testquorix64 prints (its raw record lines), on
+# the same logical processor: leaves 1 and 0xB hold its APIC ID.
+python3 -c '
+import json, sys
+for r in json.load(open(sys.argv[1]))["records"]:
+    print("0x%08X[%d]:\t%08X\t%08X\t%08X\t%08X" % (r["leaf"], r["subleaf"], r["eax"], r["ebx"], r["ecx"], r["edx"]))
+' <(taskset -c 0 "$quorix" --json) > "$tmp/json_records"
+taskset -c 0 "$testquorix" | grep '^0x' > "$tmp/report_records"
+diff -q "$tmp/json_records" "$tmp/report_records" > /dev/null ||
+  fail "quorix --json records differ from testquorix64's"
+
+# --check agrees with the program's own JSON, name by name, and the exit
+# status of several names is that of the worst.
+python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+for n, s in d["sets"].items(): print(n, 0 if s["usable"] else 1)
+for n, lv in (("x86-64", 1), ("x86-64-v2", 2), ("x86-64-v3", 3), ("x86-64-v4", 4)):
+    print(n, 0 if d["level"]["usable"] >= lv else 1)
+' "$tmp/json" > "$tmp/expected_checks"
+usable_name= unusable_name=
+while read -r name want; do
+  "$quorix" --check "$name" > "$tmp/out" 2>&1
+  status=$?
+  [[ $status == "$want" ]] || fail "quorix --check $name: exit $status, not $want"
+  [[ -s $tmp/out ]] && fail "quorix --check $name printed something"
+  if [[ $want == 0 ]]; then usable_name=$name; else unusable_name=$name; fi
+done < "$tmp/expected_checks"
+if [[ -n $usable_name && -n $unusable_name ]]; then
+  "$quorix" --check "$usable_name" "$unusable_name"
+  [[ $? == 1 ]] || fail "quorix --check $usable_name $unusable_name: not 1"
+fi
+
+# The summary names the vendor and brand that the JSON names.
+"$quorix" > "$tmp/summary" || fail "quorix: exit $?"
+vendor=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["vendor"])' "$tmp/json")
+grep -qx "vendor: *$vendor" "$tmp/summary" || fail "quorix: no vendor line"
+[[ $(grep -c '^x86-64: ' "$tmp/summary") == 1 ]] || fail "quorix: no level line"
+
+# Recorded dumps: their JSON parses, their answers are those that
+# dump_levels.txt holds for them, and standard input reads as the file does.
+checked=0
+while read -r file level avx10 sets; do
+  [[ $file == \#* || -z $file ]] && continue
+  dump=$fixtures/$file
+  "$quorix" --file "$dump" --json > "$tmp/dump_json" || { fail "quorix --file $file --json: exit $?"; continue; }
+  python3 - "$tmp/dump_json" "$level" "$avx10" "$sets" <<'EOF' || fail "quorix --file $file: answers"
+import json, sys
+doc = json.load(open(sys.argv[1]))
+level = "%d/%d" % (doc["level"]["hardware"], doc["level"]["usable"])
+avx10 = "%d/%d" % (doc["avx10"]["hardware"], doc["avx10"]["usable"])
+sets = " ".join(("" if s["usable"] else "!") + n for n, s in doc["sets"].items() if s["hardware"])
+assert (level, avx10, sets) == (sys.argv[2], sys.argv[3], sys.argv[4]), (level, avx10, sets)
+EOF
+  cmp -s <("$quorix" --file "$dump") <("$quorix" -f - < "$dump") || fail "quorix -f - differs for $file"
+  checked=$((checked + 1))
+done < "$here/dump_levels.txt"
+((checked >= 49)) || fail "only $checked dumps checked"
+
+sapphire=$fixtures/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt
+k8=$fixtures/AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt
+"$quorix" --file "$sapphire" --check x86-64-v4 amx-tile avx512fp16 || fail "Sapphire Rapids: v4 and AMX"
+"$quorix" --check x86-64 --file "$k8" || fail "K8: the baseline"
+"$quorix" --file "$k8" --check x86-64-v2
+[[ $? == 1 ]] || fail "K8: x86-64-v2 is not usable"
+
+echo "${#bad_calls[@]} bad calls, $(grep -c . "$tmp/expected_checks") checks and $checked dumps; $failures failures"
+((failures == 0))
