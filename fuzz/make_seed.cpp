@@ -60,6 +60,9 @@ bool guarded_xorps(std::uint32_t* first_word) {
     return true;
 }
 
+bool tile_data_grantable() { return true; }
+bool request_tile_data() { return true; }
+
 }  // namespace quorix::platform
 
 int main(int argc, char** argv) {
