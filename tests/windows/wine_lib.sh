@@ -43,3 +43,26 @@ require_linux_program() {
 show_difference() {
     diff <(sed 's/\r/<CR>/g' "$1") <(sed 's/\r/<CR>/g' "$2") | head -40 || true
 }
+
+# compare_with_linux WHAT EXE LINUX_PROGRAM [ARG...]: both print the same text
+# (the Windows one in text mode), the same errors and exit with the same
+# status; counts into passed and failed.
+passed=0 failed=0
+compare_with_linux() {
+    local what=$1 exe=$2 linux=$3
+    shift 3
+    local linux_status=0 windows_status=0
+    run_linux "$work/linux" "$work/linux.err" "$linux" "$@" || linux_status=$?
+    run_windows "$work/windows" "$work/windows.err" "$exe" "$@" || windows_status=$?
+    with_crlf "$work/linux" >"$work/expected"
+    with_crlf "$work/linux.err" >"$work/expected.err"
+    if [[ $linux_status -eq $windows_status ]] && cmp -s "$work/expected" "$work/windows" &&
+        cmp -s "$work/expected.err" "$work/windows.err"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL $what: status $windows_status, Linux $linux_status"
+        show_difference "$work/expected" "$work/windows"
+        show_difference "$work/expected.err" "$work/windows.err"
+    fi
+}
