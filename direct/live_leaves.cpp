@@ -7,14 +7,14 @@ namespace quorix {
 const RegSet& LiveLeaves::executed(std::uint32_t leaf, std::uint32_t subleaf) {
     for (int i = 0; i < count_; ++i)
         if (seen_[i].leaf == leaf && seen_[i].subleaf == subleaf) return seen_[i].regs;
-    RegSet* regs = &spill_;
+    RegSet* kept = &spill_;
     if (count_ < Capacity) {
         seen_[count_] = InfoRecord{leaf, subleaf, RegSet{}};
-        regs = &seen_[count_++].regs;
+        kept = &seen_[count_++].regs;
     }
-    query_leaf(regs, leaf, subleaf);
+    query_leaf(kept, leaf, subleaf);
     ++executions_;
-    return *regs;
+    return *kept;
 }
 
 RegSet LiveLeaves::regs(std::uint32_t leaf, std::uint32_t subleaf) {

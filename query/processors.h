@@ -12,16 +12,16 @@
 namespace quorix::processors {
 
 struct Live {
-    void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+    static void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
         query_leaf(&out, leaf, subleaf);
     }
-    bool emms() { return platform::guarded_emms(); }
-    bool xorps() {
+    static bool emms() { return platform::guarded_emms(); }
+    static bool xorps() {
         std::uint32_t stored = 0;
         return platform::guarded_xorps(&stored) && stored == 0;
     }
-    bool read_xcr0(std::uint64_t* xcr0) { return platform::guarded_read_xcr0(xcr0); }
-    bool tile_grantable() { return platform::tile_data_grantable(); }
+    static bool read_xcr0(std::uint64_t* xcr0) { return platform::guarded_read_xcr0(xcr0); }
+    static bool tile_grantable() { return platform::tile_data_grantable(); }
 };
 
 // Answers zeros for what it does not record. Its probes pass (the 64-bit
