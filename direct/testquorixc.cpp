@@ -15,6 +15,7 @@ int PointerBits() { return static_cast<int>(sizeof(void*) * 8); }
 }  // namespace
 
 int main() {
+    begin_output();
     std::printf("testquorixc v" QUORIX_VERSION " (%dbit)\n\n", PointerBits());
 
     char text[64];
