@@ -105,6 +105,7 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     cpu.any_subleaf[4] = Data;
     cpu.any_subleaf[0xB] = {1, 1, 0, 0};
     cpu.any_subleaf[0x8000001D] = Data;
+    cpu.any_subleaf[7] = {0xFFFFFFFF, 0, 0, 0};  // leaf 7 EAX: its largest sub-leaf
     const QUORIX q = refreshed();
     EXPECT_EQ(q.LFuncStd(), 0xFFFFFFFFu);
     EXPECT_EQ(q.LFuncExt(), 0xFFFFFFFFu);
@@ -116,9 +117,13 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     EXPECT_EQ(cpu.count(4, MaxSubleaf), 1);
     EXPECT_EQ(cpu.count(4, MaxSubleaf + 1), 0);
     EXPECT_EQ(cpu.count(0x8000001D, MaxSubleaf + 1), 0);
-    // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63:
-    // the most that any processor can draw from a refresh.
-    EXPECT_EQ(cpu.total(), MaxScanExecutions);
+    // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63,
+    // then leaf 7 sub-leaf 1 beside the records (and no sub-leaf above it): the
+    // most that any processor can draw from a refresh.
+    EXPECT_EQ(cpu.count(7, 1), 1);
+    EXPECT_EQ(cpu.count(7, 2), 0);
+    EXPECT_EQ(cpu.total(), MaxRefreshExecutions);
+    EXPECT_EQ(MaxRefreshExecutions, MaxScanExecutions + 1);
 }
 
 TEST(Scan, MoreThanCapacityKeepsTheFirstInScanOrder) {
