@@ -1,0 +1,45 @@
+// The real kernel's answer about the tile data: Linux lists amx_tile among a
+// processor's flags in /proc/cpuinfo exactly when it manages the tile state,
+// which is when it can grant it to a process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform.h"
+
+namespace {
+
+bool cpuinfo_flag(const std::string& flag) {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        for (std::string word; words >> word;)
+            if (word == flag) return true;
+        return false;
+    }
+    return false;
+}
+
+TEST(Tiles, TheKernelCanGrantTheTileDataWhereItListsAmx) {
+#if defined(__linux__)
+    if (!std::ifstream("/proc/cpuinfo").good()) GTEST_SKIP() << "no /proc/cpuinfo";
+    const bool grantable = quorix::platform::tile_data_grantable();
+    EXPECT_EQ(grantable, cpuinfo_flag("amx_tile"));
+    // A kernel that cannot grant the tiles refuses the request too.
+    if (!grantable) {
+        EXPECT_FALSE(quorix::platform::request_tile_data());
+    }
+    // Asking twice is harmless: a permission once granted stays granted.
+    if (grantable) {
+        EXPECT_TRUE(quorix::platform::request_tile_data());
+        EXPECT_TRUE(quorix::platform::request_tile_data());
+    }
+#else
+    GTEST_SKIP() << "the tile permission is a Linux request";
+#endif
+}
+
+}  // namespace
