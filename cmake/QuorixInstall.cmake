@@ -1,7 +1,7 @@
 # The install rules (QUORIX_INSTALL): the public headers, the static
 # libraries of each width, the CMake package and the pkg-config files
 # (component development); the programs, their manual pages and the licence
-# (component programs).
+# (component programs). Then the Debian packages (QuorixDebian).
 #
 # Installed layout, both widths from one build tree:
 #   bin/                      testquorix, testquorixc, quorixreplay (32-bit),
@@ -199,3 +199,7 @@ if(QUORIX_INSTALLED_PROGRAMS)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${QUORIX_INSTALL_DOCDIR} COMPONENT ${quorix_licence_component})
+
+if(PROJECT_IS_TOP_LEVEL AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND 64 IN_LIST QUORIX_WIDTHS)
+  include(QuorixDebian)
+endif()
