@@ -9,8 +9,8 @@
 #     prints;
 #   - the examples build against /usr with find_package and with pkg-config,
 #     in both widths, and their lines are checked (check_tour.sh);
-#   - every installed manual page renders without a warning and `man -w`
-#     finds each program's;
+#   - every installed manual page, and every page of man/, renders without a
+#     warning, and `man -w` finds each program's;
 #   - the README's second block uses the packages and removes them; after a
 #     purge nothing that they held is left.
 # Whatever happens, the packages are purged again at the end.
@@ -166,6 +166,11 @@ step "the manual pages"
 for page in $(awk '$2 ~ /^\/usr\/share\/man\/man1\// { print $2 }' "$work/contents"); do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || bad "man cannot render $page"
   [[ -z $warnings ]] && echo "$page: renders without warnings" || { bad "$page:"; echo "$warnings"; }
+done
+# The pages of man/ too, also those of programs that this build lacks.
+for page in "$root"/man/*.1; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || bad "man cannot render $page"
+  [[ -z $warnings ]] || { bad "man/$(basename "$page"):"; echo "$warnings"; }
 done
 for program in $programs; do
   name=$(basename "$program")
