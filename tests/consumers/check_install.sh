@@ -45,7 +45,9 @@ if [[ $programs == ON ]]; then
   for w in "${widths[@]}"; do
     for p in testquorix testquorixc quorixreplay; do program_list+=("$p$(suffix_of "$w")"); done
   done
-  [[ " ${widths[*]} " == *" 64 "* && -n $(find "$build" -name quorix -type f -perm -u+x) ]] &&
+  # (Not the trees that tests/packages and tests/windows keep in the build.)
+  [[ " ${widths[*]} " == *" 64 "* && -n $(find "$build" \( -path "$build/packages" -o \
+    -path "$build/windows" \) -prune -o -name quorix -type f -perm -u+x -print) ]] &&
     program_list+=(quorix)
 fi
 # The page of each program: its own, or for a 64-bit twin a link to the
