@@ -47,6 +47,10 @@ echo "Clang build: all tests passed"
 # add_subdirectory consumers in both widths.
 bash tests/consumers/run.sh "$build"
 
+# The Debian packages: built with CPack, checked with lintian, installed,
+# used and removed again (as root; otherwise skipped).
+bash tests/packages/run.sh "$build"
+
 # Hostile processors and bad input: the sanitizer builds in both widths,
 # bounded fuzzing of every fuzz target, clang-tidy and cppcheck.
 bash tests/hostile/run.sh

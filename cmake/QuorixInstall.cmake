@@ -1,61 +1,54 @@
-# How other projects use the library: the version header, the public headers
-# under <quorix/...>, the targets Quorix::query and Quorix::direct, and (with
-# QUORIX_INSTALL) the install rules, the CMake package and the pkg-config files.
+# The install rules (QUORIX_INSTALL): the public headers, the static
+# libraries of each width, the CMake package and the pkg-config files
+# (component development); the programs, their manual pages and the licence
+# (component programs). Then the Debian packages (QuorixDebian).
 #
 # Installed layout, both widths from one build tree:
-#   bin/                      testquorix, testquorixc, quorixreplay (32-bit) and
-#                             their 64-bit twins ending in 64
+#   bin/                      testquorix, testquorixc, quorixreplay (32-bit),
+#                             their 64-bit twins ending in 64, and quorix
 #   include/quorix/           the public headers
 #   <libdir>/                 64-bit libquorix_{query,direct,leaf,platform}.a
 #   <libdir32>/               the same names, 32-bit
 #   <libdir>[32]/pkgconfig/   quorix-query, quorix-direct, quorix-leaf
 #   share/cmake/Quorix/       the CMake package, one for both widths
+#   share/man/man1/           the manual pages, gzipped; a 64-bit name's page
+#                             is a link to the page of the 32-bit name
+#   share/doc/quorix/         LICENSE
 # <libdir> is GNUInstallDirs' CMAKE_INSTALL_LIBDIR; <libdir32> is
-# QUORIX_INSTALL_LIBDIR32. The package lies where find_package looks in
-# either width (Debian's CMake searches no lib32 and only its own triplet)
-# and picks the libraries of the consumer's width.
+# QUORIX_INSTALL_LIBDIR32. Both are chosen when the tree is configured, from
+# CMAKE_INSTALL_PREFIX: for /usr on Debian lib/x86_64-linux-gnu and
+# lib/i386-linux-gnu. `cmake --install --prefix` moves the whole layout and
+# keeps them. The package lies where find_package looks in either width
+# (Debian's CMake searches no lib32 and only its own triplet) and picks the
+# libraries of the consumer's width.
+if(NOT QUORIX_INSTALL)
+  return()
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-# The public headers. platform.h stays inside: it is the seam that the tests
-# and the replay tool implement, not an interface for users.
-set(QUORIX_PUBLIC_HEADERS
-  query/field_code.h
-  query/quorix.h
-  query/field_table.h
-  query/cache_descriptor_text.h
-  direct/quorix_direct.h)
-
-# The version, from project(): CMake keeps "1.02" as written and its minor
-# component as "02", which is no C number beyond 07.
-math(EXPR QUORIX_VERSION_MAJOR_NUMBER "${PROJECT_VERSION_MAJOR} + 0")
-math(EXPR QUORIX_VERSION_MINOR_NUMBER "${PROJECT_VERSION_MINOR} + 0")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/quorix_version.h.in
-  ${QUORIX_INCLUDE_BUILD_DIR}/quorix/quorix_version.h @ONLY)
-
-# In the build tree each public header is reachable under its installed name
-# too, so that a user's #include <quorix/quorix.h> works with add_subdirectory
-# as it does against an install.
-foreach(header IN LISTS QUORIX_PUBLIC_HEADERS)
-  get_filename_component(header_name ${header} NAME)
-  file(CONFIGURE OUTPUT ${QUORIX_INCLUDE_BUILD_DIR}/quorix/${header_name}
-    CONTENT "#include \"${PROJECT_SOURCE_DIR}/${header}\"\n" @ONLY)
-endforeach()
+# quorix_gzip(<output> <input>): the build compresses <input> into <output>
+# as Debian asks of manual pages and changelogs: best compression, neither
+# name nor time stamp, so that the same input gives the same bytes.
+function(quorix_gzip output input)
+  find_program(QUORIX_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${QUORIX_GZIP} -9 -n -c ${input} > ${output}
+    DEPENDS ${input})
+  file(RELATIVE_PATH name ${PROJECT_BINARY_DIR} ${output})
+  string(MAKE_C_IDENTIFIER ${name} id)
+  add_custom_target(quorix_gzip_${id} ALL DEPENDS ${output})
+endfunction()
 
 foreach(w IN LISTS QUORIX_WIDTHS)
   # The real platform as an archive, for installed users: their link line
   # names it after the leaf query that calls it.
   add_library(quorix_platform_archive${w} STATIC $<TARGET_OBJECTS:quorix_platform${w}>)
-  set_target_properties(quorix_platform${w} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-
-  # Headers of the field codes need C++17 (static_assert without a message).
-  target_compile_features(quorix_leaf${w} PUBLIC cxx_std_17)
   # An installed leaf query brings the real platform along.
   target_link_libraries(quorix_leaf${w} INTERFACE $<INSTALL_INTERFACE:Quorix::platform>)
 
   # The installed archives: one name in every width, each width in its own
-  # directory, position independent so that users may link them into shared
-  # libraries.
+  # directory.
   foreach(lib IN ITEMS query direct leaf platform)
     set(target quorix_${lib}${w})
     if(lib STREQUAL "platform")
@@ -65,34 +58,9 @@ foreach(w IN LISTS QUORIX_WIDTHS)
     set_target_properties(${target} PROPERTIES
       OUTPUT_NAME quorix_${lib}
       ARCHIVE_OUTPUT_DIRECTORY ${lib_dir}/lib${w}
-      EXPORT_NAME ${lib}
-      POSITION_INDEPENDENT_CODE ON)
-  endforeach()
-
-  # What an add_subdirectory user links: the library and the real platform.
-  # The platform's objects go on the link line whole, wherever they stand.
-  add_library(quorix_real_platform${w} INTERFACE)
-  target_link_libraries(quorix_real_platform${w} INTERFACE $<TARGET_OBJECTS:quorix_platform${w}>)
-  foreach(lib IN ITEMS query direct)
-    add_library(quorix_${lib}_public${w} INTERFACE)
-    target_link_libraries(quorix_${lib}_public${w}
-      INTERFACE quorix_${lib}${w} quorix_real_platform${w})
+      EXPORT_NAME ${lib})
   endforeach()
 endforeach()
-
-# Quorix::query and Quorix::direct of the width that the including project
-# compiles for.
-if(CMAKE_SIZEOF_VOID_P)
-  math(EXPR quorix_user_bits "${CMAKE_SIZEOF_VOID_P} * 8")
-  if(quorix_user_bits IN_LIST QUORIX_WIDTHS)
-    add_library(Quorix::query ALIAS quorix_query_public${quorix_user_bits})
-    add_library(Quorix::direct ALIAS quorix_direct_public${quorix_user_bits})
-  endif()
-endif()
-
-if(NOT QUORIX_INSTALL)
-  return()
-endif()
 
 # The 32-bit libraries beside the 64-bit ones: lib32 (Debian's multilib and
 # what -m32 searches), lib beside lib64, the i386 triplet beside the x86-64
@@ -106,19 +74,43 @@ elseif(CMAKE_INSTALL_LIBDIR MATCHES "^(.*/)?x86_64-linux-gnu$")
 else()
   set(quorix_libdir32_default lib32)
 endif()
+# Left at its default, the directory follows a new prefix as
+# CMAKE_INSTALL_LIBDIR does.
+if(DEFINED QUORIX_INSTALL_LIBDIR32 AND DEFINED QUORIX_LIBDIR32_LAST_DEFAULT
+    AND QUORIX_INSTALL_LIBDIR32 STREQUAL QUORIX_LIBDIR32_LAST_DEFAULT)
+  set_property(CACHE QUORIX_INSTALL_LIBDIR32 PROPERTY VALUE ${quorix_libdir32_default})
+endif()
 set(QUORIX_INSTALL_LIBDIR32 ${quorix_libdir32_default} CACHE STRING
   "Directory of the installed 32-bit libraries, relative to the prefix")
+set(QUORIX_LIBDIR32_LAST_DEFAULT ${quorix_libdir32_default} CACHE INTERNAL
+  "The default of QUORIX_INSTALL_LIBDIR32 at the last configuration")
 set(QUORIX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_DATADIR}/cmake/Quorix CACHE STRING
   "Directory of the installed CMake package, relative to the prefix")
+set(QUORIX_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorix CACHE STRING
+  "Directory of the installed licence, relative to the prefix")
 
-foreach(dir IN ITEMS CMAKE_INSTALL_INCLUDEDIR CMAKE_INSTALL_LIBDIR QUORIX_INSTALL_LIBDIR32
-    QUORIX_INSTALL_CMAKEDIR)
+foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR CMAKE_INSTALL_INCLUDEDIR CMAKE_INSTALL_LIBDIR
+    CMAKE_INSTALL_MANDIR QUORIX_INSTALL_LIBDIR32 QUORIX_INSTALL_CMAKEDIR QUORIX_INSTALL_DOCDIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} is relative to the install prefix, not ${${dir}}")
   endif()
 endforeach()
 
-install(FILES ${QUORIX_PUBLIC_HEADERS} ${QUORIX_INCLUDE_BUILD_DIR}/quorix/quorix_version.h
+# `cmake --install --prefix /usr` keeps the directories of the configured
+# prefix: say so where Debian's would differ.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_INSTALL_LIBDIR MATCHES "/${CMAKE_LIBRARY_ARCHITECTURE}$")
+  set(quorix_libdirs ${CMAKE_INSTALL_LIBDIR} ${QUORIX_INSTALL_LIBDIR32})
+  list(REMOVE_DUPLICATES quorix_libdirs)
+  list(JOIN quorix_libdirs " and " quorix_libdirs)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/?$\")
+      message(WARNING \"This tree was configured for ${CMAKE_INSTALL_PREFIX}: below /usr too its \"
+        \"libraries go to ${quorix_libdirs}. For Debian's directories, configure it with \"
+        \"-DCMAKE_INSTALL_PREFIX=/usr.\")
+    endif()" ALL_COMPONENTS)
+endif()
+
+install(FILES ${QUORIX_INCLUDE_FILES}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorix COMPONENT development)
 
 # quorix_pkg_config(<name> <width> <libdir> DESCRIPTION .. [REQUIRES ..] LIBS ..)
@@ -177,12 +169,37 @@ foreach(w IN LISTS QUORIX_WIDTHS)
   quorix_pkg_config(quorix-direct ${w} ${libdir}
     DESCRIPTION "x86 processor identification: direct CPUID queries with a C interface"
     REQUIRES quorix-leaf LIBS quorix_direct)
-
-  if(QUORIX_BUILD_PROGRAMS)
-    foreach(base IN ITEMS testquorix testquorixc quorixreplay)
-      quorix_program_name(program ${base} ${w})
-      install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-    endforeach()
-  endif()
 endforeach()
 
+# The programs of this build: the report programs of each width, and quorix
+# (64-bit only) where its folder is part of the build.
+set(QUORIX_INSTALLED_PROGRAMS "")
+foreach(w IN LISTS QUORIX_WIDTHS)
+  foreach(base IN ITEMS testquorix testquorixc quorixreplay)
+    quorix_program_name(program ${base} ${w})
+    if(TARGET ${program})
+      list(APPEND QUORIX_INSTALLED_PROGRAMS ${program})
+    endif()
+  endforeach()
+endforeach()
+if(TARGET quorix)
+  list(APPEND QUORIX_INSTALLED_PROGRAMS quorix)
+endif()
+
+# The licence goes with the programs, or with the libraries where there are
+# no programs.
+set(quorix_licence_component development)
+if(QUORIX_INSTALLED_PROGRAMS)
+  set(quorix_licence_component programs)
+  install(TARGETS ${QUORIX_INSTALLED_PROGRAMS}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+  if(NOT WIN32)
+    include(QuorixManPages)
+  endif()
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${QUORIX_INSTALL_DOCDIR} COMPONENT ${quorix_licence_component})
+
+if(PROJECT_IS_TOP_LEVEL AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND 64 IN_LIST QUORIX_WIDTHS)
+  include(QuorixDebian)
+endif()

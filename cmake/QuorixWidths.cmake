@@ -3,10 +3,53 @@
 # 64-bit. Targets carry the width as a suffix: quorix_query32, quorix_query64.
 
 # A cross build for one width (the MinGW toolchain files) presets QUORIX_WIDTHS.
+# Otherwise: 32 with QUORIX_BUILD_32, and 64 at top level or beneath a project
+# that compiles 64-bit code. A project that includes QUORIX thus gets the
+# width it links, and a 64-bit one the 32-bit libraries only on request.
 if(NOT QUORIX_WIDTHS)
-  set(QUORIX_WIDTHS 64)
+  set(QUORIX_WIDTHS "")
   if(QUORIX_BUILD_32)
-    list(PREPEND QUORIX_WIDTHS 32)
+    list(APPEND QUORIX_WIDTHS 32)
+  endif()
+  if(PROJECT_IS_TOP_LEVEL OR NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(APPEND QUORIX_WIDTHS 64)
+  endif()
+  if(NOT QUORIX_WIDTHS)
+    message(FATAL_ERROR "QUORIX_BUILD_32 is OFF, but the project compiles 32-bit code: "
+      "QUORIX would build no library that it can link")
+  endif()
+endif()
+
+# The 32-bit width needs a compiler that compiles and links with -m32 (on
+# Debian the multilib packages). Asked here, so that a missing one stops the
+# configuration with a remedy instead of the build with a linker error.
+if(32 IN_LIST QUORIX_WIDTHS)
+  include(CheckCSourceCompiles)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -m32)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -m32)
+  # The programs link statically, and need the static 32-bit C and C++
+  # libraries too.
+  if(QUORIX_BUILD_PROGRAMS AND NOT QUORIX_SANITIZE)
+    list(APPEND CMAKE_REQUIRED_LINK_OPTIONS -static)
+  endif()
+  check_c_source_compiles("#include <stdio.h>
+    int main(void) { return printf(\"%d\", (int)sizeof(void*)) < 0; }" QUORIX_M32_C_WORKS)
+  check_cxx_source_compiles("#include <array>
+    #include <cstdio>
+    int main() { std::array<int, 1> a{4}; return std::printf(\"%d\", a[0]) < 0; }"
+    QUORIX_M32_CXX_WORKS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(NOT QUORIX_M32_C_WORKS OR NOT QUORIX_M32_CXX_WORKS)
+    # Asked again at the next configuration, after the install.
+    unset(QUORIX_M32_C_WORKS CACHE)
+    unset(QUORIX_M32_CXX_WORKS CACHE)
+    message(FATAL_ERROR "The 32-bit libraries and programs need a C and C++ compiler that "
+      "compiles and links with -m32, and ${CMAKE_CXX_COMPILER} does not "
+      "(CMakeFiles/CMakeError.log shows why). On Debian and Ubuntu install its 32-bit "
+      "libraries: apt-get install g++-multilib. Or build the 64-bit width alone: "
+      "configure with -DQUORIX_BUILD_32=OFF.")
   endif()
 endif()
 

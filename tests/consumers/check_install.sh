@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build tree into an empty prefix and checks what lands there: the
-# exact file list, the width of every library and program, and one version in
-# the header, the pkg-config files and the program banners.
+# exact file list, the width of every library and program, the manual pages
+# and their links, and one version in the header, the pkg-config files, the
+# program banners and the manual pages.
 #
 # usage: check_install.sh BUILD_DIR [PREFIX]
 #   PREFIX must not exist yet; it is left behind for the caller. Without it
@@ -28,11 +29,30 @@ suffix_of() { if [[ $1 == 64 ]]; then echo 64; fi; }
 includedir=$(cache CMAKE_INSTALL_INCLUDEDIR)
 bindir=$(cache CMAKE_INSTALL_BINDIR)
 cmakedir=$(cache QUORIX_INSTALL_CMAKEDIR)
+# GNUInstallDirs caches an empty MANDIR for its default, DATAROOTDIR/man.
+mandir=$(cache CMAKE_INSTALL_MANDIR)
+mandir=${mandir:-$(cache CMAKE_INSTALL_DATAROOTDIR)/man}/man1
+docdir=$(cache QUORIX_INSTALL_DOCDIR)
 programs=$(cache QUORIX_BUILD_PROGRAMS)
 [[ $(cache QUORIX_BUILD_TESTS) == ON ]] && programs=ON
 widths=()
 for w in 32 64; do [[ -d $build/pkgconfig$w ]] && widths+=("$w"); done
 ((${#widths[@]})) || { echo "$build has no install rules (QUORIX_INSTALL off?)" >&2; exit 3; }
+# The report programs of each width, and quorix (64-bit only) where the tree
+# builds it.
+program_list=()
+if [[ $programs == ON ]]; then
+  for w in "${widths[@]}"; do
+    for p in testquorix testquorixc quorixreplay; do program_list+=("$p$(suffix_of "$w")"); done
+  done
+  # (Not the trees that tests/packages and tests/windows keep in the build.)
+  [[ " ${widths[*]} " == *" 64 "* && -n $(find "$build" \( -path "$build/packages" -o \
+    -path "$build/windows" \) -prune -o -name quorix -type f -perm -u+x -print) ]] &&
+    program_list+=(quorix)
+fi
+# The page of each program: its own, or for a 64-bit twin a link to the
+# 32-bit name's.
+page_of() { if [[ $1 == *64 ]]; then echo "${1%64}"; else echo "$1"; fi; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 fail=0
@@ -40,8 +60,7 @@ bad() { echo "install: $*"; fail=1; }
 
 # Every file, and nothing else.
 {
-  for h in field_code.h quorix.h field_table.h cache_descriptor_text.h quorix_direct.h \
-    quorix_version.h; do echo "$includedir/quorix/$h"; done
+  cmake -P "$here/public_headers.cmake" | sed "s|^|$includedir/quorix/|"
   for f in QuorixConfig QuorixConfigVersion QuorixVersionRules; do echo "$cmakedir/$f.cmake"; done
   for w in "${widths[@]}"; do
     libdir=$(libdir_of "$w")
@@ -49,11 +68,14 @@ bad() { echo "install: $*"; fail=1; }
     for p in query direct leaf; do echo "$libdir/pkgconfig/quorix-$p.pc"; done
     echo "$cmakedir/QuorixTargets$w.cmake"
     echo "$cmakedir/QuorixTargets$w-CONFIG.cmake"
-    if [[ $programs == ON ]]; then
-      for p in testquorix testquorixc quorixreplay; do echo "$bindir/$p$(suffix_of "$w")"; done
-    fi
   done
-} | sort >"$prefix.expected"
+  for p in "${program_list[@]}"; do
+    echo "$bindir/$p"
+    echo "$mandir/$p.1.gz"
+    echo "$mandir/$(page_of "$p").1.gz"
+  done
+  echo "$docdir/LICENSE"
+} | sort -u >"$prefix.expected"
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' |
   sed -E 's/(QuorixTargets(32|64))-[a-z]+\.cmake$/\1-CONFIG.cmake/' | sort) >"$prefix.found"
 if ! diff -u --label expected --label installed "$prefix.expected" "$prefix.found"; then
@@ -98,5 +120,19 @@ for w in "${widths[@]}"; do
     done
   fi
 done
+# The pages: gzip files of this version, the twins' links to them.
+for p in "${program_list[@]}"; do
+  page=$prefix/$mandir/$(page_of "$p").1.gz
+  if [[ $p != "$(page_of "$p")" ]]; then
+    [[ -L $prefix/$mandir/$p.1.gz && $(readlink "$prefix/$mandir/$p.1.gz") == "$(basename "$page")" ]] ||
+      bad "$mandir/$p.1.gz is no link to $(basename "$page")"
+  fi
+  if ! gzip -t "$page" 2>/dev/null; then
+    bad "$page is no gzip file"
+  elif ! gzip -dc "$page" | grep -q "^\.TH [A-Z0-9]* 1 .*\"QUORIX $version\""; then
+    bad "$page is no page of section 1 of QUORIX $version"
+  fi
+done
+cmp -s "$prefix/$docdir/LICENSE" "$here/../../LICENSE" || bad "$docdir/LICENSE is not the LICENSE"
 ((fail == 0)) && echo "install: ${widths[*]}-bit into $prefix as expected, version $version"
 exit "$fail"

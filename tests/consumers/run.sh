@@ -3,7 +3,11 @@
 # temporary prefix (then moved, as a relocated install), found with
 # find_package, found with pkg-config from C and C++, and built as a
 # sub-project through add_subdirectory. Each example program runs on this
-# machine and its lines are checked (check_tour.sh).
+# machine and its lines are checked (check_tour.sh). A private header reaches
+# none of them. A 64-bit sub-project builds with a compiler that has no
+# 32-bit support, and a top-level build without one stops at once with the
+# remedy. Last, the README's install and pkg-config commands run as written
+# (check_readme.sh).
 #
 # usage: run.sh [BUILD_DIR]
 #   BUILD_DIR  a built tree to install; without one the sources are built
@@ -60,6 +64,23 @@ for w in "${widths[@]}"; do
   done
 done
 
+# A compiler without 32-bit support, as on a machine without g++-multilib:
+# it fails -m32 the way the real one would without the 32-bit libraries.
+no_m32=$work/no-m32
+mkdir -p "$no_m32"
+for pair in "cc=$CC" "c++=$CXX"; do
+  real=$(command -v "${pair#*=}")
+  cat >"$no_m32/${pair%%=*}" <<EOF
+#!/bin/sh
+for arg; do
+  [ "\$arg" = -m32 ] && { echo "/usr/bin/ld: cannot find crt1.o: No such file or directory" >&2; exit 1; }
+done
+exec "$real" "\$@"
+EOF
+  chmod +x "$no_m32/${pair%%=*}"
+done
+no_m32_compilers=(-DCMAKE_C_COMPILER="$no_m32/cc" -DCMAKE_CXX_COMPILER="$no_m32/c++")
+
 failures=0
 check() { # kind tour width: the example against the installed program of its width
   local program
@@ -81,7 +102,8 @@ for w in "${widths[@]}"; do
   rm "$decoy/$cmakedir/QuorixTargets$w"*.cmake
   quiet cmake -S "$here/find_package" -B "$work/find_package$w" \
     -DCMAKE_PREFIX_PATH="$decoy;$prefix" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DQUORIX_EXPECTED_VERSION="$version" -DQUORIX_EXPECTED_DIR="$prefix/$cmakedir"
+    -DQUORIX_EXPECTED_VERSION="$version" -DQUORIX_EXPECTED_DIR="$prefix/$cmakedir" \
+    -DQUORIX_SOURCE_DIR="$root"
   quiet cmake --build "$work/find_package$w" -j"$jobs"
   check snapshot "$work/find_package$w/snapshot_tour" "$w"
   check direct "$work/find_package$w/direct_tour" "$w"
@@ -99,10 +121,19 @@ for w in "${widths[@]}"; do
   check direct "$work/pkg_config$w/direct_tour" "$w"
 
   step "$w-bit: add_subdirectory"
+  # QUORIX_BUILD_32 unset; a 64-bit project on a compiler without -m32.
   sub=$work/subproject$w
+  compilers=()
+  [[ $w == 64 ]] && compilers=("${no_m32_compilers[@]}")
   quiet cmake -S "$here/subproject" -B "$sub" -DQUORIX_SOURCE_DIR="$root" \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" "${compilers[@]}"
   quiet cmake --build "$sub" -j"$jobs"
+  # Every object it compiled is of its width.
+  classes=$(find "$sub" \( -name '*.o' -o -name '*.a' \) -exec readelf -h {} + |
+    sed -n 's/^ *Class: *//p' | sort -u | tr '\n' ' ')
+  if [[ $classes != "ELF$w " ]]; then
+    echo "the $w-bit sub-project built objects of the classes: $classes"; failures=$((failures + 1))
+  fi
   check snapshot "$sub/snapshot_tour" "$w"
   check direct "$sub/direct_tour" "$w"
   check snapshot "$sub/both_libraries" "$w"
@@ -112,6 +143,19 @@ for w in "${widths[@]}"; do
     failures=$((failures + 1))
   fi
 done
+
+step "a top-level build without -m32"
+# Stops at the configuration, naming the package and the option; with the
+# option it configures.
+if cmake -S "$root" -B "$work/no_m32_top" -DQUORIX_BUILD_TESTS=OFF "${no_m32_compilers[@]}" \
+    >"$work/log" 2>&1; then
+  echo "configured without a working -m32"; failures=$((failures + 1))
+elif ! tr -s ' \n' ' ' <"$work/log" | grep -q 'g++-multilib.*-DQUORIX_BUILD_32=OFF'; then
+  cat "$work/log"; echo "no remedy in the message"; failures=$((failures + 1))
+else
+  echo "the configuration stops and names g++-multilib and -DQUORIX_BUILD_32=OFF"
+  quiet cmake -S "$root" -B "$work/no_m32_top" -DQUORIX_BUILD_32=OFF || failures=$((failures + 1))
+fi
 
 step "README examples"
 # Where README.md shows an example, it shows the file that was built here.
@@ -133,6 +177,9 @@ for example in "$here"/examples/*; do
        echo "README.md shows another $(basename "$example")"; failures=$((failures + 1)) ;;
   esac
 done
+
+step "README commands"
+bash "$here/check_readme.sh" || failures=$((failures + 1))
 
 if ((failures)); then
   echo "run.sh: $failures checks failed"
