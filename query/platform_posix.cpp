@@ -55,7 +55,8 @@ constexpr unsigned long XtiledataFeature = 18;
 }  // namespace
 
 bool tile_data_grantable() {
-    unsigned long features = 0;
+    // The kernel writes 64 bits of state components, in 32-bit processes too.
+    std::uint64_t features = 0;
     if (syscall(SYS_arch_prctl, ArchGetXcompSupp, &features) != 0) return false;
     return (features >> XtiledataFeature & 1u) != 0;
 }
