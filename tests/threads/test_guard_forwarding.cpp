@@ -216,11 +216,17 @@ extern "C" void original_fpe_handler(int, siginfo_t*, void*) {
 }
 extern "C" void replacing_fpe_handler(int) {}
 
-// Both operands read at run time: 1 / x needs no division instruction.
-int divide(int dividend, int divisor) {
-    volatile int a = dividend, b = divisor;
-    volatile int quotient = a / b;  // NOLINT(clang-analyzer-core.DivideZero): on purpose
-    return quotient;
+// The processor's own integer division by zero, by the instruction itself: a
+// division in C++ would be undefined, and the compiler or a sanitizer would
+// stand in between.
+void divide_by_zero() {
+    __asm__ __volatile__(
+        "movl $7, %%eax\n\t"
+        "xorl %%edx, %%edx\n\t"
+        "idivl %0"
+        :
+        : "c"(0)
+        : "eax", "edx", "cc");
 }
 
 struct Replacement {
@@ -248,7 +254,7 @@ TEST(Forwarding, AHandlerInstalledDuringTheGuardStaysAndOursIsNeverLeft) {
     // reaches the handler that was there before the guard,
     sigaction(SIGFPE, &replacement.replaced, nullptr);
     original_calls = 0;
-    if (sigsetjmp(fpe_recover, 1) == 0) divide(1, 0);
+    if (sigsetjmp(fpe_recover, 1) == 0) divide_by_zero();
     EXPECT_EQ(original_calls.load(), 1);
     // and the next guard to end puts that one back.
     int calls = 0;
@@ -279,7 +285,7 @@ TEST(Forwarding, OurHandlerPutBackLaterMeansWhatItReplacedWhenItWasSaved) {
     }
     EXPECT_EQ(sigstate::difference(original, sigstate::disposition(SIGFPE)), "");
     original_calls = 0;
-    if (sigsetjmp(fpe_recover, 1) == 0) divide(1, 0);
+    if (sigsetjmp(fpe_recover, 1) == 0) divide_by_zero();
     EXPECT_EQ(original_calls.load(), 1);
 }
 
@@ -299,8 +305,6 @@ void read_trap_page() {
 }
 
 void execute_ud2() { __builtin_trap(); }
-
-void divide_by_zero() { divide(7, 0); }
 
 // A file mapping beyond the end of its file.
 void read_past_end_of_file() {
