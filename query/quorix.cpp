@@ -23,9 +23,12 @@ static_assert(std::atomic<int>::is_always_lock_free, "read without a lock, also 
 static_assert(std::is_trivially_destructible<std::atomic<int>>::value, "never torn down");
 
 // The one refresh, by the caller that claims it; everyone else who arrives
-// meanwhile waits until it is complete. The refreshing thread holds nothing
-// that a waiter could hold up and waits for nobody, so it always finishes;
-// waiters poll a few times, then yield the processor to it.
+// meanwhile waits until it is complete. The refreshing thread waits for
+// nothing that a waiter holds (at most for the fault guard's lock, which is
+// held for a few system calls at a time), so it always finishes; waiters poll
+// a few times, then yield the processor to it. The one caller that could
+// wait for ever is a signal handler on the refreshing thread itself, which is
+// why handlers may not make the first call.
 void refresh_shared_instance() {
     int expected = Empty;
     if (shared_state.compare_exchange_strong(expected, Refreshing, std::memory_order_acquire)) {
