@@ -4,8 +4,11 @@
 #   dynamically then: the sanitizer runtimes do not link statically.
 # QUORIX_FUZZ: Clang only, 64-bit only; the sanitizers plus libFuzzer's
 #   coverage, and the fuzz targets of fuzz/.
+# QUORIX_SANITIZE_THREADS: everything instrumented with ThreadSanitizer,
+#   64-bit only (it has no 32-bit runtime); programs linked dynamically too.
 option(QUORIX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUORIX_FUZZ "Build the libFuzzer targets (Clang, 64-bit only)" OFF)
+option(QUORIX_SANITIZE_THREADS "Build with ThreadSanitizer (64-bit only)" OFF)
 
 if(QUORIX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -16,10 +19,20 @@ if(QUORIX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+if(QUORIX_SANITIZE AND QUORIX_SANITIZE_THREADS)
+  message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer do not go into one build")
+endif()
+
 if(QUORIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(QUORIX_SANITIZE_THREADS)
+  set(QUORIX_WIDTHS 64)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Under qemu-user a sanitized program takes 40 seconds or more for one run,
@@ -27,7 +40,7 @@ endif()
 # qemu-user's processor models are not run in a sanitizer build, and ctest
 # lists them as skipped with this reason. The programs run natively instead.
 set(QUORIX_QEMU_SKIP_REASON "")
-if(QUORIX_SANITIZE)
+if(QUORIX_SANITIZE OR QUORIX_SANITIZE_THREADS)
   set(QUORIX_QEMU_SKIP_REASON
     "sanitizer build: its programs take a minute or more for one run under qemu-user")
 endif()

@@ -107,7 +107,7 @@ function(quorix_program base width)
   quorix_program_name(exe ${base} ${width})
   add_executable(${exe} ${ARG_SOURCES})
   quorix_width_options(${exe} ${width})
-  if(NOT QUORIX_SANITIZE)
+  if(NOT QUORIX_SANITIZE AND NOT QUORIX_SANITIZE_THREADS)  # their runtimes do not link statically
     target_link_options(${exe} PRIVATE -static)
   endif()
   foreach(dep IN LISTS ARG_LINKS)

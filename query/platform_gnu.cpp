@@ -3,7 +3,9 @@
 // guard (guarded_call, one file per system).
 #include <cpuid.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform.h"
 
@@ -29,17 +31,13 @@ void emms_body(void*) { __asm__ __volatile__("emms"); }
 #endif
 
 // The one function compiled for SSE: the 32-bit build must run on processors
-// without it. The store goes to static storage: a 16-byte aligned local is not
-// always aligned in 32-bit code, and a misaligned store would fault as if SSE
-// were missing.
-alignas(16) std::uint32_t xorps_store[4];
-
-__attribute__((target("sse"))) void xorps_body(void*) {
+// without it. The store goes to 16 bytes of the caller's that it aligned.
+__attribute__((target("sse"))) void xorps_body(void* store) {
     __asm__ __volatile__(
         "xorps %%xmm0, %%xmm0\n\t"
         "movaps %%xmm0, (%0)"
         :
-        : "r"(xorps_store)
+        : "r"(store)
         : "xmm0", "memory");
 }
 
@@ -67,10 +65,19 @@ bool guarded_emms() {
 #endif
 }
 
+// The store is the calling thread's own, so that probes on several threads
+// at once do not read each other's words. It is aligned by hand: an
+// alignas(16) local is not always aligned in 32-bit code, and a misaligned
+// store would fault as if SSE were missing.
 bool guarded_xorps(std::uint32_t* first_word) {
-    volatile std::uint32_t* store = xorps_store;
+    constexpr std::size_t StoreSize = 16;
+    unsigned char space[2 * StoreSize];
+    void* aligned = space;
+    std::size_t room = sizeof space;
+    std::align(StoreSize, StoreSize, aligned, room);
+    volatile std::uint32_t* store = static_cast<std::uint32_t*>(aligned);
     store[0] = 0xFFFFFFFFu;  // so that a word of 0 shows the store happened
-    const bool ok = guarded_call(xorps_body, nullptr);
+    const bool ok = guarded_call(xorps_body, aligned);
     *first_word = store[0];
     return ok;
 }

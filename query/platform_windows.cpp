@@ -10,12 +10,14 @@
 // stub's resume point, the exception code in EAX. The stub then restores the
 // caller's registers and returns the code, as if the body had returned.
 // Anything else (faults of other threads, faults outside the body, C++
-// exceptions and other software exceptions) passes on untouched.
+// exceptions and other software exceptions) passes on untouched. Any number
+// of threads may be inside guards at once: each finds its own.
 //
 // The stub is GNU assembly; an MSVC build would need __cpuidex, _xgetbv and a
 // __try/__except guard instead.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform.h"
@@ -179,33 +181,49 @@ bool is_processor_fault(DWORD code) {
     return false;
 }
 
-// The guard that answers: the innermost one installed, on the thread that
-// installed it. A guard inside a guarded body nests: its scope keeps the outer
-// guard and puts it back.
+// The guard that answers a fault: the innermost one of the faulting thread.
+// A guard inside a guarded body nests: its scope keeps the outer guard and
+// puts it back.
 struct Guard {
     std::uintptr_t resume_sp;  // 0 until the stub has stored it
-    DWORD thread;
-    bool armed;
 };
 
-Guard active_guard = {0, 0, false};
+// Each thread finds its innermost guard in a thread-local slot of the
+// system's (TlsAlloc), not the compiler's: MinGW GCC emulates thread_local
+// with a block that it allocates from the heap on a thread's first use, which
+// would then happen inside the handler. The first guard takes the slot, and
+// the process keeps it: one of its TLS slots, zero on every thread that is
+// not inside a guard.
+std::atomic<DWORD> guard_slot{TLS_OUT_OF_INDEXES};
+static_assert(std::atomic<DWORD>::is_always_lock_free, "read inside the handler");
+
+// Under guard_lock: the guards running on all threads, and the one vectored
+// handler that they share, added by the first and removed by the last. The
+// handler takes no lock, and nothing under the lock can fault.
+SRWLOCK guard_lock = SRWLOCK_INIT;
+int active_guards = 0;
+PVOID shared_handler = nullptr;
 
 LONG CALLBACK return_from_fault(EXCEPTION_POINTERS* info) {
-    const Guard guard = active_guard;
     const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (!guard.armed || guard.thread != GetCurrentThreadId() || !is_processor_fault(code)) {
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
+    if (!is_processor_fault(code)) return EXCEPTION_CONTINUE_SEARCH;
+    // TlsGetValue clears the thread's last error, which belongs to the code
+    // that faulted, whoever handles the fault.
+    const DWORD last_error = GetLastError();
+    const auto* guard =
+        static_cast<const Guard*>(TlsGetValue(guard_slot.load(std::memory_order_acquire)));
+    SetLastError(last_error);
+    if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;  // not inside a guard
     CONTEXT* cpu = info->ContextRecord;
     constexpr DWORD DirectionFlag = 0x400;  // cleared, as every function return expects
 #if defined(__x86_64__)
-    if (cpu->Rsp >= guard.resume_sp) return EXCEPTION_CONTINUE_SEARCH;  // not in the body
-    cpu->Rsp = guard.resume_sp;
+    if (cpu->Rsp >= guard->resume_sp) return EXCEPTION_CONTINUE_SEARCH;  // not in the body
+    cpu->Rsp = guard->resume_sp;
     cpu->Rip = reinterpret_cast<std::uintptr_t>(quorix_guard_resume);
     cpu->Rax = code;
 #else
-    if (cpu->Esp >= guard.resume_sp) return EXCEPTION_CONTINUE_SEARCH;  // not in the body
-    cpu->Esp = guard.resume_sp;
+    if (cpu->Esp >= guard->resume_sp) return EXCEPTION_CONTINUE_SEARCH;  // not in the body
+    cpu->Esp = guard->resume_sp;
     cpu->Eip = reinterpret_cast<std::uintptr_t>(quorix_guard_resume);
     cpu->Eax = code;
 #endif
@@ -213,28 +231,49 @@ LONG CALLBACK return_from_fault(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-// Installs the handler for one guarded call and removes it when the call
-// ends, also when a C++ exception leaves the body.
+// Joins the guards for one guarded call and leaves them when the call ends,
+// also when a C++ exception leaves the body.
 class GuardScope {
 public:
-    GuardScope() : outer_(active_guard) {
+    GuardScope() {
+        AcquireSRWLockExclusive(&guard_lock);
+        DWORD slot = guard_slot.load(std::memory_order_relaxed);
+        if (slot == TLS_OUT_OF_INDEXES) {
+            slot = TlsAlloc();
+            guard_slot.store(slot, std::memory_order_release);
+        }
         // First in line, so that no other vectored handler sees the probe's fault.
-        handler_ = AddVectoredExceptionHandler(1, return_from_fault);
-        if (handler_ != nullptr) active_guard = Guard{0, GetCurrentThreadId(), true};
+        if (slot != TLS_OUT_OF_INDEXES && active_guards == 0)
+            shared_handler = AddVectoredExceptionHandler(1, return_from_fault);
+        installed_ = slot != TLS_OUT_OF_INDEXES && shared_handler != nullptr;
+        if (installed_) ++active_guards;
+        ReleaseSRWLockExclusive(&guard_lock);
+        if (!installed_) return;
+        slot_ = slot;
+        outer_ = TlsGetValue(slot_);
+        TlsSetValue(slot_, &guard_);
     }
     ~GuardScope() {
-        if (handler_ == nullptr) return;
-        active_guard = outer_;
-        RemoveVectoredExceptionHandler(handler_);
+        if (!installed_) return;
+        TlsSetValue(slot_, outer_);
+        AcquireSRWLockExclusive(&guard_lock);
+        if (--active_guards == 0) {
+            RemoveVectoredExceptionHandler(shared_handler);
+            shared_handler = nullptr;
+        }
+        ReleaseSRWLockExclusive(&guard_lock);
     }
     GuardScope(const GuardScope&) = delete;
     GuardScope& operator=(const GuardScope&) = delete;
 
-    bool installed() const { return handler_ != nullptr; }
+    bool installed() const { return installed_; }
+    std::uintptr_t* resume_sp() { return &guard_.resume_sp; }
 
 private:
-    Guard outer_;
-    PVOID handler_;
+    Guard guard_{0};
+    bool installed_ = false;
+    DWORD slot_ = TLS_OUT_OF_INDEXES;
+    void* outer_ = nullptr;
 };
 
 }  // namespace
@@ -244,7 +283,7 @@ private:
 bool guarded_call(void (*body)(void*), void* arg) {
     GuardScope scope;
     if (!scope.installed()) return false;
-    return quorix_guard_enter(body, arg, &active_guard.resume_sp) == 0;
+    return quorix_guard_enter(body, arg, scope.resume_sp()) == 0;
 }
 
 }  // namespace quorix::platform

@@ -1,5 +1,7 @@
 #include "quorix.h"
 
+#include <atomic>
+#include <thread>
 #include <type_traits>
 
 #include "isa_rules.h"
@@ -15,6 +17,34 @@ namespace {
 // trivial destructor leaves nothing to do at exit.
 QUORIX shared_instance;
 static_assert(std::is_trivially_destructible<QUORIX>::value, "never torn down");
+
+// How far the shared instance is: the first caller moves it from Empty to
+// Refreshing and, once the refresh is complete, to Ready. Constant-initialised
+// and trivially destructible like the instance; lock-free, so that a signal
+// handler may read it.
+enum SharedState : int { Empty, Refreshing, Ready };
+std::atomic<int> shared_state{Empty};
+static_assert(std::atomic<int>::is_always_lock_free, "read without a lock, also in a handler");
+static_assert(std::is_trivially_destructible<std::atomic<int>>::value, "never torn down");
+
+// The one refresh, by the caller that claims it; everyone else who arrives
+// meanwhile waits until it is complete. The refreshing thread waits for
+// nothing that a waiter holds (at most for the fault guard's lock, which is
+// held for a few system calls at a time), so it always finishes; waiters poll
+// a few times, then yield the processor to it. The one caller that could
+// wait for ever is a signal handler on the refreshing thread itself, which is
+// why handlers may not make the first call.
+void refresh_shared_instance() {
+    int expected = Empty;
+    if (shared_state.compare_exchange_strong(expected, Refreshing, std::memory_order_acquire)) {
+        shared_instance.Refresh();
+        shared_state.store(Ready, std::memory_order_release);
+        return;
+    }
+    constexpr int PollsBeforeYielding = 64;
+    for (int polls = 0; shared_state.load(std::memory_order_acquire) != Ready; ++polls)
+        if (polls >= PollsBeforeYielding) std::this_thread::yield();
+}
 
 // Walks of open-ended sub-leaf lists end when the processor says so, at the
 // latest after MaxSubleaf.
@@ -32,8 +62,9 @@ std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
 
 }  // namespace
 
+// Once the instance is ready, one acquire load: no lock, no system call.
 QUORIX& QUORIX::Shared() {
-    if (shared_instance.info_count_ == 0) shared_instance.Refresh();
+    if (shared_state.load(std::memory_order_acquire) != Ready) refresh_shared_instance();
     return shared_instance;
 }
 

@@ -39,7 +39,13 @@ class QUORIX {
 public:
     constexpr QUORIX() = default;
 
-    // The process-wide instance, refreshed on first use and never again.
+    // The process-wide instance, refreshed on first use and never again. Any
+    // number of threads may make the first call at once: one of them
+    // refreshes, the others wait until it is done, and every caller gets the
+    // complete instance. Afterwards a call reads one atomic value, which a
+    // signal handler may do too; a handler must not make the first call
+    // while its own thread may be inside it, which would wait for itself.
+    // The instance must not be refreshed through the reference it returns.
     static QUORIX& Shared();
 
     void Refresh();

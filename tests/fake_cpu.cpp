@@ -1,10 +1,19 @@
 #include "fake_cpu.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform.h"
 
 namespace fake {
+
+namespace {
+
+// Threads that refresh at once (the shared instance's first callers) execute
+// on the one fake processor: each execution and its counting is one step.
+std::mutex executing;
+
+}  // namespace
 
 Cpu& cpu() {
     static Cpu current;
@@ -43,6 +52,7 @@ void set_brand(Cpu& c, const char* brand) {
 namespace quorix::platform {
 
 void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+    const std::lock_guard<std::mutex> step(fake::executing);
     fake::Cpu& c = fake::cpu();
     c.executions[{leaf, subleaf}]++;
     c.order.push_back({leaf, subleaf});
@@ -56,6 +66,7 @@ void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
 }
 
 std::uint64_t read_xcr0() {
+    const std::lock_guard<std::mutex> step(fake::executing);
     fake::cpu().xcr0_reads++;
     return fake::cpu().xcr0;
 }
@@ -66,6 +77,7 @@ bool guarded_call(void (*body)(void*), void* arg) {
 }
 
 bool guarded_read_xcr0(std::uint64_t* xcr0) {
+    const std::lock_guard<std::mutex> step(fake::executing);
     fake::Cpu& c = fake::cpu();
     c.xcr0_reads++;
     c.guarded_xcr0_reads++;
@@ -74,11 +86,13 @@ bool guarded_read_xcr0(std::uint64_t* xcr0) {
 }
 
 bool guarded_emms() {
+    const std::lock_guard<std::mutex> step(fake::executing);
     fake::cpu().emms_probes++;
     return !fake::cpu().emms_faults;
 }
 
 bool guarded_xorps(std::uint32_t* first_word) {
+    const std::lock_guard<std::mutex> step(fake::executing);
     fake::Cpu& c = fake::cpu();
     c.xorps_probes++;
     *first_word = c.xorps_faults ? 0xFFFFFFFFu : c.xorps_word;

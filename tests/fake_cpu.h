@@ -1,5 +1,7 @@
 // A fake processor behind the platform seam: a table of (leaf, sub-leaf) to
 // registers where a missing entry answers zeros, counting every execution.
+// Threads may execute on it at once; setting it up and reading the counts is
+// for one thread while no other executes.
 #ifndef QUORIX_TESTS_FAKE_CPU_H
 #define QUORIX_TESTS_FAKE_CPU_H
 

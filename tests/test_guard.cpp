@@ -58,6 +58,28 @@ TEST(RealGuard, CatchesAFaultAndRestoresHandlersAndMask) {
     }
 }
 
+// A guard inside a guarded body catches its own fault, and the outer guard
+// still catches a fault after it.
+struct Nested {
+    bool inner_completed;
+    bool fault_after_inner;
+};
+
+void nested_body(void* arg) {
+    auto* nested = static_cast<Nested*>(arg);
+    nested->inner_completed = platform::guarded_call(raise_invalid_opcode, nullptr);
+    if (nested->fault_after_inner) raise_invalid_opcode(nullptr);
+}
+
+TEST(RealGuard, GuardsNest) {
+    Nested returns{true, false};
+    EXPECT_TRUE(platform::guarded_call(nested_body, &returns));
+    EXPECT_FALSE(returns.inner_completed);
+    Nested faults{true, true};
+    EXPECT_FALSE(platform::guarded_call(nested_body, &faults));
+    EXPECT_FALSE(faults.inner_completed);
+}
+
 TEST(RealGuard, ProbesPassOnThisProcessor) {
     std::uint32_t word = 1;
     EXPECT_TRUE(platform::guarded_xorps(&word));

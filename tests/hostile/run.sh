@@ -2,6 +2,8 @@
 # Hostile processors and bad input, in one run that fails on any finding:
 #   1. the whole test suite (unit and program tests) built with
 #      AddressSanitizer and UndefinedBehaviorSanitizer, 32-bit and 64-bit;
+#      and the tests that run the library on many threads at once built
+#      with ThreadSanitizer, 64-bit;
 #   2. the fuzz targets (64-bit Clang, libFuzzer): first their regression
 #      inputs, then each for a bounded time from seeds made of the dump
 #      fixtures;
@@ -20,7 +22,7 @@ fuzz_seconds=${QUORIX_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 
 bash "$root/tests/require-packages.sh" cmake g++ g++-multilib googletest clang clang-tidy cppcheck \
-  libclang-rt-14-dev lib32asan8 lib32ubsan1 qemu-user cpuid python3
+  libclang-rt-14-dev lib32asan8 lib32ubsan1 libtsan2 qemu-user cpuid python3
 
 if [[ -n ${QUORIX_HOSTILE_DIR:-} ]]; then
   work=$QUORIX_HOSTILE_DIR
@@ -49,6 +51,15 @@ if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d $root/../shared/dumps ]]; then
   export QUORIX_SHARED_DUMPS
 fi
 (cd "$work/sanitize" && ctest --output-on-failure -j"$jobs") || failed "tests under the sanitizers"
+
+# Threads: only the threaded tests are built (the label "threads"); the
+# first race or unsafe call in a signal handler ends the run.
+step "thread sanitizer build (GCC, 64-bit): the threaded tests"
+cmake -S "$root" -B "$work/threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORIX_SANITIZE_THREADS=ON -DQUORIX_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build "$work/threads" -j"$jobs" --target quorix_threaded_tests >/dev/null
+(cd "$work/threads" && TSAN_OPTIONS=halt_on_error=1:report_signal_unsafe=1 \
+  ctest --output-on-failure -j"$jobs" -L threads) || failed "threaded tests under ThreadSanitizer"
 
 # 2. Fuzzing.
 step "fuzz build (Clang, 64-bit)"

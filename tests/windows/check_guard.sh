@@ -6,8 +6,9 @@ source "$(dirname "$0")/wine_lib.sh"
 exe=$1
 failed=0
 
+# Unpinned: some cases run guards on several threads at once.
 status=0
-run_windows "$work/out" "$work/err" "$exe" || status=$?
+run_windows_anywhere "$work/out" "$work/err" "$exe" || status=$?
 cat "$work/out" "$work/err"
 [[ $status -eq 0 ]] || { echo "FAIL: the guard cases ended with status $status"; failed=1; }
 

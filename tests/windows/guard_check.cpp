@@ -12,6 +12,7 @@
 // "unhandled exception <code>" and ends the process with that code.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -279,6 +280,107 @@ const char* other_thread_faults_pass_on() {
     return nullptr;
 }
 
+// Threads started together on one body and waited for; each returns 0 when
+// all went well.
+template <int N>
+class Threads {
+public:
+    explicit Threads(LPTHREAD_START_ROUTINE body, void* arg = nullptr) {
+        for (HANDLE& h : handles_) h = CreateThread(nullptr, 0, body, arg, 0, nullptr);
+    }
+    // The number of threads that failed to start or returned non-zero.
+    int join() {
+        int failed = 0;
+        for (HANDLE h : handles_) {
+            DWORD code = 1;
+            if (h == nullptr) {
+                ++failed;
+                continue;
+            }
+            WaitForSingleObject(h, INFINITE);
+            GetExitCodeThread(h, &code);
+            CloseHandle(h);
+            if (code != 0) ++failed;
+        }
+        return failed;
+    }
+
+private:
+    HANDLE handles_[N];
+};
+
+constexpr int GuardRounds = 200;
+
+DWORD WINAPI guard_rounds(void*) {
+    for (int r = 0; r < GuardRounds; ++r) {
+        if (guarded_call(ud2_body, nullptr)) return 1;
+        int calls = 0;
+        if (!guarded_call(count_body, &calls) || calls != 1) return 2;
+        Nested faults{true, true};
+        if (guarded_call(nested_body, &faults) || faults.inner_result) return 3;
+    }
+    return 0;
+}
+
+const char* guards_on_many_threads() {
+    Threads<8> threads(guard_rounds);
+    return threads.join() == 0 ? nullptr : "a guard on one of eight threads failed";
+}
+
+// A thread that takes faults of its own, through a handler of the program's
+// that skips each ud2, while other threads keep guards installed.
+constexpr int OwnFaults = 500;
+struct OwnFaulter {
+    std::atomic<DWORD> thread;
+    std::atomic<int> seen;
+    std::atomic<bool> done;
+};
+OwnFaulter own_faulter;
+
+LONG CALLBACK own_fault_handler(EXCEPTION_POINTERS* info) {
+    if (GetCurrentThreadId() != own_faulter.thread.load() ||
+        info->ExceptionRecord->ExceptionCode != EXCEPTION_ILLEGAL_INSTRUCTION) {
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    ++own_faulter.seen;
+#if defined(__x86_64__)
+    info->ContextRecord->Rip += 2;  // over the ud2
+#else
+    info->ContextRecord->Eip += 2;
+#endif
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+DWORD WINAPI take_own_faults(void*) {
+    own_faulter.thread = GetCurrentThreadId();
+    for (int i = 0; i < OwnFaults; ++i) __asm__ __volatile__("ud2");
+    own_faulter.done = true;
+    return 0;
+}
+
+DWORD WINAPI guard_until_done(void*) {
+    while (!own_faulter.done.load())
+        if (guarded_call(ud2_body, nullptr)) return 1;
+    return 0;
+}
+
+const char* own_faults_pass_on_while_others_guard() {
+    own_faulter.thread = 0;
+    own_faulter.seen = 0;
+    own_faulter.done = false;
+    PVOID handler = AddVectoredExceptionHandler(0, own_fault_handler);
+    Threads<4> guarding(guard_until_done);
+    Threads<1> faulting(take_own_faults);
+    const int faulting_failed = faulting.join();
+    own_faulter.done = true;
+    const int guarding_failed = guarding.join();
+    RemoveVectoredExceptionHandler(handler);
+    if (guarding_failed != 0) return "a guarding thread's fault was not caught";
+    if (faulting_failed != 0 || own_faulter.seen.load() != OwnFaults)
+        return "a fault of the unguarded thread did not reach its own handler";
+    return nullptr;
+}
+
 constexpr DWORD SoftwareCode = 0xE0515258u;  // an application's own exception
 
 void raise_software_exception(void* arg) {
@@ -380,6 +482,9 @@ constexpr CheckCase Checks[] = {
     {"preserved registers survive a fault", registers_survive_fault},
     {"guards nest", guards_nest},
     {"another thread's fault passes on", other_thread_faults_pass_on},
+    {"guards on eight threads at once", guards_on_many_threads},
+    {"an unguarded thread's faults pass on while four others guard",
+     own_faults_pass_on_while_others_guard},
     {"software exceptions pass on", software_exceptions_pass_on},
     {"C++ exceptions pass through", cpp_exception_passes_through},
 #if defined(__i386__)

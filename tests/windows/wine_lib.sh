@@ -20,6 +20,14 @@ run_windows() {
     taskset -c "$pinned_cpu" wine "$@" </dev/null >"$out" 2>"$err"
 }
 
+# run_windows_anywhere OUT ERR EXE [ARG...]: not pinned, for the checks
+# whose threads should run on several processors at once.
+run_windows_anywhere() {
+    local out=$1 err=$2
+    shift 2
+    wine "$@" </dev/null >"$out" 2>"$err"
+}
+
 # run_linux OUT ERR PROGRAM [ARG...]
 run_linux() {
     local out=$1 err=$2
