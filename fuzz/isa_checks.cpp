@@ -17,11 +17,9 @@ void check_level(const quorix::Level& level, std::int32_t highest) {
     FUZZ_CHECK(level.usable >= 0 && level.usable <= level.hardware);
 }
 
-}  // namespace
-
-void isa_checked(const quorix::QUORIX& q) {
+// Usable only what the hardware reports, and only with its state enabled.
+void check_sets(const quorix::QUORIX& q) {
     using namespace quorix;
-    const int executions = log().count;
     const bool osxsave = q.Field(code::OSXSAVE) != 0;
     if (!osxsave) FUZZ_CHECK(q.XCR0() == 0);
     for (const IsaSet& set : IsaSets) {
@@ -35,12 +33,20 @@ void isa_checked(const quorix::QUORIX& q) {
             FUZZ_CHECK(osxsave && (q.XCR0() & needed) == needed);
         }
     }
+}
+
+void check_levels(const quorix::QUORIX& q) {
+    using namespace quorix;
     check_level(q.X8664Level(), MaxX8664Level);
     check_level(q.AVX10(), 255);
     FUZZ_CHECK(q.AVX10().usable == 0 || q.AVX10().usable == q.AVX10().hardware);
     if (q.X8664Level().usable >= 3) FUZZ_CHECK(q.Set(*find_isa_set("avx2")).usable);
     if (q.X8664Level().usable >= 4) FUZZ_CHECK(q.Set(*find_isa_set("avx512vl")).usable);
+}
 
+// The JSON is valid and the summary complete, whatever the processor said.
+void check_writers(const quorix::QUORIX& q) {
+    using namespace quorix;
     {
         LineBlock out(begin_capture());
         WriteJson(out, q);
@@ -56,6 +62,15 @@ void isa_checked(const quorix::QUORIX& q) {
     }
     printed = end_capture();
     FUZZ_CHECK(printed.complete && printed.size > 0 && printed.text[printed.size - 1] == '\n');
+}
+
+}  // namespace
+
+void isa_checked(const quorix::QUORIX& q) {
+    const int executions = log().count;
+    check_sets(q);
+    check_levels(q);
+    check_writers(q);
     // The answers and the writers read the snapshot alone.
     FUZZ_CHECK(log().count == executions);
 }

@@ -74,6 +74,8 @@ private:
         return false;
     }
 
+    // The parser descends once per nesting level, at most MaxDepth deep.
+    // NOLINTNEXTLINE(misc-no-recursion)
     bool value(int depth) {
         if (depth > MaxDepth) return false;
         blanks();
@@ -86,6 +88,7 @@ private:
         return number();
     }
 
+    // NOLINTNEXTLINE(misc-no-recursion): bounded by MaxDepth
     bool object(int depth) {
         take('{');
         blanks();
@@ -100,6 +103,7 @@ private:
         return take('}');
     }
 
+    // NOLINTNEXTLINE(misc-no-recursion): bounded by MaxDepth
     bool array(int depth) {
         take('[');
         blanks();
