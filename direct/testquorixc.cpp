@@ -15,7 +15,6 @@ int PointerBits() { return static_cast<int>(sizeof(void*) * 8); }
 }  // namespace
 
 int main() {
-    begin_output();
     std::printf("testquorixc v" QUORIX_VERSION " (%dbit)\n\n", PointerBits());
 
     char text[64];

@@ -110,7 +110,6 @@ int answer(const Options& options, View& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    quorix::begin_output();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             print_help();

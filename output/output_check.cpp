@@ -6,12 +6,6 @@
 
 namespace quorix {
 
-namespace {
-char stdout_buffer[1 << 15];
-}  // namespace
-
-void begin_output() { std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer); }
-
 int finish_output(const char* program, int status) {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;

@@ -67,7 +67,6 @@ void print_help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    quorix::begin_output();
     using namespace quorix::replay;
 
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -1,8 +1,6 @@
 // The report's lines are composed in a block on the stack and reach their
 // sink a block at a time: formatting a 28 KB report with a formatted print
-// per item cost more than the program's whole CPUID scan. A block of 16 KiB
-// is larger than the C library's own buffer, so that each flush is one
-// write of the block itself.
+// per item cost more than the program's whole CPUID scan.
 #ifndef QUORIX_REPORT_LINE_BLOCK_H
 #define QUORIX_REPORT_LINE_BLOCK_H
 
@@ -72,7 +70,7 @@ private:
         return bytes(first, static_cast<std::size_t>(digits + sizeof digits - first));
     }
     Sink sink_;
-    char block_[16384];
+    char block_[1024];
     std::size_t used_ = 0;
 };
 

@@ -8,7 +8,6 @@ constexpr const char* ProgramName = sizeof(void*) == 8 ? "testquorix64" : "testq
 }  // namespace
 
 int main() {
-    quorix::begin_output();
     quorix::PrintReport(quorix::QUORIX::Shared());
     return quorix::finish_output(ProgramName, 0);
 }
