@@ -237,6 +237,15 @@ struct Bystander {
     DWORD code;
     int seen;
 };
+// Goes on after the faulting ud2, two bytes long.
+void step_over_ud2(CONTEXT* context) {
+#if defined(__x86_64__)
+    context->Rip += 2;
+#else
+    context->Eip += 2;
+#endif
+}
+
 Bystander bystander = {0, 0, 0};
 
 LONG CALLBACK bystander_handler(EXCEPTION_POINTERS* info) {
@@ -245,13 +254,7 @@ LONG CALLBACK bystander_handler(EXCEPTION_POINTERS* info) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     ++bystander.seen;
-    if (bystander.code == EXCEPTION_ILLEGAL_INSTRUCTION) {
-#if defined(__x86_64__)
-        info->ContextRecord->Rip += 2;  // over the ud2
-#else
-        info->ContextRecord->Eip += 2;
-#endif
-    }
+    if (bystander.code == EXCEPTION_ILLEGAL_INSTRUCTION) step_over_ud2(info->ContextRecord);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -343,11 +346,7 @@ LONG CALLBACK own_fault_handler(EXCEPTION_POINTERS* info) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     ++own_faulter.seen;
-#if defined(__x86_64__)
-    info->ContextRecord->Rip += 2;  // over the ud2
-#else
-    info->ContextRecord->Eip += 2;
-#endif
+    step_over_ud2(info->ContextRecord);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
