@@ -1,6 +1,7 @@
 // The replay tool's readers on arbitrary bytes: a clear status, or a dump
-// whose report prints; never a read outside the bytes handed in; the same
-// result whether the bytes come at once or in pieces.
+// whose snapshot, report, sets and JSON come out as for a processor; never a
+// read outside the bytes handed in; the same result whether the bytes come
+// at once or in pieces.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 #include "dump_reader.h"
 #include "fuzz_check.h"
-#include "platform_replay.h"
+#include "fuzz_processor.h"
+#include "isa_checks.h"
 #include "quorix.h"
 #include "snapshot_checks.h"
 
@@ -20,6 +22,7 @@ using quorix::replay::DumpStream;
 using quorix::replay::ReadStatus;
 
 quorix::QUORIX snapshot;
+Dump dump;
 Dump pieces_dump;
 
 int line_count(const char* data, std::size_t size) {
@@ -58,7 +61,6 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // libFuzzer hands in exactly size bytes, so a read past them is caught.
     const char* bytes = reinterpret_cast<const char*>(data);
-    Dump& dump = quorix::replay::replayed_dump();
     const quorix::replay::ReadResult result = quorix::replay::read_dump(bytes, size, dump);
     check_read(bytes, size, dump, result);
 
@@ -76,8 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(pieces_dump.entries[i].regs == dump.entries[i].regs);
     }
     if (result.status == ReadStatus::Ok) {
-        fuzz::refresh_checked(snapshot);
+        fuzz::load(nullptr, 0);
+        snapshot = quorix::QUORIX();
+        snapshot.RefreshFrom(dump.entries, dump.count);
+        FUZZ_CHECK(fuzz::log().count == 0 && fuzz::log().xcr0_reads == 0);
+        fuzz::check_snapshot(snapshot);
         fuzz::report_checked(snapshot);
+        fuzz::isa_checked(snapshot);
     }
     return 0;
 }

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     if (options.file != nullptr) {
         const quorix::replay::ReadResult read = quorix::replay::read_dump_file(options.file, dump);
         if (read.status != quorix::replay::ReadStatus::Ok) {
-            char message[512];
+            char message[quorix::replay::ReadFailureBytes];
             quorix::replay::format_read_failure(message, sizeof message, options.file, read);
             std::fprintf(stderr, "%s: %s\n", ProgramName, message);
             return 2;

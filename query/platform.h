@@ -1,9 +1,10 @@
 // The platform seam: everything that touches the processor or the operating
 // system beyond plain computation. The shipped programs link the real
 // implementation (platform_gnu.cpp for the instructions and the probes, and
-// platform_posix.cpp or platform_windows.cpp for the fault guard); tests, the
-// replay tool and the fuzz targets link their own in its place, so the
-// programs carry no indirection.
+// platform_posix.cpp or platform_windows.cpp for the fault guard); the tests
+// and the fuzz targets link their own in its place, so the programs carry no
+// indirection. A recorded processor needs no seam: QUORIX::RefreshFrom fills
+// a snapshot from its records.
 #ifndef QUORIX_QUERY_PLATFORM_H
 #define QUORIX_QUERY_PLATFORM_H
 

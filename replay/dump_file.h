@@ -22,7 +22,9 @@ ReadResult read_dump_file(const char* path, Dump& out);
 // The message of a failed read, without the program's name: the file (with
 // the line when there is one), what is wrong and what limit it broke, e.g.
 // "saved.txt:12: malformed CPUID register line". Standard input is named so.
-// Writes at most size bytes, NUL included.
+// Writes at most size bytes, NUL included; ReadFailureBytes hold any
+// message: a path as long as Linux allows, and the words.
+constexpr std::size_t ReadFailureBytes = 4096 + 256;
 void format_read_failure(char* text, std::size_t size, const char* path, const ReadResult& result);
 
 }  // namespace quorix::replay

@@ -5,13 +5,18 @@
 
 #include "dump_file.h"
 #include "output_check.h"
-#include "platform_replay.h"
 #include "quorix.h"
 #include "report.h"
 
 namespace {
 
 constexpr const char* ProgramName = sizeof(void*) == 8 ? "quorixreplay64" : "quorixreplay";
+
+// The recorded processor: the snapshot is filled from its records by the
+// scan that a refresh walks, its probes pass and its XCR0 is its leaf 0xD
+// mask, so that the report is the one testquorix would print there.
+quorix::replay::Dump dump;
+quorix::QUORIX snapshot;
 
 void print_help() {
     std::printf(
@@ -80,14 +85,15 @@ int main(int argc, char** argv) {
     }
     const char* path = argv[1];
 
-    const ReadResult result = read_dump_file(path, replayed_dump());
+    const ReadResult result = read_dump_file(path, dump);
     if (result.status != ReadStatus::Ok) {
-        char message[4096 + 256];  // a path as long as Linux allows, and the words
+        char message[ReadFailureBytes];
         format_read_failure(message, sizeof message, path, result);
         std::fprintf(stderr, "%s: %s\n", ProgramName, message);
         return 2;
     }
 
-    quorix::PrintReport(quorix::QUORIX::Shared());
+    snapshot.RefreshFrom(dump.entries, dump.count);
+    quorix::PrintReport(snapshot);
     return quorix::finish_output(ProgramName, 0);
 }

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     }
     const ReadResult result = read_dump_file(argv[1], dump);
     if (result.status != ReadStatus::Ok) {
-        char message[4096 + 256];
+        char message[ReadFailureBytes];
         format_read_failure(message, sizeof message, argv[1], result);
         std::fprintf(stderr, "%s\n", message);
         return 2;
