@@ -2,11 +2,13 @@
 // their own through the program's SIGSEGV handler, one of them on an
 // alternate stack. On a processor without SSE every refresh's probe faults,
 // and the guard must catch exactly that fault and pass every other one on.
-// Prints the levels that the refreshes found and how many of the own faults
-// reached their handler; exit status 1 when the refreshes disagree or a
-// fault went astray.
+// The refreshing threads go on until the faulting threads are done, so that
+// every own fault may meet a guard. Prints the levels that the refreshes
+// found and how many of the own faults reached their handler; exit status 1
+// when the refreshes disagree or a fault went astray.
 //
 // usage: probe_among_faults [REFRESHES_PER_THREAD FAULTS_PER_THREAD]
+//   REFRESHES_PER_THREAD is the least each refreshing thread makes
 #include <setjmp.h>
 #include <signal.h>
 
@@ -90,19 +92,23 @@ int main(int argc, char** argv) {
 
     const Levels first = refreshed();
     std::atomic<int> disagreeing{0};
+    std::atomic<int> made{1};
+    std::atomic<int> faulting{FaultingThreads};
     std::vector<std::thread> threads;
     for (int t = 0; t < FaultingThreads; ++t)
-        threads.emplace_back([t, faults] { take_faults(t == 0, faults); });
+        threads.emplace_back([t, faults, &faulting] {
+            take_faults(t == 0, faults);
+            --faulting;
+        });
     for (int t = 0; t < RefreshingThreads; ++t) {
-        threads.emplace_back([&first, &disagreeing, refreshes] {
-            for (int r = 0; r < refreshes; ++r)
+        threads.emplace_back([&first, &disagreeing, &made, &faulting, refreshes] {
+            for (int r = 0; r < refreshes || faulting.load() > 0; ++r, ++made)
                 if (!same(refreshed(), first)) ++disagreeing;
         });
     }
     for (std::thread& t : threads) t.join();
 
-    std::printf("refreshes: %d, %d disagreeing\n", RefreshingThreads * refreshes + 1,
-                disagreeing.load());
+    std::printf("refreshes: %d, %d disagreeing\n", made.load(), disagreeing.load());
     std::printf("SSE: %d hw: %d\n", first.sse, first.hw_sse);
     std::printf("MMX: %d hw: %d\n", first.mmx, first.hw_mmx);
     std::printf("own faults: %d of %d, %d astray\n", own_faults.load(), FaultingThreads * faults,

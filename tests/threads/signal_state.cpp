@@ -64,8 +64,14 @@ std::string mask_difference(const sigset_t& expected, const sigset_t& actual) {
     return {};
 }
 
+// The C library marks every disposition it installs, a default one too, with
+// its own return trampoline (SA_RESTORER, on x86 Linux); one that nobody has
+// set lacks the mark. The guard puts dispositions back through the C library,
+// so the mark is not part of what it leaves as found.
+constexpr int LibraryMark = 0x04000000;
+
 std::string difference(const struct sigaction& expected, const struct sigaction& actual) {
-    if (expected.sa_flags != actual.sa_flags) {
+    if ((expected.sa_flags | LibraryMark) != (actual.sa_flags | LibraryMark)) {
         return "flags " + std::to_string(actual.sa_flags) + " instead of " +
                std::to_string(expected.sa_flags);
     }

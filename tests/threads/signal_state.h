@@ -38,7 +38,8 @@ void install(int sig, void (*info_handler)(int, siginfo_t*, void*), int flags,
              const int* masked = nullptr);
 void install(int sig, void (*plain_handler)(int), int flags, const int* masked = nullptr);
 
-// Empty when the two are the same: handler, flags and mask.
+// Empty when the two are the same: handler, flags (but for the C library's
+// own mark) and mask.
 std::string difference(const struct sigaction& expected, const struct sigaction& actual);
 std::string mask_difference(const sigset_t& expected, const sigset_t& actual);
 sigset_t thread_mask();

@@ -262,10 +262,11 @@ TEST(Forwarding, AHandlerInstalledDuringTheGuardStaysAndOursIsNeverLeft) {
     EXPECT_EQ(sigstate::difference(original, sigstate::disposition(SIGFPE)), "");
 }
 
-// Code that saved the guard's handler in one guard and puts it back while a
-// newer guard runs means what that handler had replaced: the original one,
-// not its own handler, which the newer guard found in place.
-TEST(Forwarding, OurHandlerPutBackLaterMeansWhatItReplacedWhenItWasSaved) {
+// Code that saved the guard's handler while a guard ran and puts it back
+// once every guard has ended means what that handler replaced: a fault then
+// reaches the handler that was there before the guard, and the next guard to
+// end puts that one back in place of ours.
+TEST(Forwarding, OurHandlerPutBackAfterTheGuardsMeansWhatItReplaced) {
     const sigstate::SavedDispositions saved;
     sigstate::install(SIGFPE, original_fpe_handler, 0);
     const struct sigaction original = sigstate::disposition(SIGFPE);
@@ -275,18 +276,16 @@ TEST(Forwarding, OurHandlerPutBackLaterMeansWhatItReplacedWhenItWasSaved) {
 
     struct sigaction guards_handler = {};
     {
-        const GuardOnAnotherThread first;
+        const GuardOnAnotherThread guard;
         sigaction(SIGFPE, &mine, &guards_handler);
     }
     EXPECT_EQ(sigstate::disposition(SIGFPE).sa_handler, replacing_fpe_handler);
-    {
-        const GuardOnAnotherThread newer;
-        sigaction(SIGFPE, &guards_handler, nullptr);
-    }
-    EXPECT_EQ(sigstate::difference(original, sigstate::disposition(SIGFPE)), "");
+    sigaction(SIGFPE, &guards_handler, nullptr);
     original_calls = 0;
     if (sigsetjmp(fpe_recover, 1) == 0) divide_by_zero();
     EXPECT_EQ(original_calls.load(), 1);
+    { const GuardOnAnotherThread next; }
+    EXPECT_EQ(sigstate::difference(original, sigstate::disposition(SIGFPE)), "");
 }
 
 // ---- The default action, and SIG_IGN, of a fault on another thread.
