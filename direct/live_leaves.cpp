@@ -5,8 +5,7 @@
 namespace quorix {
 
 const RegSet& LiveLeaves::executed(std::uint32_t leaf, std::uint32_t subleaf) {
-    for (int i = 0; i < count_; ++i)
-        if (seen_[i].leaf == leaf && seen_[i].subleaf == subleaf) return seen_[i].regs;
+    if (const InfoRecord* seen = find_record(seen_, count_, leaf, subleaf)) return seen->regs;
     RegSet* kept = &spill_;
     if (count_ < Capacity) {
         seen_[count_] = InfoRecord{leaf, subleaf, RegSet{}};
@@ -26,7 +25,7 @@ RegSet LiveLeaves::regs(std::uint32_t leaf, std::uint32_t subleaf) {
 
 std::uint64_t LiveLeaves::xcr0() {
     if (!xcr0_read_) {
-        if (!platform::guarded_read_xcr0(&xcr0_)) xcr0_ = 0;
+        xcr0_ = platform::read_xcr0();
         xcr0_read_ = true;
     }
     return xcr0_;

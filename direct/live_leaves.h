@@ -1,6 +1,7 @@
-// The processor as the instruction-set rules read it, executing each leaf on
-// first need and keeping it for the rest of the question: a direct function
-// or one run of the quorix program executes every leaf it needs once.
+// The processor as the rules read it, executing each leaf on first need and
+// keeping it for the rest of the question: a direct function or one run of
+// the quorix program executes every leaf it needs once, and a leaf above the
+// largest of its range reads as zeros, as in a snapshot.
 #ifndef QUORIX_DIRECT_LIVE_LEAVES_H
 #define QUORIX_DIRECT_LIVE_LEAVES_H
 
@@ -15,7 +16,7 @@ public:
     // Zeros for a leaf above the largest of its range and for a sub-leaf of
     // leaf 7 above leaf 7 EAX.
     RegSet regs(std::uint32_t leaf, std::uint32_t subleaf);
-    // Guarded XGETBV, read once; 0 when it faults.
+    // XGETBV, read once; asked only when OSXSAVE is set.
     std::uint64_t xcr0();
     // The kernel's answer for the tile data, asked once.
     bool tile_grantable();

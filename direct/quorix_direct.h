@@ -25,15 +25,17 @@ int32_t query_brand(char* buf);
 /* Each level function returns the level and writes the hardware level
  * through hw unless hw is null. MMX 0..1 and SSE 0..6 are the hardware
  * levels; the AVX level 0..2 is usable only when the operating system has
- * enabled the AVX register state, else 0. */
+ * enabled the AVX register state (by the rule of the sets below: OSXSAVE,
+ * leaf 0xD's supported mask and XCR0), else 0. Leaves 7 and 0xD above the
+ * largest standard leaf read as zeros. */
 int32_t mmx_level(int32_t* hw);
 int32_t sse_level(int32_t* hw);
 int32_t avx_level(int32_t* hw);
 
 /* The instruction sets and the x86-64 levels. A set that needs register state
  * beyond the general registers and XMM is usable when the hardware reports
- * it, the operating system has enabled XSAVE (OSXSAVE) and XCR0 holds every
- * bit of that state; the AMX sets on Linux also need the kernel to be able to
+ * it, the operating system has enabled XSAVE (OSXSAVE), leaf 0xD reports every
+ * bit of that state as supported and XCR0 enables every bit; the AMX sets on Linux also need the kernel to be able to
  * grant the tile data, which these queries never request. A leaf above the
  * largest leaf of its range reads as zeros. Each executes every leaf it needs
  * once. */

@@ -78,14 +78,6 @@ bool guarded_call(void (*body)(void*), void* arg) {
     return true;
 }
 
-bool guarded_read_xcr0(std::uint64_t* xcr0) {
-    ++fuzz::processor_log.xcr0_reads;
-    if (!fuzz::osxsave_reported) fuzz::processor_log.xcr0_read_without_osxsave = true;
-    const bool faults = fuzz::probe_faults(fuzz::XgetbvFaults);
-    *xcr0 = faults ? 0 : fuzz::header_xcr0();
-    return !faults;
-}
-
 bool guarded_emms() {
 #if defined(__i386__)
     return !fuzz::probe_faults(fuzz::EmmsFaults);

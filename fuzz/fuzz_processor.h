@@ -3,7 +3,8 @@
 //
 // Input layout:
 //   byte 0      probe outcomes: bit 0 EMMS faults, bit 1 XORPS faults,
-//               bit 2 XGETBV faults, bit 3 the XORPS store reads back non-zero,
+//               bit 2 unused (XGETBV, read only where OSXSAVE allows it,
+//               cannot fault), bit 3 the XORPS store reads back non-zero,
 //               bit 4 the kernel refuses the tile data
 //   bytes 1..8  XCR0, lowest byte first
 //   bytes 9..   the answer stream: each execution takes the next 16 bytes as
@@ -24,7 +25,6 @@ namespace fuzz {
 constexpr std::size_t HeaderBytes = 9;
 constexpr std::uint8_t EmmsFaults = 1u << 0;
 constexpr std::uint8_t XorpsFaults = 1u << 1;
-constexpr std::uint8_t XgetbvFaults = 1u << 2;
 constexpr std::uint8_t XorpsStoreLost = 1u << 3;
 constexpr std::uint8_t TileRefused = 1u << 4;
 
@@ -34,7 +34,7 @@ constexpr int LogCapacity = 2048;
 struct ProcessorLog {
     quorix::InfoRecord executions[LogCapacity];  // as the seam answered them
     int count;        // every execution, also those beyond LogCapacity
-    int xcr0_reads;   // guarded and unguarded
+    int xcr0_reads;
     bool xcr0_read_without_osxsave;  // an XGETBV that no OSXSAVE allowed
 };
 

@@ -48,11 +48,6 @@ bool guarded_call(void (*body)(void*), void* arg) {
     return true;
 }
 
-bool guarded_read_xcr0(std::uint64_t* xcr0) {
-    *xcr0 = read_xcr0();
-    return true;
-}
-
 bool guarded_emms() { return sizeof(void*) == 4; }
 
 bool guarded_xorps(std::uint32_t* first_word) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "identity_text.h"
 
 namespace quorix {
 
@@ -15,11 +16,7 @@ struct Identity {
     std::uint32_t family, model, stepping;
 
     // The brand without its leading blanks.
-    const char* brand_trim() const {
-        const char* p = brand;
-        while (*p == ' ') ++p;
-        return p;
-    }
+    const char* brand_trim() const { return trimmed_brand(brand); }
 };
 
 namespace identity_codes {
@@ -37,13 +34,8 @@ template <class View>
 Identity identity_of(View& view) {
     using namespace identity_codes;
     Identity id{};
-    const RegSet leaf0 = view.regs(0, 0);
-    const std::uint32_t vendor[3] = {leaf0[EBX], leaf0[EDX], leaf0[ECX]};
-    registers_to_text(id.vendor, vendor, 3);
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        const RegSet part = view.regs(0x80000002u + i, 0);
-        registers_to_text(id.brand + 16 * i, part.data(), 4);
-    }
+    vendor_text(view, id.vendor);
+    brand_text(view, id.brand);
     const RegSet leaf1 = view.regs(1, 0);
     const std::uint32_t base_family = extract_field(&leaf1, BaseFamily);
     id.family = base_family + (base_family == 0xF ? extract_field(&leaf1, ExtFamily) : 0);

@@ -10,7 +10,23 @@ namespace quorix {
 
 namespace {
 
-// "XCR0 lacks bits 5, 6, 7" and the like: why a state is refused.
+// "bits 5, 6, 7 of the AVX-512 state" and the like.
+void MissingBits(LineBlock& out, std::uint64_t missing, OsState state) {
+    out.text("bit");
+    int bits = 0;
+    for (unsigned b = 0; b < 64; ++b) bits += (missing >> b & 1u) != 0;
+    if (bits > 1) out.character('s');
+    const char* separator = " ";
+    for (unsigned b = 0; b < 64; ++b)
+        if ((missing >> b & 1u) != 0) {
+            out.text(separator).decimal(b);
+            separator = ", ";
+        }
+    out.text(" of the ").text(os_state_family(state)).text(" state");
+}
+
+// "XCR0 lacks bits 5, 6, 7 of the AVX-512 state" and the like: why a state
+// is refused.
 template <class View>
 void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal) {
     switch (refusal) {
@@ -18,21 +34,17 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
         case StateRefusal::NoOsxsave:
             out.text("the operating system has not enabled XSAVE: OSXSAVE is 0");
             return;
-        case StateRefusal::Xcr0Lacks: {
-            const std::uint64_t missing = os_state_xcr0(state) & ~view.xcr0();
-            out.text("XCR0 lacks bit");
-            int bits = 0;
-            for (unsigned b = 0; b < 64; ++b) bits += (missing >> b & 1u) != 0;
-            if (bits > 1) out.character('s');
-            const char* separator = " ";
-            for (unsigned b = 0; b < 64; ++b)
-                if ((missing >> b & 1u) != 0) {
-                    out.text(separator).decimal(b);
-                    separator = ", ";
-                }
-            out.text(" of the ").text(os_state_family(state)).text(" state");
+        case StateRefusal::NotSupported: {
+            const RegSet leaf_d = view.regs(0xD, 0);
+            const std::uint64_t supported = (std::uint64_t{leaf_d[EDX]} << 32) | leaf_d[EAX];
+            out.text("leaf 0xD does not report ");
+            MissingBits(out, os_state_xcr0(state) & ~supported, state);
             return;
         }
+        case StateRefusal::Xcr0Lacks:
+            out.text("XCR0 lacks ");
+            MissingBits(out, os_state_xcr0(state) & ~view.xcr0(), state);
+            return;
         case StateRefusal::NoTilePermission:
             out.text("the kernel does not grant the tile data to processes");
             return;

@@ -33,6 +33,14 @@ struct InfoRecord {
 
 enum Register : std::uint32_t { EAX = 0, EBX = 1, ECX = 2, EDX = 3 };
 
+// The first of `count` records with this leaf and sub-leaf, or null.
+constexpr const InfoRecord* find_record(const InfoRecord* records, std::int32_t count,
+                                        std::uint32_t leaf, std::uint32_t subleaf) {
+    for (std::int32_t i = 0; i < count; ++i)
+        if (records[i].leaf == leaf && records[i].subleaf == subleaf) return &records[i];
+    return nullptr;
+}
+
 // The record key of a leaf and sub-leaf: a field code with register, width
 // and lowest bit cleared. Leaf bits 27..8 and sub-leaf bits above 7 cannot be
 // named and alias onto the kept bits.
@@ -143,10 +151,6 @@ constexpr int mmx_level_of(const RegSet& leaf1_regs) {
     return (leaf1_regs[EDX] & MMX_EDX) != 0 ? 1 : 0;
 }
 }  // namespace leaf1
-
-// XCR0 bits 1 and 2: the SSE and AVX state components, which the AVX level
-// needs both of, in the supported mask of leaf 0xD and enabled in XCR0.
-constexpr std::uint32_t XStateSseAvx = 6;
 
 }  // namespace quorix
 

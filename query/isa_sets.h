@@ -33,7 +33,7 @@ constexpr std::uint64_t os_state_xcr0(OsState state) {
     }
     return 0;
 }
-static_assert(os_state_xcr0(OsState::Avx) == XStateSseAvx, "the AVX level's state");
+static_assert(os_state_xcr0(OsState::Avx) == 6, "SSE and the upper YMM halves");
 static_assert(os_state_xcr0(OsState::Avx512) == 0xE6 && os_state_xcr0(OsState::Tile) == 0x60000);
 
 // The name of a state's family of sets, as the quorix program groups them.
@@ -48,26 +48,15 @@ constexpr const char* os_state_family(OsState state) {
     return "";
 }
 
-// Why the system does not let a program use a state, or Granted.
+// Why the system does not let a program use a state, or Granted; the rule
+// that decides it is isa_rules::refusal.
 enum class StateRefusal : std::uint8_t {
     Granted,
     NoOsxsave,         // the operating system has not enabled XSAVE (CR4.OSXSAVE)
+    NotSupported,      // leaf 0xD does not report some bits of the state as supported
     Xcr0Lacks,         // XCR0 lacks some bits of the state
     NoTilePermission,  // the kernel cannot grant the tile data to a process
 };
-
-// The one rule for a state: XSAVE enabled by the operating system (OSXSAVE,
-// leaf 1 ECX bit 27), every bit of the state in XCR0 and, for the tiles, the
-// kernel's permission. xcr0 is read only when osxsave is set.
-constexpr StateRefusal state_refusal(OsState state, bool osxsave, std::uint64_t xcr0,
-                                     bool tile_grantable) {
-    if (state == OsState::None) return StateRefusal::Granted;
-    if (!osxsave) return StateRefusal::NoOsxsave;
-    const std::uint64_t needed = os_state_xcr0(state);
-    if ((xcr0 & needed) != needed) return StateRefusal::Xcr0Lacks;
-    if (state == OsState::Tile && !tile_grantable) return StateRefusal::NoTilePermission;
-    return StateRefusal::Granted;
-}
 
 struct IsaSet {
     const char* name;  // as GCC spells it for __builtin_cpu_supports and -m options
@@ -168,6 +157,7 @@ constexpr const IsaSet* find_isa_set(const char* name) {
 // AVX10: present when leaf 7 sub-leaf 1 EDX bit 19 is set; its version is
 // leaf 0x24 EBX bits 7..0. Usable with the AVX-512 state.
 namespace code {
+constexpr FieldCode AMXTile = IsaSets[isa_set_index("amx-tile")].code;
 constexpr FieldCode AVX10 = field_bit(0x7, 1, EDX, 19);
 constexpr FieldCode AVX10Version = field_code(0x24, 0, EBX, 7, 0);
 constexpr FieldCode Max07Subleaf = field_code(0x7, 0, EAX, 31, 0);

@@ -17,8 +17,9 @@ namespace quorix::platform {
 // One CPUID execution; ECX is loaded with subleaf every time.
 void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf);
 
-// XGETBV with ECX 0. Legal only when CPUID leaf 1 reports OSXSAVE, which
-// callers check first.
+// XGETBV with ECX 0. Defined whenever CPUID leaf 1 reports OSXSAVE (a copy
+// of CR4.OSXSAVE, which enables the instruction): callers check it first and
+// read nothing when it is clear, so no guard is needed.
 std::uint64_t read_xcr0();
 
 // Runs body(arg) under the fault guard: returns false when the processor
@@ -27,8 +28,6 @@ std::uint64_t read_xcr0();
 bool guarded_call(void (*body)(void*), void* arg);
 
 // The fault-guarded probes: each returns false when the processor faulted.
-// XGETBV under the guard, for callers that cannot rule out a fault.
-bool guarded_read_xcr0(std::uint64_t* xcr0);
 // EMMS once (32-bit builds only; a 64-bit build answers false at once).
 bool guarded_emms();
 // XORPS of one register with itself, stored to 16-byte aligned memory;

@@ -41,21 +41,7 @@ __attribute__((target("sse"))) void xorps_body(void* store) {
         : "xmm0", "memory");
 }
 
-// What the body writes before a fault may cut it short.
-struct XcrRead {
-    volatile std::uint64_t value;
-};
-
-void xgetbv_body(void* arg) { static_cast<XcrRead*>(arg)->value = read_xcr0(); }
-
 }  // namespace
-
-bool guarded_read_xcr0(std::uint64_t* xcr0) {
-    XcrRead read{0};
-    const bool ok = guarded_call(xgetbv_body, &read);
-    *xcr0 = ok ? read.value : 0;
-    return ok;
-}
 
 bool guarded_emms() {
 #if defined(__i386__)

@@ -4,6 +4,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "identity_text.h"
 #include "isa_rules.h"
 #include "processors.h"
 #include "simd_rules.h"
@@ -122,22 +123,10 @@ void QUORIX::ScanLeaves(Processor& processor) {
 }
 
 void QUORIX::DeriveStrings() {
-    RegSet regs{};
-    CopyRegs(&regs, 0, 0);
-    const std::uint32_t vendor[3] = {regs[EBX], regs[EDX], regs[ECX]};
-    registers_to_text(vendor_, vendor, 3);
-    vendor_[12] = '\0';
-
-    brand_[0] = '\0';
-    if (lfunc_ext_ >= 0x80000004u) {
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            CopyRegs(&regs, 0x80000002u + i, 0);
-            registers_to_text(brand_ + 16 * i, regs.data(), 4);
-        }
-        brand_[48] = '\0';
-    }
-    brand_trim_ = brand_;
-    while (*brand_trim_ == ' ') ++brand_trim_;
+    SnapshotView view{*this};
+    vendor_text(view, vendor_);
+    if (brand_text(view, brand_) == 0) brand_[0] = '\0';
+    brand_trim_ = trimmed_brand(brand_);
 }
 
 template <class Processor>
@@ -150,16 +139,15 @@ void QUORIX::Fill(Processor& processor) {
     hw_sse_ = leaf1::sse_level_of(leaf1);
     mmx_ = levels::usable_mmx(hw_mmx_, processor);
     sse_ = levels::usable_sse(hw_sse_, processor);
-    // XCR0 is read once, for the AVX level and the instruction sets alike.
-    const bool osxsave = Field(code::OSXSAVE) != 0;
-    const bool xcr0_read = osxsave && processor.read_xcr0(&xcr0_);
-    if (!xcr0_read) xcr0_ = 0;
-    hw_avx_ = levels::hardware_avx(*this);
-    avx_ = levels::usable_avx(hw_avx_, *this, xcr0_read, xcr0_);
-    const std::uint64_t tiles = os_state_xcr0(OsState::Tile);
-    tile_grantable_ = (xcr0_ & tiles) == tiles && Set(*find_isa_set("amx-tile")).hardware &&
-                      processor.tile_grantable();
+    // XCR0 is read once, for the AVX level and the instruction sets alike;
+    // XGETBV is defined whenever OSXSAVE is set.
+    xcr0_ = Field(code::OSXSAVE) != 0 ? processor.read_xcr0() : 0;
     SnapshotView view{*this};
+    tile_grantable_ = false;
+    tile_grantable_ = isa_rules::tile_permission_decides(view) && processor.tile_grantable();
+    const Level avx = isa_rules::avx_level(view);
+    hw_avx_ = avx.hardware;
+    avx_ = avx.usable;
     x8664_level_ = isa_rules::x8664_level(view);
     avx10_ = isa_rules::avx10(view);
 }
@@ -187,9 +175,7 @@ RegSet QUORIX::SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const {
 }
 
 const InfoRecord* QUORIX::FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const {
-    for (std::int32_t i = 0; i < info_count_; ++i)
-        if (Info[i].leaf == leaf && Info[i].subleaf == subleaf) return &Info[i];
-    return nullptr;
+    return find_record(Info, info_count_, leaf, subleaf);
 }
 
 void QUORIX::CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const {

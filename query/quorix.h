@@ -52,7 +52,7 @@ public:
     // Fills the snapshot from recorded registers instead of the processor:
     // the scan is walked by the same rules, each execution answering the
     // record of its leaf and sub-leaf (zeros where there is none). The probes
-    // pass, XCR0 is the records' leaf 0xD sub-leaf 0 EAX (an operating system
+    // pass, XCR0 is the records' leaf 0xD sub-leaf 0 EDX:EAX (an operating system
     // that enables every state the processor supports) and the kernel grants
     // the tile data.
     void RefreshFrom(const InfoRecord* records, std::int32_t count);
@@ -83,7 +83,7 @@ public:
     constexpr Level AVX10() const { return avx10_; }  // the version; 0 when absent
     // The registers the sets read: the records, and leaf 7 sub-leaf 1.
     RegSet SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const;
-    // XCR0 as the refresh read it; 0 when OSXSAVE is off or XGETBV faulted.
+    // XCR0 as the refresh read it; 0 when OSXSAVE is off.
     constexpr std::uint64_t XCR0() const { return xcr0_; }
     // Whether the kernel can grant the tile data; asked only when the
     // processor has tiles and XCR0 enables them.

@@ -1,10 +1,12 @@
 // The MMX, SSE and AVX levels of the snapshot, probed afresh: the hardware
 // levels from the leaf-1 and leaf-7 flags, the usable levels from a guarded
 // probe of the family's instructions (MMX, SSE) or from the operating
-// system's XSAVE state (AVX).
+// system's XSAVE state, as the refresh read it (AVX).
+#include "isa_rules.h"
 #include "processors.h"
 #include "quorix.h"
 #include "simd_rules.h"
+#include "snapshot_view.h"
 
 namespace quorix {
 
@@ -29,14 +31,12 @@ std::int32_t QUORIX::DetectSSE(std::int32_t* hw) const {
     return levels::usable_sse(level, live);
 }
 
+// From the stored records and the XCR0 that the refresh read: no instruction.
 std::int32_t QUORIX::DetectAVX(std::int32_t* hw) const {
-    const std::int32_t level = levels::hardware_avx(*this);
-    if (hw != nullptr) *hw = level;
-    // XGETBV only once OSXSAVE and the mask have passed; the guard covers
-    // processors or hypervisors that report OSXSAVE wrongly.
-    std::uint64_t xcr0 = 0;
-    const bool read = levels::avx_state_supported(*this) && platform::guarded_read_xcr0(&xcr0);
-    return levels::usable_avx(level, *this, read, xcr0);
+    SnapshotView view{*this};
+    const Level level = isa_rules::avx_level(view);
+    if (hw != nullptr) *hw = level.hardware;
+    return level.usable;
 }
 
 }  // namespace quorix

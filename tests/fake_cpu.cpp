@@ -76,15 +76,6 @@ bool guarded_call(void (*body)(void*), void* arg) {
     return true;
 }
 
-bool guarded_read_xcr0(std::uint64_t* xcr0) {
-    const std::lock_guard<std::mutex> step(fake::executing);
-    fake::Cpu& c = fake::cpu();
-    c.xcr0_reads++;
-    c.guarded_xcr0_reads++;
-    *xcr0 = c.xgetbv_faults ? 0 : c.xcr0;
-    return !c.xgetbv_faults;
-}
-
 bool guarded_emms() {
     const std::lock_guard<std::mutex> step(fake::executing);
     fake::cpu().emms_probes++;

@@ -23,14 +23,12 @@ struct Cpu {
     std::uint64_t xcr0 = 0;
     bool emms_faults = false;
     bool xorps_faults = false;
-    bool xgetbv_faults = false;
     std::uint32_t xorps_word = 0;  // what the SSE probe reads back
     bool tile_grantable = true;    // the kernel's answer for the tile data
 
     std::map<Key, int> executions;  // per leaf and sub-leaf
     std::vector<Key> order;         // every execution, in order
-    int xcr0_reads = 0;          // guarded or not
-    int guarded_xcr0_reads = 0;  // under the fault guard
+    int xcr0_reads = 0;
     int emms_probes = 0;
     int xorps_probes = 0;
     int tile_questions = 0;

@@ -1,13 +1,15 @@
-// The instruction sets, AVX10 and the x86-64 levels on processors that no
-// real one or qemu model shows: every case is answered three ways that must
-// agree - a refresh, a snapshot filled from the same registers as records,
-// and the direct functions.
+// The register states, the AVX level, the instruction sets, AVX10 and the
+// x86-64 levels on processors that no real one or qemu model shows: every
+// case is answered three ways that must agree - a refresh, a snapshot filled
+// from the same registers as records, and the direct functions - and the AVX
+// level, the avx set and x86-64-v3 agree with each other.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_cpu.h"
+#include "isa_rules.h"
 #include "isa_sets.h"
 #include "quorix.h"
 #include "quorix_direct.h"
@@ -44,6 +46,7 @@ struct Processor {
     std::uint32_t sub1_eax = 0, sub1_edx = 0;
     std::uint32_t leaf24_ebx = 0;
     std::uint64_t xcr0 = XcrAvx512;
+    std::uint64_t supported = 0;  // leaf 0xD EDX:EAX; 0 for what XCR0 holds
     bool tiles_grantable = true;
 
     Processor with(std::uint32_t Processor::*field, std::uint32_t value) const {
@@ -54,6 +57,11 @@ struct Processor {
     Processor with_xcr0(std::uint64_t value) const {
         Processor p = *this;
         p.xcr0 = value;
+        return p;
+    }
+    Processor supporting(std::uint64_t mask) const {
+        Processor p = *this;
+        p.supported = mask;
         return p;
     }
     Processor refusing_tiles() const {
@@ -70,7 +78,8 @@ fake::Cpu& install(const Processor& p) {
     cpu.set(1, {0x000806F8, 0, p.leaf1_ecx, p.leaf1_edx});
     cpu.set(7, 0, {p.leaf7_eax, p.leaf7_ebx, 0, p.leaf7_edx});
     cpu.set(7, 1, {p.sub1_eax, 0, 0, p.sub1_edx});
-    cpu.set(0xD, 0, {static_cast<std::uint32_t>(p.xcr0), 0, 0, 0});
+    const std::uint64_t supported = p.supported != 0 ? p.supported : p.xcr0;
+    cpu.set(0xD, 0, {static_cast<std::uint32_t>(supported), 0, 0, static_cast<std::uint32_t>(supported >> 32)});
     cpu.set(0x24, 0, {0, p.leaf24_ebx, 0, 0});
     cpu.set(0x80000000, {0x80000008, 0, 0, 0});
     cpu.set(0x80000001, {0, 0, Ext1EcxLahfLzcnt, Ext1EdxLm});
@@ -83,6 +92,7 @@ struct Expected {
     Level level;
     Level avx10;
     std::vector<std::pair<const char*, Support>> sets;
+    Level avx{2, 2};  // the AVX level
 };
 
 struct Case {
@@ -96,12 +106,16 @@ constexpr Support Usable{true, true}, Refused{true, false}, Absent{false, false}
 const Case Cases[] = {
     {"x86-64-v4 with every state enabled", V4, {{4, 4}, {0, 0},
         {{"avx512f", Usable}, {"avx2", Usable}, {"sse4.2", Usable}, {"amx-tile", Absent}}}},
-    {"AVX-512 in leaf 0xD, not in XCR0", V4.with_xcr0(XcrAvx), {{4, 3}, {0, 0},
+    {"AVX-512 in leaf 0xD, not in XCR0", V4.with_xcr0(XcrAvx).supporting(XcrAvx512), {{4, 3}, {0, 0},
         {{"avx512f", Refused}, {"avx512vl", Refused}, {"avx2", Usable}, {"fma", Usable}}}},
+    {"XCR0 enables AVX, leaf 0xD reports only x87 and SSE", V4.with_xcr0(XcrAvx).supporting(0x3), {{4, 2}, {0, 0},
+        {{"avx", Refused}, {"avx2", Refused}, {"fma", Refused}, {"sse4.2", Usable}}, {2, 0}}},
+    {"XCR0 enables AVX-512, leaf 0xD reports only AVX", V4.supporting(XcrAvx), {{4, 3}, {0, 0},
+        {{"avx512f", Refused}, {"avx2", Usable}}}},
     {"no OSXSAVE: nothing of any state", V4.with(&Processor::leaf1_ecx, Leaf1EcxV3 & ~Osxsave), {{2, 2}, {0, 0},
-        {{"avx", Refused}, {"avx512f", Refused}, {"sse4.2", Usable}, {"bmi2", Usable}}}},
-    {"AVX state off in XCR0", V4.with_xcr0(0x3), {{4, 2}, {0, 0},
-        {{"avx", Refused}, {"f16c", Refused}, {"popcnt", Usable}}}},
+        {{"avx", Refused}, {"avx512f", Refused}, {"sse4.2", Usable}, {"bmi2", Usable}}, {2, 0}}},
+    {"AVX state off in XCR0", V4.with_xcr0(0x3).supporting(XcrAvx512), {{4, 2}, {0, 0},
+        {{"avx", Refused}, {"f16c", Refused}, {"popcnt", Usable}}, {2, 0}}},
     {"tiles in hardware, tile state missing from XCR0",
      V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512), {{4, 4}, {0, 0},
         {{"amx-tile", Refused}, {"amx-int8", Refused}, {"amx-bf16", Refused}}}},
@@ -123,8 +137,8 @@ const Case Cases[] = {
      V4.with(&Processor::leaf7_eax, 0).with(&Processor::sub1_eax, Sub1EaxAvxVnni).with(&Processor::sub1_edx, Sub1EdxApx).with_xcr0(XcrAvx512 | XcrApx),
      {{4, 4}, {0, 0}, {{"avxvnni", Absent}, {"apxf", Absent}, {"avx512f", Usable}}}},
     {"sub-leaf 1 present", V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni), {{4, 4}, {0, 0}, {{"avxvnni", Usable}}}},
-    {"largest leaf 6: leaf 7 reads as zeros", V4.with(&Processor::largest, 6), {{2, 2}, {0, 0},
-        {{"avx2", Absent}, {"bmi", Absent}, {"avx", Usable}}}},
+    {"largest leaf 6: leaf 7 and leaf 0xD read as zeros", V4.with(&Processor::largest, 6), {{2, 2}, {0, 0},
+        {{"avx2", Absent}, {"bmi", Absent}, {"avx", Refused}}, {1, 0}}},
 };
 
 // One processor seen three ways; each answers every expectation.
@@ -143,12 +157,21 @@ void expect_case(const Case& c) {
         const bool live = q == &refreshed;
         SCOPED_TRACE(live ? "refreshed" : "recorded");
         // A recorded processor's XCR0 is its leaf 0xD mask, which the fake
-        // sets to XCR0, and its kernel grants the tiles.
-        if (!live && (!c.cpu.tiles_grantable || c.cpu.largest < 0xD)) continue;
+        // sets to XCR0 unless the case says otherwise, and its kernel grants
+        // the tiles.
+        if (!live && (!c.cpu.tiles_grantable || c.cpu.largest < 0xD ||
+                      (c.cpu.supported != 0 && c.cpu.supported != c.cpu.xcr0)))
+            continue;
         EXPECT_EQ(q->X8664Level().hardware, c.want.level.hardware);
         EXPECT_EQ(q->X8664Level().usable, c.want.level.usable);
         EXPECT_EQ(q->AVX10().hardware, c.want.avx10.hardware);
         EXPECT_EQ(q->AVX10().usable, c.want.avx10.usable);
+        EXPECT_EQ(q->HwAVX(), c.want.avx.hardware);
+        EXPECT_EQ(q->AVX(), c.want.avx.usable);
+        std::int32_t detected_hw = -1;
+        EXPECT_EQ(q->DetectAVX(&detected_hw), c.want.avx.usable);
+        EXPECT_EQ(detected_hw, c.want.avx.hardware);
+        EXPECT_EQ(q->Set(*find_isa_set("avx")).usable, c.want.avx.usable > 0);
         for (const auto& [name, want] : c.want.sets) {
             const Support got = q->Set(*find_isa_set(name));
             EXPECT_EQ(got.hardware, want.hardware) << name;
@@ -162,6 +185,9 @@ void expect_case(const Case& c) {
     EXPECT_EQ(hw, c.want.level.hardware);
     EXPECT_EQ(avx10_version(&hw), c.want.avx10.usable);
     EXPECT_EQ(hw, c.want.avx10.hardware);
+    EXPECT_EQ(avx_level(&hw), c.want.avx.usable);
+    EXPECT_EQ(hw, c.want.avx.hardware);
+    EXPECT_EQ(isa_set_usable("avx", nullptr), c.want.avx.usable > 0 ? 1 : 0);
     for (const auto& [name, want] : c.want.sets) {
         EXPECT_EQ(isa_set_usable(name, &hw), want.usable ? 1 : 0) << name;
         EXPECT_EQ(hw, want.hardware ? 1 : 0) << name;
@@ -198,10 +224,10 @@ TEST(IsaSets, DirectFunctionsExecuteTheFewestLeaves) {
     const Count counts[] = {
         {"sse2", 2},     // 0, 1
         {"popcnt", 2},   // 0, 1
-        {"avx", 2},      // 0, 1 (OSXSAVE is in leaf 1 too)
+        {"avx", 3},      // 0, 1 (OSXSAVE is in leaf 1 too), 0xD
         {"bmi2", 2},     // 0, 7
-        {"avx2", 3},     // 0, 7, 1
-        {"avxvnni", 4},  // 0, 7 (its EAX), 7.1, 1
+        {"avx2", 4},     // 0, 7, 1, 0xD
+        {"avxvnni", 5},  // 0, 7 (its EAX), 7.1, 1, 0xD
         {"lzcnt", 2},    // 0x80000000, 0x80000001
         {"xop", 2},      // 0x80000000, 0x80000001: the hardware does not report it
     };
@@ -213,10 +239,10 @@ TEST(IsaSets, DirectFunctionsExecuteTheFewestLeaves) {
     }
     fake::Cpu& cpu = install(V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 1));
     EXPECT_EQ(avx10_version(nullptr), 1);
-    EXPECT_EQ(cpu.total(), 5);  // 0, 7, 7.1, 0x24, 1
+    EXPECT_EQ(cpu.total(), 6);  // 0, 7, 7.1, 0x24, 1, 0xD
     install(V4);
     EXPECT_EQ(x86_64_level(nullptr), 4);
-    EXPECT_EQ(fake::cpu().total(), 5);  // 0, 1, 0x80000000, 0x80000001, 7
+    EXPECT_EQ(fake::cpu().total(), 6);  // 0, 1, 0x80000000, 0x80000001, 7, 0xD
     EXPECT_EQ(fake::cpu().xcr0_reads, 1);
 }
 
@@ -280,13 +306,47 @@ TEST(IsaSets, LookupByName) {
     EXPECT_STREQ(X8664LevelName[3], "x86-64-v3");
 }
 
+// The registers that the rule of a state reads, and whether it read XCR0.
+struct StateView {
+    std::uint32_t leaf1_ecx;
+    std::uint64_t supported, xcr0_value;
+    bool tiles;
+    int xcr0_reads = 0;
+
+    RegSet regs(std::uint32_t leaf, std::uint32_t) const {
+        if (leaf == 1) return {0, 0, leaf1_ecx, 0};
+        if (leaf == 0xD) return {static_cast<std::uint32_t>(supported), 0, 0, static_cast<std::uint32_t>(supported >> 32)};
+        return {};
+    }
+    std::uint64_t xcr0() {
+        ++xcr0_reads;
+        return xcr0_value;
+    }
+    bool tile_grantable() const { return tiles; }
+};
+
 TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
-    EXPECT_EQ(state_refusal(OsState::None, false, 0, false), StateRefusal::Granted);
-    EXPECT_EQ(state_refusal(OsState::Avx, false, ~0ull, true), StateRefusal::NoOsxsave);
-    EXPECT_EQ(state_refusal(OsState::Avx512, true, XcrAvx, true), StateRefusal::Xcr0Lacks);
-    EXPECT_EQ(state_refusal(OsState::Tile, true, XcrTiles, false), StateRefusal::NoTilePermission);
-    EXPECT_EQ(state_refusal(OsState::Tile, true, 0x40000, false), StateRefusal::Xcr0Lacks);
-    EXPECT_EQ(state_refusal(OsState::Apx, true, XcrApx, false), StateRefusal::Granted);
+    struct RefusalCase {
+        OsState state;
+        StateView view;
+        StateRefusal want;
+        int xcr0_reads;
+    };
+    const std::uint64_t All = ~0ull;
+    RefusalCase cases[] = {
+        {OsState::None, {0, 0, 0, false}, StateRefusal::Granted, 0},
+        {OsState::Avx, {0, All, All, true}, StateRefusal::NoOsxsave, 0},
+        {OsState::Avx, {Osxsave, 0x3, All, true}, StateRefusal::NotSupported, 0},
+        {OsState::Avx512, {Osxsave, All, XcrAvx, true}, StateRefusal::Xcr0Lacks, 1},
+        {OsState::Tile, {Osxsave, All, XcrTiles, false}, StateRefusal::NoTilePermission, 1},
+        {OsState::Tile, {Osxsave, All, 0x40000, false}, StateRefusal::Xcr0Lacks, 1},
+        {OsState::Apx, {Osxsave, XcrApx, XcrApx, false}, StateRefusal::Granted, 1},
+        {OsState::Apx, {Osxsave, std::uint64_t{1} << 32, All, false}, StateRefusal::NotSupported, 0},
+    };
+    for (RefusalCase& c : cases) {
+        EXPECT_EQ(isa_rules::refusal(c.view, c.state), c.want) << os_state_family(c.state);
+        EXPECT_EQ(c.view.xcr0_reads, c.xcr0_reads) << os_state_family(c.state);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Processor {
     std::uint32_t largest = 0xD;
     std::uint32_t ecx = 0, edx = 0, leaf7_ebx = 0, leafd_eax = 0;
     std::uint64_t xcr0 = 0;
-    bool emms_faults = false, xorps_faults = false, xgetbv_faults = false;
+    bool emms_faults = false, xorps_faults = false;
     std::uint32_t xorps_word = 0;
 };
 
@@ -30,7 +30,6 @@ QUORIX refresh_on(const Processor& p) {
     cpu.xcr0 = p.xcr0;
     cpu.emms_faults = p.emms_faults;
     cpu.xorps_faults = p.xorps_faults;
-    cpu.xgetbv_faults = p.xgetbv_faults;
     cpu.xorps_word = p.xorps_word;
     QUORIX q;
     q.Refresh();
@@ -59,14 +58,14 @@ const LevelCase Cases[] = {
     {"all SSE", {0xD, AllSseEcx, AllSseEdx}, {1, 1, 6, 6, 0, 0}},
     {"MMX probe faults", {0xD, 0, AllSseEdx, 0, 0, 0, true}, {0, 1, 2, 2, 0, 0}},
     {"SSE probe faults", {0xD, AllSseEcx, AllSseEdx, 0, 0, 0, false, true}, {1, 1, 0, 6, 0, 0}},
-    {"SSE store did not happen", {0xD, AllSseEcx, AllSseEdx, 0, 0, 0, false, false, false, 0xFFFFFFFF}, {1, 1, 0, 6, 0, 0}},
+    {"SSE store did not happen", {0xD, AllSseEcx, AllSseEdx, 0, 0, 0, false, false, 0xFFFFFFFF}, {1, 1, 0, 6, 0, 0}},
     {"AVX2 enabled everywhere", {0xD, AllSseEcx | Avx, AllSseEdx, EbxAvx2, 7, 7}, {1, 1, 6, 6, 2, 2}},
     {"AVX2 without AVX rates 0", {0xD, EcxOsxsave, 0, EbxAvx2, 7, 7}, {0, 0, 0, 0, 0, 0}},
     {"AVX and AVX2, no OSXSAVE", {0xD, EcxAvx, 0, EbxAvx2, 7, 7}, {0, 0, 0, 0, 0, 2}},
     {"mask with bit 1, not bit 2", {0xD, Avx, 0, EbxAvx2, 3, 7}, {0, 0, 0, 0, 0, 2}},
     {"largest leaf 6: no leaf 7, no leaf 0xD", {6, Avx, 0, EbxAvx2, 7, 7}, {0, 0, 0, 0, 0, 1}},
     {"OS left the AVX state off in XCR0", {0xD, Avx, 0, EbxAvx2, 7, 3}, {0, 0, 0, 0, 0, 2}},
-    {"XGETBV faults", {0xD, Avx, 0, EbxAvx2, 7, 7, false, false, true}, {0, 0, 0, 0, 0, 2}},
+    {"XCR0 enables AVX, the mask does not", {0xD, Avx, 0, EbxAvx2, 3, 7}, {0, 0, 0, 0, 0, 2}},
 };
 
 TEST(SimdLevels, HardwareAndUsableLevels) {
@@ -83,22 +82,21 @@ TEST(SimdLevels, HardwareAndUsableLevels) {
 
 TEST(SimdLevels, ProbesRunAsTheyShould) {
     // The SSE probe runs even at hardware level 0; EMMS only with MMX, only in
-    // 32-bit code. A refresh reads XCR0 once, under the guard, whenever
-    // OSXSAVE allows it: the instruction sets need it even where leaf 0xD
-    // rules AVX out.
+    // 32-bit code. A refresh reads XCR0 once whenever OSXSAVE allows it (the
+    // instruction sets need it even where leaf 0xD rules AVX out), and never
+    // without OSXSAVE.
     refresh_on({});
     EXPECT_EQ(fake::cpu().xorps_probes, 1);
     EXPECT_EQ(fake::cpu().emms_probes, 0);
     EXPECT_EQ(fake::cpu().xcr0_reads, 0);
+    refresh_on({0xD, EcxAvx, EdxMmx, 0, 7, 7});
+    EXPECT_EQ(fake::cpu().xcr0_reads, 0);
     refresh_on({0xD, Avx, EdxMmx, 0, 3, 7});
     EXPECT_EQ(fake::cpu().emms_probes, Is64 ? 0 : 1);
-    EXPECT_EQ(fake::cpu().guarded_xcr0_reads, 1);
-    refresh_on({0xD, Avx, EdxMmx, 0, 7, 7});
-    EXPECT_EQ(fake::cpu().guarded_xcr0_reads, 1);
     EXPECT_EQ(fake::cpu().xcr0_reads, 1);
-    // DetectAVX on its own still asks only once OSXSAVE and the mask passed.
-    const QUORIX q = refresh_on({0xD, Avx, EdxMmx, 0, 3, 7});
-    q.DetectAVX(nullptr);
+    // DetectAVX reads the XCR0 of the refresh: no instruction of its own.
+    const QUORIX q = refresh_on({0xD, Avx, EdxMmx, 0, 7, 7});
+    EXPECT_EQ(q.DetectAVX(nullptr), 1);
     EXPECT_EQ(fake::cpu().xcr0_reads, 1);
 }
 

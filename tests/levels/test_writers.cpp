@@ -99,7 +99,7 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
     summary_of_live();
     std::set<std::pair<std::uint32_t, std::uint32_t>> executed(cpu.order.begin(), cpu.order.end());
     const std::set<std::pair<std::uint32_t, std::uint32_t>> needed = {
-        {0, 0}, {1, 0}, {7, 0}, {7, 1}, {0x24, 0}, {0x80000000, 0}, {0x80000001, 0},
+        {0, 0}, {1, 0}, {7, 0}, {7, 1}, {0xD, 0}, {0x24, 0}, {0x80000000, 0}, {0x80000001, 0},
         {0x80000002, 0}, {0x80000003, 0}, {0x80000004, 0}};
     EXPECT_EQ(executed, needed);
     EXPECT_EQ(cpu.total(), static_cast<int>(needed.size()));
@@ -113,10 +113,10 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
     };
     const Check checks[] = {
         {{"sse4.2"}, 1, true, 2},                 // 0, 1
-        {{"avx2", "fma"}, 2, true, 3},            // 0, 7, 1
-        {{"x86-64-v3"}, 1, true, 5},              // 0, 1, 0x80000000, 0x80000001, 7
-        {{"x86-64-v4"}, 1, false, 5},
-        {{"amx-tile", "sse2"}, 2, false, 3},      // 0, 7, 1: refused, so sse2 is never asked
+        {{"avx2", "fma"}, 2, true, 4},            // 0, 7, 1, 0xD
+        {{"x86-64-v3"}, 1, true, 6},              // 0, 1, 0x80000000, 0x80000001, 7, 0xD
+        {{"x86-64-v4"}, 1, false, 6},
+        {{"amx-tile", "sse2"}, 2, false, 4},      // 0, 7, 1, 0xD: refused, so sse2 is never asked
     };
     for (const Check& c : checks) {
         fake::Cpu& fresh = server(0x7);
