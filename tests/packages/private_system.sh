@@ -22,8 +22,8 @@ if [[ ${1:-} != --inside ]]; then
   why=$(unshare --mount true 2>&1) || cannot "no private mount namespace here: ${why//$'\n'/ }"
   keep=$(cd "$1" && pwd)
   shift
-  # The mount point of the tmpfs, in KEEP: the only trace on the host, gone
-  # again at the end.
+  # The mount point of the tmpfs, in KEEP: the only trace on the host, an
+  # empty directory, removed again at the end.
   scratch=$(mktemp -d "$keep/private-system.XXXXXX") || cannot "cannot write to $keep"
   trap 'rmdir "$scratch"' EXIT
   status=0

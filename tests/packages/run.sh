@@ -26,6 +26,8 @@
 # usage: tests/packages/run.sh BUILD_DIR
 #   BUILD_DIR  a build tree (test.sh's); the work goes to BUILD_DIR/packages
 #              and stays there: the packages, lintian's output, the logs
+# (It runs itself with --installed WORK and --host-quorix WORK for its parts
+# on a private copy.)
 # Exit status: 0 as expected, 1 not, other: broken rig.
 set -euo pipefail
 
