@@ -199,7 +199,7 @@ host_quorix_part() {
   local before why
   before=$(host_state; dpkg-query -s quorix 2>/dev/null)
   if ! why=$(bash "$here/private_system.sh" "$work" true 2>&1); then
-    echo "packages: the host's own quorix: not checked: $why"
+    echo "packages: the host's own quorix: not checked, no private copy of the simulated host: $why"
     exit 0
   fi
   # shellcheck disable=SC2016  # expanded by the inner shell
