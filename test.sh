@@ -48,7 +48,8 @@ echo "Clang build: all tests passed"
 bash tests/consumers/run.sh "$build"
 
 # The Debian packages: built with CPack, checked with lintian, installed,
-# used and removed again (as root; otherwise skipped).
+# used and removed again on a private copy of the system (as root; otherwise
+# only built and checked).
 bash tests/packages/run.sh "$build"
 
 # Hostile processors and bad input: the sanitizer builds in both widths,
