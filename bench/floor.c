@@ -8,7 +8,8 @@
  *                                              bytes at once (none for 0)
  *   quorix_floor --cost ROUNDS LEAF:SUBLEAF... executes the sequence ROUNDS
  *                                              times and prints the mean time
- *                                              of one execution in us
+ *                                              of one execution in the median
+ *                                              round, in us
  * LEAF is hexadecimal, SUBLEAF decimal. */
 #include <stdint.h>
 #include <stdio.h>
@@ -17,7 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { MaxVisits = 4096, MaxOutput = 1 << 20 };
+enum { MaxVisits = 4096, MaxOutput = 1 << 20, MaxRounds = 10000 };
 
 struct Visit {
     uint32_t leaf, subleaf;
@@ -61,6 +62,11 @@ static void execute(int keep) {
     }
 }
 
+static int compare_doubles(const void* a, const void* b) {
+    const double x = *(const double*)a, y = *(const double*)b;
+    return (x > y) - (x < y);
+}
+
 static double seconds(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -70,11 +76,18 @@ static double seconds(void) {
 int main(int argc, char** argv) {
     if (argc >= 4 && strcmp(argv[1], "--cost") == 0) {
         const long rounds = strtol(argv[2], NULL, 10);
-        if (rounds <= 0 || !parse_visits(argc - 3, argv + 3)) return 2;
+        if (rounds <= 0 || rounds > MaxRounds || !parse_visits(argc - 3, argv + 3)) return 2;
         execute(0);
-        const double start = seconds();
-        for (long r = 0; r < rounds; ++r) execute(0);
-        printf("%.3f\n", (seconds() - start) * 1e6 / ((double)rounds * visit_count));
+        /* The median round, so that a round the machine interrupted counts
+         * no more than any other. */
+        static double round_us[MaxRounds];
+        for (long r = 0; r < rounds; ++r) {
+            const double start = seconds();
+            execute(0);
+            round_us[r] = (seconds() - start) * 1e6 / visit_count;
+        }
+        qsort(round_us, (size_t)rounds, sizeof round_us[0], compare_doubles);
+        printf("%.3f\n", round_us[rounds / 2]);
         return 0;
     }
     if (argc < 2) {

@@ -158,7 +158,7 @@ done >"$out/counts.txt"
 
 # The mean cost of one CPUID here: the refresh's sequence, in one process.
 mapfile -t refresh < <(own limit | tr ' ' ':')
-cost=$("${pinned[@]}" "$floor" --cost 200 "${refresh[@]}")
+cost=$("${pinned[@]}" "$floor" --cost 201 "${refresh[@]}")
 
 processor=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 signature=$(awk -F': *' '/^vendor_id/ {v=$2} /^cpu family/ {f=$2} /^model\t/ {m=$2}
@@ -166,7 +166,7 @@ signature=$(awk -F': *' '/^vendor_id/ {v=$2} /^cpu family/ {f=$2} /^model\t/ {m=
 hypervisor=$(lscpu 2>/dev/null | awk -F': *' '/^Hypervisor vendor/ {print $2 " guest"}')
 
 echo "processor: $processor ($signature${hypervisor:+, $hypervisor})"
-echo "one CPUID: $cost us (the mean over a refresh's sequence, in one process)"
+echo "one CPUID: $cost us (a refresh's sequence in one process, the median of 201 rounds)"
 echo "a static program's start-up: $startup CPUIDs; testquorix64 adds $(($(count testquorix64) - startup))" \
   "and writes $bytes bytes"
 echo "hyperfine: $rounds rounds of $per_round runs of each command after $warmup warm-up runs," \
