@@ -40,16 +40,34 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
     if (result.status != ReadStatus::Ok) {
         FUZZ_CHECK(dump.count == 0);
         FUZZ_CHECK(result.status != ReadStatus::CannotOpen && result.status != ReadStatus::CannotRead);
+        const bool ends_early = result.status == ReadStatus::ShortOfLeaf ||
+                                result.status == ReadStatus::ShortOfRecords;
         const bool names_a_line = result.status == ReadStatus::MalformedLine ||
                                   result.status == ReadStatus::LineTooLong ||
-                                  result.status == ReadStatus::NoLeaf0;
+                                  result.status == ReadStatus::NoLeaf0 || ends_early;
         if (names_a_line) FUZZ_CHECK(result.line >= 1);
-        FUZZ_CHECK(result.status != ReadStatus::TooLarge || size > quorix::replay::MaxDumpBytes);
+        const bool past_limit = result.status == ReadStatus::TooLarge ||
+                                result.status == ReadStatus::NoRegisterLineInLimit;
+        FUZZ_CHECK(!past_limit || size > quorix::replay::MaxDumpBytes);
+        if (result.status == ReadStatus::NoRegisterLineInLimit) FUZZ_CHECK(result.line == 0);
+        FUZZ_CHECK((result.status == ReadStatus::ShortOfLeaf) == (result.leaf != 0));
+        FUZZ_CHECK(result.status != ReadStatus::ShortOfRecords ||
+                   static_cast<std::uint32_t>(result.records_found) < result.records_announced);
         return;
     }
     FUZZ_CHECK(dump.count >= 1 && dump.count <= quorix::replay::DumpCapacity);
     FUZZ_CHECK(dump.format != DumpFormat::None);
     FUZZ_CHECK(quorix::replay::find_entry(dump, 0, 0) != nullptr);
+    // A dump that reads reaches the largest leaf of each range it announces.
+    for (const std::uint32_t base : {0u, 0x80000000u}) {
+        const quorix::InfoRecord* head = quorix::replay::find_entry(dump, base, 0);
+        if (head == nullptr) continue;
+        const std::uint32_t last = head->regs[quorix::EAX];
+        if (last <= base || last - base > quorix::MaxLeafOffset) continue;
+        bool reached = false;
+        for (int i = 0; i < dump.count; ++i) reached = reached || dump.entries[i].leaf >= last;
+        FUZZ_CHECK(reached);
+    }
     for (int i = 0; i < dump.count; ++i) {
         const quorix::InfoRecord& entry = dump.entries[i];
         FUZZ_CHECK(quorix::replay::find_entry(dump, entry.leaf, entry.subleaf) == &entry);
@@ -84,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(fuzz::log().count == 0 && fuzz::log().xcr0_reads == 0);
         fuzz::check_snapshot(snapshot);
         fuzz::report_checked(snapshot);
+        fuzz::escaped_report_checked(snapshot);
         fuzz::isa_checked(snapshot);
     }
     return 0;
