@@ -61,7 +61,8 @@ void check_writers(const quorix::QUORIX& q) {
         WriteSummary(out, view);
     }
     printed = end_capture();
-    FUZZ_CHECK(printed.complete && printed.size > 0 && printed.text[printed.size - 1] == '\n');
+    // The processor's texts are escaped: nothing reaches a terminal raw.
+    FUZZ_CHECK(printed.complete && printable_lines(printed));
 }
 
 }  // namespace

@@ -32,4 +32,13 @@ quorix::Sink begin_capture() {
 
 Printed end_capture() { return {sink_bytes, used, !overflowed}; }
 
+bool printable_lines(const Printed& printed) {
+    if (printed.size == 0 || printed.text[printed.size - 1] != '\n') return false;
+    for (std::size_t i = 0; i < printed.size; ++i) {
+        const char c = printed.text[i];
+        if (c != '\t' && c != '\n' && (c < ' ' || c > '~')) return false;
+    }
+    return true;
+}
+
 }  // namespace fuzz

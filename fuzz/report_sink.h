@@ -20,6 +20,9 @@ struct Printed {
 quorix::Sink begin_capture();
 Printed end_capture();
 
+// Whether the text is lines of printable ASCII and tabs, the last one ended.
+bool printable_lines(const Printed& printed);
+
 }  // namespace fuzz
 
 #endif

@@ -83,4 +83,35 @@ void report_checked(const QUORIX& q) {
     FUZZ_CHECK(record_lines(printed) >= q.InfoCount());
 }
 
+void escaped_report_checked(const QUORIX& q) {
+    quorix::PrintReport(q, begin_capture(), quorix::ProcessorTexts::Escaped);
+    const Printed printed = end_capture();
+    FUZZ_CHECK(printed.complete);
+    FUZZ_CHECK(printed.size > 0 && printed.text[printed.size - 1] == '\n');
+    // No text splits a line: one raw line per record. The lines of the
+    // processor's texts are printable ASCII; the other lines (a descriptor
+    // text may hold a UTF-8 character) hold no control byte but the tab.
+    FUZZ_CHECK(record_lines(printed) == q.InfoCount());
+    static const char* const text_lines[] = {"QUORIX.Vendor:\t", "QUORIX.BrandTrim:\t",
+                                             "\tVendor:\t", "\tBrand:\t"};
+    int texts = 0;
+    for (std::size_t start = 0; start < printed.size;) {
+        const char* line = printed.text + start;
+        const char* end = static_cast<const char*>(std::memchr(line, '\n', printed.size - start));
+        bool text_line = false;
+        for (const char* prefix : text_lines)
+            text_line = text_line || std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+        texts += text_line ? 1 : 0;
+        for (const char* c = line; c != end; ++c) {
+            const auto byte = static_cast<unsigned char>(*c);
+            FUZZ_CHECK(byte == '\t' || (byte >= 0x20 && byte != 0x7F));
+            FUZZ_CHECK(!text_line || byte < 0x7F);
+        }
+        start = static_cast<std::size_t>(end - printed.text) + 1;
+    }
+    // The summary's two, the vendor line of leaf 0 and the brand line of
+    // leaf 0x80000004 when it is recorded.
+    FUZZ_CHECK(texts == 3 + (q.FindRecord(0x80000004u, 0) != nullptr ? 1 : 0));
+}
+
 }  // namespace fuzz

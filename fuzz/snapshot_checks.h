@@ -20,6 +20,10 @@ void refresh_checked(quorix::QUORIX& q);
 // Prints the whole report of q into the sink and checks what it printed.
 void report_checked(const quorix::QUORIX& q);
 
+// The same with the texts escaped, as the report of a dump prints them:
+// printable ASCII, tabs and line ends only, and one raw line per record.
+void escaped_report_checked(const quorix::QUORIX& q);
+
 }  // namespace fuzz
 
 #endif

@@ -70,9 +70,11 @@ int parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--json") == 0) {
+            if (options.mode == Mode::Json) return usage_error(arg, " given twice");
             if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
             options.mode = Mode::Json;
         } else if (std::strcmp(arg, "--check") == 0) {
+            if (options.mode == Mode::Check) return usage_error(arg, " given twice");
             if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
             options.mode = Mode::Check;
             options.names = argv + i + 1;

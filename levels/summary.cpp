@@ -121,10 +121,12 @@ void LevelLine(LineBlock& out, View& view) {
 template <class View>
 void WriteSummary(LineBlock& out, View& view) {
     const Identity id = identity_of(view);
+    // The strings may come from a dump: escaped, no text of theirs reaches
+    // the terminal as a control sequence or a line of its own.
     Label(out, "vendor");
-    out.text(id.vendor).character('\n');
+    out.escaped(id.vendor).character('\n');
     Label(out, "brand");
-    out.text(id.brand_trim()).character('\n');
+    out.escaped(id.brand_trim()).character('\n');
     Label(out, "family");
     out.decimal(id.family).text(", model ").decimal(id.model).text(", stepping ").decimal(id.stepping);
     out.character('\n');

@@ -42,13 +42,44 @@ ReadResult read_dump_file(const char* path, Dump& out) {
     return stream.finish();
 }
 
+namespace {
+
+// What a dump that ends early lacks, after the status text.
+void describe_missing(char* text, std::size_t size, const ReadResult& result) {
+    if (result.status == ReadStatus::ShortOfRecords) {
+        std::snprintf(text, size, ": %d of the %lu records that its QUORIX.InfoCount line announces",
+                      result.records_found, static_cast<unsigned long>(result.records_announced));
+        return;
+    }
+    const unsigned long leaf = result.leaf;
+    if (result.leaf == 0x80000000u) {
+        std::snprintf(text, size, ": no record of leaf 0x%.8lX, which cpuid -r always prints", leaf);
+    } else if (result.leaf > 0x80000000u) {
+        std::snprintf(text, size,
+                      ": no record of leaf 0x%.8lX or later, the largest extended leaf that leaf "
+                      "0x80000000 announces",
+                      leaf);
+    } else {
+        std::snprintf(text, size,
+                      ": no record of leaf 0x%.8lX or later, the largest standard leaf that leaf 0 "
+                      "announces",
+                      leaf);
+    }
+}
+
+}  // namespace
+
 void format_read_failure(char* text, std::size_t size, const char* path, const ReadResult& result) {
     char where[32] = "";
     if (result.line > 0) std::snprintf(where, sizeof where, ":%d", result.line);
-    char detail[64] = "";
+    char detail[128] = "";
     switch (result.status) {
         case ReadStatus::TooLarge:
             std::snprintf(detail, sizeof detail, " within its first %lu bytes",
+                          static_cast<unsigned long>(MaxDumpBytes));
+            break;
+        case ReadStatus::NoRegisterLineInLimit:
+            std::snprintf(detail, sizeof detail, " within the first %lu bytes",
                           static_cast<unsigned long>(MaxDumpBytes));
             break;
         case ReadStatus::LineTooLong:
@@ -58,6 +89,8 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
         case ReadStatus::TooManyRecords:
             std::snprintf(detail, sizeof detail, " (more than %d)", DumpCapacity);
             break;
+        case ReadStatus::ShortOfLeaf:
+        case ReadStatus::ShortOfRecords: describe_missing(detail, sizeof detail, result); break;
         case ReadStatus::CannotOpen:
         case ReadStatus::CannotRead:
             std::snprintf(detail, sizeof detail, ": %s", std::strerror(result.error));

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "quorix.h"
+
 namespace quorix::replay {
 
 namespace {
@@ -108,6 +110,7 @@ LineKind parse_report_raw(Cursor c, RegisterLine& out) {
 }
 
 // "   0x00000004 0x01: eax=0x1c004122 ebx=0x01c0003f ecx=0x0000003f edx=0x00000000".
+// The tool writes every register in eight digits; the sub-leaf in two or more.
 LineKind parse_cpuid_tool(Cursor c, RegisterLine& out) {
     c.skip_blanks();
     if (!c.literal("0x") || !c.hex(out.leaf, 8, 8) || !c.literal(" ")) return LineKind::Other;
@@ -117,7 +120,7 @@ LineKind parse_cpuid_tool(Cursor c, RegisterLine& out) {
     }
     static const char* const names[4] = {"eax=0x", "ebx=0x", "ecx=0x", "edx=0x"};
     for (int i = 0; i < 4; ++i) {
-        if (c.skip_blanks() == 0 || !c.literal(names[i]) || !c.hex(out.regs[i], 1, 8)) {
+        if (c.skip_blanks() == 0 || !c.literal(names[i]) || !c.hex(out.regs[i], 8, 8)) {
             return LineKind::Malformed;
         }
     }
@@ -198,6 +201,35 @@ bool processor_header(DumpFormat format, Cursor c) {
     return false;
 }
 
+// "QUORIX.InfoCount:\t62", the line of our report's summary that tells how
+// many records follow it.
+bool report_record_count(Cursor c, std::uint32_t& count) {
+    if (!c.literal("QUORIX.InfoCount:")) return false;
+    c.skip_blanks();
+    if (!c.decimal(count)) return false;
+    c.skip_blanks();
+    return c.at_end();
+}
+
+// The largest leaf of the range at base that its base leaf announces, where
+// that is a range a scan walks; 0 where the dump announces none.
+std::uint32_t announced_end(const Dump& dump, std::uint32_t base) {
+    const InfoRecord* head = find_entry(dump, base, 0);
+    if (head == nullptr) return 0;
+    const std::uint32_t largest = head->regs[EAX];
+    return largest > base && largest - base <= MaxLeafOffset ? largest : 0;
+}
+
+// Whether the records go as far as this leaf: a record of it or of a later
+// one.
+bool reaches(const Dump& dump, std::uint32_t leaf) {
+    for (int i = 0; i < dump.count; ++i)
+        if (dump.entries[i].leaf >= leaf) return true;
+    return false;
+}
+
+constexpr std::uint32_t ExtendedBase = 0x80000000u;
+
 // The sub-leaf of a line without a tag: the one after the highest sub-leaf
 // of that leaf so far, so repeated lines of a leaf count 0, 1, 2, ...
 std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
@@ -220,8 +252,36 @@ DumpStream::DumpStream(Dump& out) : out_(out) {
 
 bool DumpStream::fail(ReadStatus status, int line) {
     out_.count = 0;
-    result_ = {status, line};
+    result_.status = status;
+    result_.line = line;
     done_ = true;
+    return false;
+}
+
+// Whether the first processor's records end before what the dump announces;
+// if so, the result says what is missing.
+bool DumpStream::ends_early() {
+    std::uint32_t missing = 0;
+    if (const std::uint32_t last = announced_end(out_, 0); last != 0 && !reaches(out_, last)) {
+        missing = last;
+    } else if (out_.format == DumpFormat::CpuidTool && find_entry(out_, ExtendedBase, 0) == nullptr) {
+        missing = ExtendedBase;
+    } else if (const std::uint32_t ext = announced_end(out_, ExtendedBase);
+               ext != 0 && !reaches(out_, ext)) {
+        missing = ext;
+    }
+    if (missing != 0) {
+        result_.leaf = missing;
+        fail(ReadStatus::ShortOfLeaf, last_record_line_);
+        return true;
+    }
+    if (out_.format == DumpFormat::ReportRaw && records_announced_ &&
+        records_announced_count_ > static_cast<std::uint32_t>(out_.count)) {
+        result_.records_announced = records_announced_count_;
+        result_.records_found = out_.count;
+        fail(ReadStatus::ShortOfRecords, last_record_line_);
+        return true;
+    }
     return false;
 }
 
@@ -231,6 +291,7 @@ bool DumpStream::end_processor() {
     done_ = true;
     if (out_.count == 0) return fail(ReadStatus::NoRegisterLine, 0);
     if (find_entry(out_, 0, 0) == nullptr) return fail(ReadStatus::NoLeaf0, first_record_line_);
+    if (ends_early()) return false;
     result_ = {ReadStatus::Ok, 0};
     return false;
 }
@@ -238,7 +299,11 @@ bool DumpStream::end_processor() {
 // One line, its LF removed; false once nothing more is to be read.
 bool DumpStream::take_line(const char* begin, const char* end) {
     ++line_number_;
-    if (line_start_ >= MaxDumpBytes) return fail(ReadStatus::TooLarge, line_number_);
+    if (line_start_ >= MaxDumpBytes) {
+        // Without a register line so far there is no processor to end.
+        if (out_.count == 0) return fail(ReadStatus::NoRegisterLineInLimit, 0);
+        return fail(ReadStatus::TooLarge, line_number_);
+    }
     line_start_ += static_cast<std::size_t>(end - begin) + 1;
     if (end > begin && end[-1] == '\r') --end;
     if (static_cast<std::size_t>(end - begin) > MaxLineBytes) {
@@ -262,6 +327,10 @@ bool DumpStream::take_line(const char* begin, const char* end) {
     if (kind == LineKind::Malformed) return fail(ReadStatus::MalformedLine, line_number_);
     if (kind == LineKind::Other) {
         if (out_.count > 0 && processor_header(out_.format, text)) return end_processor();
+        if (out_.count == 0 && out_.format == DumpFormat::None &&
+            report_record_count(text, records_announced_count_)) {
+            records_announced_ = true;
+        }
         return true;
     }
 
@@ -269,6 +338,7 @@ bool DumpStream::take_line(const char* begin, const char* end) {
     // has no section headers.
     const bool names_leaf0 = parsed.leaf == 0 && (!parsed.explicit_subleaf || parsed.subleaf == 0);
     if (names_leaf0 && find_entry(out_, 0, 0) != nullptr) return end_processor();
+    last_record_line_ = line_number_;
 
     if (!parsed.explicit_subleaf) parsed.subleaf = next_subleaf(out_, parsed.leaf);
     if (find_entry(out_, parsed.leaf, parsed.subleaf) != nullptr) return true;
@@ -336,11 +406,14 @@ const char* status_text(ReadStatus status) {
     switch (status) {
         case ReadStatus::Ok: return "ok";
         case ReadStatus::TooLarge: return "no end of the first processor";
-        case ReadStatus::NoRegisterLine: return "no CPUID register line of a known format";
+        case ReadStatus::NoRegisterLine:
+        case ReadStatus::NoRegisterLineInLimit: return "no CPUID register line of a known format";
         case ReadStatus::MalformedLine: return "malformed CPUID register line";
         case ReadStatus::LineTooLong: return "line too long for a dump";
         case ReadStatus::NoLeaf0: return "the first processor has no record of leaf 0";
         case ReadStatus::TooManyRecords: return "too many CPUID records";
+        case ReadStatus::ShortOfLeaf:
+        case ReadStatus::ShortOfRecords: return "the dump ends early";
         case ReadStatus::CannotOpen: return "cannot open";
         case ReadStatus::CannotRead: return "cannot read";
     }

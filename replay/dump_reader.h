@@ -37,10 +37,13 @@ enum class ReadStatus {
     Ok,
     TooLarge,         // the first processor does not end within MaxDumpBytes
     NoRegisterLine,   // not one line of a known format
+    NoRegisterLineInLimit,  // not one within MaxDumpBytes, where reading stops
     MalformedLine,    // a line starts like a register line but does not parse
     LineTooLong,      // a line of more than MaxLineBytes
     NoLeaf0,          // the first processor has records, but none of leaf 0
     TooManyRecords,   // the first processor has more than DumpCapacity records
+    ShortOfLeaf,      // its records end before a leaf that the dump announces
+    ShortOfRecords,   // a report has fewer records than its summary announces
     CannotOpen,       // read_dump_file: the file does not open
     CannotRead,       // read_dump_file: reading it failed
 };
@@ -57,9 +60,15 @@ struct ReadResult {
     ReadStatus status;
     // 1-based: the line that is malformed, too long, overflows the table or
     // begins past MaxDumpBytes; for NoLeaf0 the first processor's first
-    // register line. 0 where no line is to blame.
+    // register line, for ShortOfLeaf and ShortOfRecords its last one, where
+    // its records end. 0 where no line is to blame.
     int line;
     int error = 0;  // errno of CannotOpen and CannotRead
+    // ShortOfLeaf: the leaf that no record reaches.
+    std::uint32_t leaf = 0;
+    // ShortOfRecords: the records that the report announces, and those it has.
+    std::uint32_t records_announced = 0;
+    int records_found = 0;
 };
 
 // Reads a dump from bytes handed in as they arrive, in pieces of any size.
@@ -67,6 +76,23 @@ struct ReadResult {
 // later lines are read in that format only. Stops at the start of a second
 // processor: a processor header after the first records, or a second record
 // of leaf 0. Lines end in LF or CR LF.
+//
+// A first processor that ends early is refused (ShortOfLeaf): one whose
+// records stop before the largest standard leaf that leaf 0 announces, or
+// before the largest extended leaf that leaf 0x80000000 announces. Dumps
+// leave leaves out (InstLatx64 / AIDA64 files the all-zero leaves and leaf 4
+// of AMD processors, and leaf 0x80000000 of processors before it existed),
+// but they list the leaves in ascending order: a record of that leaf or of
+// any later one shows that the dump went that far. An announcement counts
+// where it is one of a range that a scan walks, at most MaxLeafOffset
+// leaves above its base. `cpuid -r` prints leaf 0x80000000 whatever the
+// processor, so its dumps must hold that record too. A report of ours says
+// in its summary how many records follow ("QUORIX.InfoCount:\t62"): where
+// that line stands before the first register line, fewer records are
+// refused (ShortOfRecords), which also tells a report cut inside a sub-leaf
+// walk. Sub-leaf walks announce no count of their own: a walk ends at a
+// sub-leaf that no dump prints, so a cut between two sub-leaves of the last
+// leaf looks like the end of its walk.
 class DumpStream {
 public:
     explicit DumpStream(Dump& out);
@@ -83,6 +109,7 @@ public:
 private:
     bool take_line(const char* begin, const char* end);
     bool end_processor();
+    bool ends_early();
     bool fail(ReadStatus status, int line);
 
     Dump& out_;
@@ -91,6 +118,10 @@ private:
     int line_number_ = 0;         // of the last line taken
     std::size_t line_start_ = 0;  // offset of the next line's first byte
     int first_record_line_ = 0;
+    int last_record_line_ = 0;
+    // The record count of a report's summary line, before any register line.
+    bool records_announced_ = false;
+    std::uint32_t records_announced_count_ = 0;
     // The start of a line that the bytes so far have not ended; one byte
     // more than a line, for the CR of a CR LF.
     char partial_[MaxLineBytes + 1] = {};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dump_file.h"
+#include "line_block.h"
 #include "output_check.h"
 #include "quorix.h"
 #include "report.h"
@@ -52,19 +53,29 @@ void print_help() {
         "0. It must have a record of leaf 0. Where a leaf and sub-leaf occurs\n"
         "twice, the first line wins.\n"
         "\n"
+        "Its records must reach the largest standard leaf that leaf 0 announces\n"
+        "and the largest extended leaf that leaf 0x80000000 announces (a record\n"
+        "of that leaf or of a later one; leaves between may be missing), 'cpuid -r'\n"
+        "output must hold leaf 0x80000000, and a report must hold as many records\n"
+        "as its \"QUORIX.InfoCount:\" line says: a dump that ends early is refused.\n"
+        "\n"
         "The replayed processor answers zeros for every leaf and sub-leaf that the\n"
         "dump does not record. Its MMX and SSE probes pass, and its XCR0 is the\n"
         "dump's leaf 0xD, sub-leaf 0, EAX: an operating system that enables every\n"
-        "state the processor supports.\n"
+        "state the processor supports. The vendor and brand strings are printed\n"
+        "with every byte outside printable ASCII as \\xHH and a backslash as \\\\;\n"
+        "the strings of real processors are printable and print unchanged.\n"
         "\n"
         "A file that is missing or unreadable, holds no register line of a known\n"
-        "format, a line that starts like a register line but does not parse, a line\n"
-        "of more than %lu bytes, or a first processor without leaf 0, with more than\n"
-        "%d records or without an end within the first %lu bytes, gives one\n"
-        "line on standard error naming the file (and the line), nothing on standard\n"
-        "output, and exit status 2. A failed write to standard output gives one\n"
-        "line on standard error and exit status 1.\n",
+        "format (within the first %lu bytes), a line that starts like a register\n"
+        "line but does not parse, a line of more than %lu bytes, or a first\n"
+        "processor without leaf 0, that ends early, with more than %d records or\n"
+        "without an end within the first %lu bytes, gives one line on standard\n"
+        "error naming the file (and the line), nothing on standard output, and\n"
+        "exit status 2. A failed write to standard output gives one line on\n"
+        "standard error and exit status 1.\n",
         ProgramName, ProgramName, ProgramName,
+        static_cast<unsigned long>(quorix::replay::MaxDumpBytes),
         static_cast<unsigned long>(quorix::replay::MaxLineBytes), quorix::replay::DumpCapacity,
         static_cast<unsigned long>(quorix::replay::MaxDumpBytes));
 }
@@ -94,6 +105,7 @@ int main(int argc, char** argv) {
     }
 
     snapshot.RefreshFrom(dump.entries, dump.count);
-    quorix::PrintReport(snapshot);
+    // The strings come from a file, not from a processor: escaped.
+    quorix::PrintReport(snapshot, quorix::StdoutSink, quorix::ProcessorTexts::Escaped);
     return quorix::finish_output(ProgramName, 0);
 }

@@ -43,6 +43,23 @@ public:
         return *this;
     }
     LineBlock& character(char c) { return bytes(&c, 1); }
+    // A text that a file may have put in the registers: every byte outside
+    // printable ASCII (0x20 to 0x7E) as \xHH, two upper-case hexadecimal
+    // digits, and the backslash as \\, so that no such text sends a
+    // terminal sequence or splits a line and each reads back unambiguously.
+    // A printable text without a backslash is written unchanged.
+    LineBlock& escaped(const char* s) {
+        for (; *s != '\0'; ++s) {
+            const auto byte = static_cast<unsigned char>(*s);
+            if (byte == '\\')
+                text("\\\\");
+            else if (byte < 0x20 || byte > 0x7E)
+                text("\\x").hex(byte, 2);
+            else
+                character(*s);
+        }
+        return *this;
+    }
     // printf's %X, %.8X and %.2X.
     LineBlock& hex(std::uint32_t v, int digits = 1) { return number(v, 16, digits, '0'); }
     // printf's %u, and %2u with its blank padding.

@@ -31,6 +31,11 @@ void LevelLines(LineBlock& out, const char* const* names, std::int32_t hw) {
     for (std::int32_t n = 1; n <= hw; ++n) out.character('\t').text(names[n]).character('\n');
 }
 
+// The vendor or brand string, "%s" of the live processor's bytes.
+LineBlock& ProcessorText(LineBlock& out, const char* text, ProcessorTexts texts) {
+    return texts == ProcessorTexts::Escaped ? out.escaped(text) : out.text(text);
+}
+
 // "NAME:\t%d\n" of a field.
 void FlagLine(LineBlock& out, const char* name, std::uint32_t value) {
     out.text(name).text(":\t").signed_decimal(static_cast<std::int32_t>(value)).character('\n');
@@ -41,10 +46,10 @@ void LevelLine(LineBlock& out, const char* name, std::int32_t usable, std::int32
     out.text(name).text(":\t").signed_decimal(usable).text("\t// hw: ").signed_decimal(hw).character('\n');
 }
 
-void PrintSummary(LineBlock& out, const QUORIX& info) {
+void PrintSummary(LineBlock& out, const QUORIX& info, ProcessorTexts texts) {
     out.text("testquorix v" QUORIX_VERSION " (").signed_decimal(PointerBits()).text("bit)\n\n");
-    out.text("QUORIX.Vendor:\t").text(info.Vendor()).character('\n');
-    out.text("QUORIX.BrandTrim:\t").text(info.BrandTrim()).character('\n');
+    ProcessorText(out.text("QUORIX.Vendor:\t"), info.Vendor(), texts).character('\n');
+    ProcessorText(out.text("QUORIX.BrandTrim:\t"), info.BrandTrim(), texts).character('\n');
     out.text("QUORIX.InfoCount:\t").signed_decimal(info.InfoCount()).character('\n');
     out.text("QUORIX.LFuncStd:\t").hex(info.LFuncStd(), 8).text("h\n");
     out.text("QUORIX.LFuncExt:\t").hex(info.LFuncExt(), 8).text("h\n");
@@ -69,7 +74,7 @@ std::int32_t DumpRecords(const QUORIX& info) {
     return DumpRecords(out, info);
 }
 
-std::int32_t DumpRecords(LineBlock& out, const QUORIX& info) {
+std::int32_t DumpRecords(LineBlock& out, const QUORIX& info, ProcessorTexts texts) {
     for (std::int32_t i = 0; i < info.InfoCount(); ++i) {
         const InfoRecord& record = info.Info[i];
         const RegSet& regs = record.regs;
@@ -80,9 +85,9 @@ std::int32_t DumpRecords(LineBlock& out, const QUORIX& info) {
         out.character('\n');
         DumpFields(out, record.leaf, decoded_as_subleaf0(record.leaf) ? 0 : record.subleaf, &regs);
         if (record.leaf == 0x0u)
-            out.text("\tVendor:\t").text(info.Vendor()).character('\n');
+            ProcessorText(out.text("\tVendor:\t"), info.Vendor(), texts).character('\n');
         else if (record.leaf == 0x80000004u)
-            out.text("\tBrand:\t").text(info.Brand()).character('\n');
+            ProcessorText(out.text("\tBrand:\t"), info.Brand(), texts).character('\n');
         else if (record.leaf == 0x2u)
             DumpDescriptors(out, regs);
     }
@@ -91,11 +96,11 @@ std::int32_t DumpRecords(LineBlock& out, const QUORIX& info) {
 
 void PrintReport(const QUORIX& info) { PrintReport(info, StdoutSink); }
 
-void PrintReport(const QUORIX& info, Sink sink) {
+void PrintReport(const QUORIX& info, Sink sink, ProcessorTexts texts) {
     LineBlock out(sink);
-    PrintSummary(out, info);
+    PrintSummary(out, info, texts);
     out.text("== fields ==\n");
-    DumpRecords(out, info);
+    DumpRecords(out, info, texts);
 }
 
 }  // namespace quorix

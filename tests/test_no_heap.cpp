@@ -207,7 +207,8 @@ TEST(NoHeap, DumpReaders) {
         "0x00000001[0]:\t000306A9\t00100800\t7FBAE3FF\tBFEBFBFF\n",
         "CPU 0:\n"
         "   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"
-        "   0x00000001 0x00: eax=0x000306a9 ebx=0x00100800 ecx=0x7fbae3ff edx=0xbfebfbff\n",
+        "   0x00000001 0x00: eax=0x000306a9 ebx=0x00100800 ecx=0x7fbae3ff edx=0xbfebfbff\n"
+        "   0x80000000 0x00: eax=0x80000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n",
         "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69 [SL 00]\n"
         "CPUID 00000001: 000306A9-00100800-7FBAE3FF-BFEBFBFF\n",
         "0x00000000[0]:\tnot a register line\n",

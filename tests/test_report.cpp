@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_cpu.h"
+#include "line_block.h"
 #include "report.h"
 
 using namespace quorix;
@@ -204,6 +205,39 @@ TEST(Report, AFullSnapshotDumpsItsCapacityAndStops) {
     EXPECT_EQ(raw, InfoCapacity);
     // Leaves 0..0xC, 0xD with sub-leaves 0 and 1, then one record per leaf.
     EXPECT_EQ(lines.back().rfind("0x000000FE[0]:", 0), 0u);
+}
+
+void append(void* context, const char* bytes, std::size_t size) {
+    static_cast<std::string*>(context)->append(bytes, size);
+}
+
+// The processor's texts are byte strings and the report of this processor
+// prints them unchanged; the report of a dump prints them escaped.
+TEST(Report, TextsUnchangedOrEscaped) {
+    fake::Cpu& cpu = base_cpu({});
+    cpu.set(0, fake::vendor_leaf(0xD, "Genu\x1B[1mntel"));
+    fake::set_brand(cpu, " Fake\\CPU\r\n\x7F\xB5");
+    QUORIX q;
+    q.Refresh();
+    CaptureStdout();
+    PrintReport(q);
+    const std::string live = GetCapturedStdout();
+    std::string escaped;
+    PrintReport(q, Sink{append, &escaped}, ProcessorTexts::Escaped);
+
+    for (const char* line : {"QUORIX.Vendor:\tGenu\x1B[1mntel\n",
+                             "QUORIX.BrandTrim:\tFake\\CPU\r\n\x7F\xB5\n",
+                             "\tVendor:\tGenu\x1B[1mntel\n",
+                             "\tBrand:\t Fake\\CPU\r\n\x7F\xB5\n"})
+        EXPECT_NE(live.find(line), std::string::npos) << line;
+    for (const char* line : {"QUORIX.Vendor:\tGenu\\x1B[1mntel\n",
+                             "QUORIX.BrandTrim:\tFake\\\\CPU\\x0D\\x0A\\x7F\\xB5\n",
+                             "\tVendor:\tGenu\\x1B[1mntel\n",
+                             "\tBrand:\t Fake\\\\CPU\\x0D\\x0A\\x7F\\xB5\n"})
+        EXPECT_NE(escaped.find(line), std::string::npos) << line;
+    // The brand's line feed splits two lines of the live report, and no
+    // line of the escaped one.
+    EXPECT_EQ(lines_of(live).size(), lines_of(escaped).size() + 2);
 }
 
 }  // namespace

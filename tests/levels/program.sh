@@ -14,31 +14,64 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Dumps that are no whole processor: a saved report cut between two
+# records, in the standard leaves and before leaf 0x80000000, and `cpuid -r`
+# output with a register of seven digits.
+report=$here/../replay/golden/GenuineIntel00B06D1_LunarLake_04_CPUID.64.txt
+awk 'index($0, "0x0000000D[0]:") == 1 { exit } { print }' "$report" > "$tmp/cut.txt"
+awk 'index($0, "0x80000000[0]:") == 1 { exit } { print }' "$report" > "$tmp/cut_late.txt"
+sed '2s/edx=0x69746e65/edx=0x69746e6/' "$here/../replay/samples/cpuid_r_two_cpus.txt" > "$tmp/seven.txt"
+
 # Each bad call: exit 2, nothing on standard output, one line on standard
-# error.
+# error that holds the text after the "|".
 bad_calls=(
-  "--bogus"
-  "--check"
-  "--check no-such-set"
-  "--check avx2 AVX2"
-  "--check x86-64-v5"
-  "--json --check avx2"
-  "--check avx2 --json"
-  "--file"
-  "-f"
-  "--file /nonexistent/dump.txt"
-  "--file $here/program.sh"
-  "--file $fixtures/GenuineIntel0000480_486_CPUID.txt --file $fixtures/GenuineIntel0000480_486_CPUID.txt"
-  "extra"
+  "--bogus|unknown argument: --bogus"
+  "--check|--check needs at least one name"
+  "--check no-such-set|unknown set or level: no-such-set"
+  "--check avx2 AVX2|unknown set or level: AVX2"
+  "--check x86-64-v5|unknown set or level: x86-64-v5"
+  "--json --check avx2|--json and --check exclude each other"
+  "--check avx2 --json|--json and --check exclude each other"
+  "--json --json|--json given twice"
+  "--check avx2 --check sse2|--check given twice"
+  "--file|--file needs a file name"
+  "-f|-f needs a file name"
+  "--file /nonexistent/dump.txt|/nonexistent/dump.txt: cannot open"
+  "--file $here/program.sh|$here/program.sh: no CPUID register line"
+  "--file $fixtures/GenuineIntel0000480_486_CPUID.txt --file $fixtures/GenuineIntel0000480_486_CPUID.txt|more than one dump file"
+  "--file $tmp/cut.txt|$tmp/cut.txt:$(grep -n '^0x' "$tmp/cut.txt" | tail -n 1 | cut -d: -f1): the dump ends early: no record of leaf 0x00000023 or later"
+  "--file $tmp/cut_late.txt --check x86-64|$tmp/cut_late.txt:$(grep -n '^0x' "$tmp/cut_late.txt" | tail -n 1 | cut -d: -f1): the dump ends early"
+  "--file $tmp/seven.txt|$tmp/seven.txt:2: malformed CPUID register line"
+  "extra|unknown argument: extra"
 )
-for call in "${bad_calls[@]}"; do
+for entry in "${bad_calls[@]}"; do
+  call=${entry%%|*} message=${entry#*|}
   # shellcheck disable=SC2086
   "$quorix" $call > "$tmp/out" 2> "$tmp/err"
   status=$?
   [[ $status == 2 ]] || fail "quorix $call: exit $status, not 2"
   [[ -s $tmp/out ]] && fail "quorix $call: wrote to standard output"
   [[ $(wc -l < "$tmp/err") == 1 ]] || fail "quorix $call: not one line on standard error"
+  grep -qF -- "quorix: $message" "$tmp/err" || fail "quorix $call: '$(cat "$tmp/err")' lacks '$message'"
 done
+
+# The vendor and brand of a dump that carries terminal sequences and a line
+# feed: the summary prints them escaped, and only printable ASCII.
+printf '0x00000000[0]:\t00000000\t4A325B1B\t6C65746E\t49656E69\n' > "$tmp/texts.txt"
+printf '0x80000000[0]:\t80000004\t00000000\t00000000\t00000000\n' >> "$tmp/texts.txt"
+printf '0x80000002[0]:\t6C697645\t3B305D1B\t656E776F\t300A0764\n' >> "$tmp/texts.txt"
+printf '0x80000003[0]:\t30303078\t30303030\t5D305B31\t205C0D3A\n' >> "$tmp/texts.txt"
+printf '0x80000004[0]:\t6E6520E9\t00000064\t00000000\t00000000\n' >> "$tmp/texts.txt"
+"$quorix" --file "$tmp/texts.txt" > "$tmp/out" || fail "quorix --file texts.txt: exit $?"
+LC_ALL=C grep -q '[^ -~]' "$tmp/out" && fail "quorix --file texts.txt: bytes outside printable ASCII"
+grep -qxF 'vendor:    \x1B[2JineIntel' "$tmp/out" || fail "quorix --file texts.txt: vendor line"
+grep -qxF 'brand:     Evil\x1B]0;owned\x07\x0A0x00000001[0]:\x0D\\ \xE9 end' "$tmp/out" ||
+  fail "quorix --file texts.txt: brand line"
+"$quorix" --file "$tmp/texts.txt" --json | python3 -c '
+import json, sys
+doc = json.load(sys.stdin)
+assert doc["vendor"] == "\x1b[2JineIntel" and doc["brand"].startswith("Evil\x1b]0;owned\x07\n0x"), doc
+' || fail "quorix --file texts.txt --json: strings"
 
 for call in --help -h --version; do
   "$quorix" "$call" > "$tmp/out" 2> "$tmp/err" || fail "quorix $call: exit $?"

@@ -38,7 +38,7 @@ constexpr std::uint32_t Leaf7Ebx = (1u << 3) | (1u << 5) | (1u << 8) | (1u << 16
 constexpr std::uint32_t Leaf7Edx = (1u << 22) | (1u << 24) | (1u << 25);
 
 // A server processor whose system enables AVX but neither AVX-512 nor the
-// tiles, with AVX10.1 and a brand that JSON must escape.
+// tiles, with AVX10.1 and a brand that the summary and JSON must escape.
 fake::Cpu& server(std::uint64_t xcr0, bool tiles_grantable = true) {
     fake::Cpu& cpu = fake::install();
     cpu.set(0, fake::vendor_leaf(0x24, "GenuineIntel"));
@@ -69,7 +69,8 @@ TEST(Writers, SummaryNamesWhatTheSystemRefusesAndWhy) {
     const std::string text = summary_of_live();
     EXPECT_EQ(text,
               "vendor:    GenuineIntel\n"
-              "brand:     Xeon \"6\" \\ \x01 \xE9\n"
+              // Escaped: a dump's strings reach no terminal raw.
+              "brand:     Xeon \"6\" \\\\ \\x01 \\xE9\n"
               "family:    6, model 173, stepping 1\n"
               "x86-64:    x86-64-v3 (hardware x86-64-v4: XCR0 lacks bits 5, 6, 7 of the AVX-512 state)\n"
               "general:   sse sse2 sse3 ssse3 sse4.1 sse4.2 popcnt aes pclmul bmi bmi2 lzcnt movbe\n"

@@ -47,6 +47,8 @@ void expect_records(const std::string& text, DumpFormat format,
 }
 
 const RegSet Leaf0Intel = {0x0000000B, 0x756E6547, 0x6C65746E, 0x49656E69};
+// Leaf 0 of a processor whose largest standard leaf is 1.
+const RegSet Leaf0To1 = {0x00000001, 0x756E6547, 0x6C65746E, 0x49656E69};
 const RegSet Leaf0Amd = {0x00000010, 0x68747541, 0x444D4163, 0x69746E65};
 
 TEST(DumpReader, InstLatSubleafTagsAndTrailingText) {
@@ -102,6 +104,7 @@ TEST(DumpReader, CpuidToolFirstProcessorOnly) {
         "CPU 0:\n"
         "   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
         "   0x0000000d 0x3e: eax=0x00000080 ebx=0x00000340 ecx=0x00000000 edx=0x00000000\n"
+        "   0x80000000 0x00: eax=0x8000001d ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
         "   0x8000001d 0x01: eax=0x00000122 ebx=0x01C0003F ecx=0x0000003f edx=0x00000000\n"
         "CPU 1:\n"
         "   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
@@ -109,6 +112,7 @@ TEST(DumpReader, CpuidToolFirstProcessorOnly) {
         DumpFormat::CpuidTool,
         {{0x0, 0, Leaf0Amd},
          {0xD, 0x3E, {0x80, 0x340, 0, 0}},
+         {0x80000000, 0, {0x8000001D, 0x68747541, 0x444D4163, 0x69746E65}},
          {0x8000001D, 1, {0x122, 0x01C0003F, 0x3F, 0}}});
 }
 
@@ -150,12 +154,13 @@ TEST(DumpReader, StopsAtTheSecondProcessor) {
     }
     // The same for `cpuid -r`, whose processors are "CPU 0:", "CPU 1:", ...
     ASSERT_EQ(read("CPU 0:\n"
-                   "   0x00000000 0x00: eax=0x00000001 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+                   "   0x00000000 0x00: eax=0x00000000 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+                   "   0x80000000 0x00: eax=0x80000000 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
                    "CPU 1:\n"
                    "   0x00000001 0x00: eax=0x00000f51 ebx=0x01000800 ecx=0x00000000 edx=0x0\n")
                   .status,
               ReadStatus::Ok);
-    EXPECT_EQ(dump.count, 1);
+    EXPECT_EQ(dump.count, 2);
 }
 
 TEST(DumpReader, FirstLineOfALeafAndSubleafWins) {
@@ -172,11 +177,11 @@ TEST(DumpReader, FirstLineOfALeafAndSubleafWins) {
 
 TEST(DumpReader, TheFirstRegisterLineDecidesTheFormat) {
     // Lines of another format after the first register line are plain text.
-    expect_records("CPUID 00000000: 00000001-68747541-444D4163-69746E65\n"
+    expect_records("CPUID 00000000: 00000000-68747541-444D4163-69746E65\n"
                    "0x00000001[0]:\t00000F51\t00000800\t00000000\t078BFBFF\n"
                    "   0x00000002 0x00: eax=0x1 ebx=0x2 ecx=0x3 edx=0x4\n"
                    "0x00000003[0]: not even well formed\n",
-                   DumpFormat::InstLat, {{0x0, 0, {1, 0x68747541, 0x444D4163, 0x69746E65}}});
+                   DumpFormat::InstLat, {{0x0, 0, {0, 0x68747541, 0x444D4163, 0x69746E65}}});
 }
 
 // Every spelling of a register line, and every way a text fails to be a
@@ -190,51 +195,51 @@ struct ReaderCase {
     std::vector<Record> records;  // when Ok
 };
 
-const std::string Leaf0 = "CPUID 00000000: 0000000B-756E6547-6C65746E-49656E69\n";
+const std::string Leaf0 = "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69\n";
 const std::string Leaf1 = "CPUID 00000001: 000106A4-00100800-0098E3BD-BFEBFBFF\n";
 const RegSet Leaf1Regs = {0x000106A4, 0x00100800, 0x0098E3BD, 0xBFEBFBFF};
-const std::vector<Record> Leaves01 = {{0x0, 0, Leaf0Intel}, {0x1, 0, Leaf1Regs}};
+const std::vector<Record> Leaves01 = {{0x0, 0, Leaf0To1}, {0x1, 0, Leaf1Regs}};
 const std::string LongLine(MaxLineBytes, 'x');
 
 const ReaderCase ReaderCases[] = {
     // The InstLatx64 / AIDA64 register line as its files spell it.
     {"hyphens, colon right after the leaf", Leaf0 + Leaf1, ReadStatus::Ok, 0, Leaves01},
     {"no blank at the colon",
-     "CPUID 00000000:0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000000:00000001-756E6547-6C65746E-49656E69\n"
      "CPUID 00000001:000106A4-00100800-0098E3BD-BFEBFBFF\n",
      ReadStatus::Ok, 0, Leaves01},
     {"blank before the colon",
-     "CPUID 00000000 :0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000000 :00000001-756E6547-6C65746E-49656E69\n"
      "CPUID 00000001 :000106A4-00100800-0098E3BD-BFEBFBFF\n",
      ReadStatus::Ok, 0, Leaves01},
     {"blanks on both sides of the colon",
-     "CPUID 00000000 : 0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000000 : 00000001-756E6547-6C65746E-49656E69\n"
      "CPUID 00000001\t:\t000106A4-00100800-0098E3BD-BFEBFBFF\n",
      ReadStatus::Ok, 0, Leaves01},
     {"blanks instead of the colon",
-     "CPUID 00000000  \t0000000B-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000000  \t00000001-756E6547-6C65746E-49656E69\n"
      "CPUID 00000001 000106A4-00100800-0098E3BD-BFEBFBFF\n",
      ReadStatus::Ok, 0, Leaves01},
     {"registers joined by blanks",
-     "CPUID 00000000: 0000000B 756E6547 6C65746E 49656E69\n"
+     "CPUID 00000000: 00000001 756E6547 6C65746E 49656E69\n"
      "CPUID 00000001: 000106A4\t00100800  0098E3BD BFEBFBFF\n",
      ReadStatus::Ok, 0, Leaves01},
     {"registers joined by blanks, blanks around the colon or instead of it",
-     "CPUID 00000000 : 0000000B 756E6547 6C65746E 49656E69\n"
+     "CPUID 00000000 : 00000001 756E6547 6C65746E 49656E69\n"
      "CPUID 00000001 000106A4 00100800 0098E3BD BFEBFBFF\n",
      ReadStatus::Ok, 0, Leaves01},
     {"registers joined by blanks, then tags and trailing blanks",
-     "CPUID 00000000: 0000000B 756E6547 6C65746E 49656E69 [GenuineIntel]  \n"
+     "CPUID 00000000: 00000001 756E6547 6C65746E 49656E69 [GenuineIntel]  \n"
      "CPUID 00000004: 1C004122 00C0003F 0000007F 00000000 [SL 01] [L1I: 32 KB]\n",
-     ReadStatus::Ok, 0, {{0x0, 0, Leaf0Intel}, {0x4, 1, {0x1C004122, 0x00C0003F, 0x7F, 0}}}},
+     ReadStatus::Ok, 0, {{0x0, 0, Leaf0To1}, {0x4, 1, {0x1C004122, 0x00C0003F, 0x7F, 0}}}},
     {"every spelling mixed in one file",
-     "CPUID 00000000 :0000000B 756E6547-6C65746E 49656E69\n"
+     "CPUID 00000000 :00000001 756E6547-6C65746E 49656E69\n"
      "CPUID 00000001:000106A4-00100800-0098E3BD-BFEBFBFF\n"
      "CPUID 00000004  1C004121 01C0003F 0000003F 00000000\n"
      "CPUID 00000004 : 1C004122-00C0003F-0000007F-00000000\n"
      "CPUID 0000000B: 00000001 00000002 00000100 00000000 [SL 05]\n",
      ReadStatus::Ok, 0,
-     {{0x0, 0, Leaf0Intel},
+     {{0x0, 0, Leaf0To1},
       {0x1, 0, Leaf1Regs},
       {0x4, 0, {0x1C004121, 0x01C0003F, 0x3F, 0}},
       {0x4, 1, {0x1C004122, 0x00C0003F, 0x7F, 0}},
@@ -252,21 +257,22 @@ const ReaderCase ReaderCases[] = {
     // CR LF line ends, in every format, with and without a last line end.
     {"CR LF, InstLatx64",
      "------[ Logical CPU #0 ]------\r\n"
-     "CPUID 00000000: 0000000B 756E6547 6C65746E 49656E69 \r\n"
+     "CPUID 00000000: 00000001 756E6547 6C65746E 49656E69 \r\n"
      "CPUID 00000001 : 000106A4-00100800-0098E3BD-BFEBFBFF\r\n"
      "------[ Logical CPU #1 ]------\r\n"
      "CPUID 00000002: 55035A01-00F0B2E4-00000000-09CA212C\r\n",
      ReadStatus::Ok, 0, Leaves01},
     {"CR LF, cpuid -r",
      "CPU 0:\r\n"
-     "   0x00000000 0x00: eax=0x0000000b ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\r\n"
+     "   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\r\n"
      "   0x00000001 0x00: eax=0x000106a4 ebx=0x00100800 ecx=0x0098e3bd edx=0xbfebfbff\r\n"
+     "   0x80000000 0x00: eax=0x80000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\r\n"
      "CPU 1:\r\n"
      "   0x00000002 0x00: eax=0x55035a01 ebx=0x00f0b2e4 ecx=0x00000000 edx=0x09ca212c\r\n",
-     ReadStatus::Ok, 0, Leaves01},
+     ReadStatus::Ok, 0, {{0x0, 0, Leaf0To1}, {0x1, 0, Leaf1Regs}, {0x80000000, 0, {0x80000000, 0, 0, 0}}}},
     {"CR LF, the report's raw lines",
      "testquorix v1.02 (32bit)\r\n\r\n"
-     "0x00000000[0]:\t0000000B\t756E6547\t6C65746E\t49656E69\r\n"
+     "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\r\n"
      "\tVendor:\tGenuineIntel\r\n"
      "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF",
      ReadStatus::Ok, 0, Leaves01},
@@ -279,8 +285,9 @@ const ReaderCase ReaderCases[] = {
      ReadStatus::LineTooLong, 2, {}},
     {"an endless line", Leaf0 + std::string(3 * MaxLineBytes, ' '), ReadStatus::LineTooLong, 2, {}},
     {"nothing after the first processor is read",
-     Leaf0 + "CPUID Registers (CPU #2):\n" + LongLine + LongLine + "\nCPUID 00000001: 1-2-3\n",
-     ReadStatus::Ok, 0, {{0x0, 0, Leaf0Intel}}},
+     Leaf0 + Leaf1 + "CPUID Registers (CPU #2):\n" + LongLine + LongLine +
+         "\nCPUID 00000001: 1-2-3\n",
+     ReadStatus::Ok, 0, Leaves01},
 
     // What is no dump, with the line that shows it.
     {"three registers", Leaf0 + "\n\nCPUID 00000001: 000106A4-00100800-0098E3BD\n",
@@ -330,7 +337,18 @@ const ReaderCase ReaderCases[] = {
      "   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d416z edx=0x0\n",
      ReadStatus::MalformedLine, 1, {}},
     {"a cpuid -r line of registers out of order",
-     "   0x00000000 0x00: eax=0x00000010 ecx=0x68747541 ebx=0x444d4163 edx=0x0\n",
+     "   0x00000000 0x00: eax=0x00000010 ecx=0x68747541 ebx=0x444d4163 edx=0x00000000\n",
+     ReadStatus::MalformedLine, 1, {}},
+    // The tool writes eight digits: a register of fewer is a cut or an edit.
+    {"a cpuid -r register of seven digits",
+     "CPU 0:\n   0x00000000 0x00: eax=0x00000010 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e6\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a cpuid -r register of two digits, after a good line",
+     "   0x00000000 0x00: eax=0x00000001 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+     "   0x00000001 0x00: eax=0x1c ebx=0x00000800 ecx=0x00000000 edx=0x078bfbff\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a cpuid -r register of nine digits",
+     "   0x00000000 0x00: eax=0x000000010 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n",
      ReadStatus::MalformedLine, 1, {}},
     {"no leaf 0",
      "CPUID Registers (CPU #1):\n" + Leaf1 + "CPUID 00000002: 55035A01-00F0B2E4-00000000-09CA212C\n",
@@ -342,7 +360,7 @@ const ReaderCase ReaderCases[] = {
      "CPU 0:\n"
      "   0x00000001 0x00: eax=0x000106a4 ebx=0x00100800 ecx=0x0098e3bd edx=0xbfebfbff\n"
      "CPU 1:\n"
-     "   0x00000000 0x00: eax=0x0000000b ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n",
+     "   0x00000000 0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n",
      ReadStatus::NoLeaf0, 2, {}},
     {"no leaf 0 in the raw lines", "\n0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
      ReadStatus::NoLeaf0, 2, {}},
@@ -385,6 +403,143 @@ TEST(DumpReader, EverySpellingAndEveryReject) {
     }
 }
 
+// Dumps that end before what they announce, and what real dumps leave out
+// without ending early. Each case is read at once and in pieces.
+struct EndCase {
+    const char* what;
+    std::string text;
+    ReadStatus status;
+    int line;                // where the first processor's records end
+    std::uint32_t leaf;      // ShortOfLeaf: the leaf not reached
+    std::uint32_t announced; // ShortOfRecords: the report's count
+    int found;               // ShortOfRecords: its records
+};
+
+// An AIDA64 dump as far as leaf 0x1A, with leaf 0x1B left out (Tiger Lake
+// reports it all zero), whose leaf 0 announces 0x1B; then the extended
+// leaves that leaf 0x80000000 announces, without 0x80000005.
+const std::string Aida0 = "CPUID 00000000: 0000001B-756E6547-6C65746E-49656E69 [GenuineIntel]\n";
+const std::string AidaStandard = Aida0 +
+                                 "CPUID 00000001: 000806C1-00100800-7FFAFBBF-BFEBFBFF\n"
+                                 "CPUID 00000004: 1C004121-02C0003F-0000003F-00000000 [SL 00]\n"
+                                 "CPUID 00000004: 1C004122-01C0003F-0000003F-00000000 [SL 01]\n"
+                                 "CPUID 0000001A: 00000000-00000000-00000000-00000000\n";
+const std::string AidaExtended = "CPUID 80000000: 80000008-00000000-00000000-00000000\n"
+                                 "CPUID 80000001: 00000000-00000000-00000121-2C100000\n"
+                                 "CPUID 80000008: 00003027-00000000-00000000-00000000\n";
+const std::string AidaNext = "\n------[ CPUID Registers / Logical CPU #1 ]------\n\n" + Aida0;
+
+// `cpuid -r` of a processor with leaves 0 to 2 and 0x80000000 to 0x80000001.
+const std::string CpuidStandard =
+    "CPU 0:\n"
+    "   0x00000000 0x00: eax=0x00000002 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+    "   0x00000001 0x00: eax=0x00830f10 ebx=0x04100800 ecx=0xfff83203 edx=0x178bfbfd\n"
+    "   0x00000002 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n";
+const std::string CpuidHypervisor =
+    "   0x40000000 0x00: eax=0x40000001 ebx=0x4b4d564b ecx=0x564b4d56 edx=0x0000004d\n";
+const std::string CpuidExtended =
+    "   0x80000000 0x00: eax=0x80000001 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+    "   0x80000001 0x00: eax=0x00830f10 ebx=0x40000000 ecx=0x004003f3 edx=0x2fd3fbfd\n";
+
+// A report of ours: its summary's count, then its records.
+const std::string ReportCount3 = "testquorix v1.02 (64bit)\n\nQUORIX.Vendor:\tGenuineIntel\n"
+                                 "QUORIX.InfoCount:\t3\nQUORIX.LFuncStd:\t00000001h\n";
+const std::string ReportRecords =
+    "== fields ==\n"
+    "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\n"
+    "\tEAX[31: 0]=LFuncStd:\t0x1\t(1)\t// largest standard function.\n"
+    "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n"
+    "0x80000000[0]:\t80000000\t00000000\t00000000\t00000000\n";
+
+const EndCase EndCases[] = {
+    // Complete, though leaves are left out.
+    {"leaves left out, the last standard one among them", AidaStandard + AidaExtended + AidaNext,
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"no extended leaves at all, as dumps of processors before them",
+     "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000001: 00000480-00000000-00000000-00000003\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"a largest leaf beyond what a scan walks is no range's",
+     "CPUID 00000000: 00000100-756E6547-6C65746E-49656E69\n"
+     "CPUID 80000000: 80000100-00000000-00000000-00000000\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"leaf 0x80000000 that announces no extended leaf",
+     "CPUID 00000000: 00000000-746E6543-736C7561-48727561\n"
+     "CPUID 80000000: 80000000-00000000-00000000-00000000\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"cpuid -r, whole", CpuidStandard + CpuidHypervisor + CpuidExtended + "CPU 1:\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"a report whose records are as many as it says", ReportCount3 + ReportRecords,
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"records of a report without its summary, as the fixtures are",
+     "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\n"
+     "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"two reports: the second one's count is not the first one's",
+     ReportCount3 + ReportRecords + "testquorix v1.02 (64bit)\nQUORIX.InfoCount:\t9\n" +
+         "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"a count line before another format's lines is text",
+     "QUORIX.InfoCount:\t9\n"
+     "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69\n"
+     "CPUID 00000001: 00000480-00000000-00000000-00000003\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+
+    // Ended early: the line is the last register line of the first processor.
+    {"cut in the standard leaves",
+     "CPUID 00000000: 0000001B-756E6547-6C65746E-49656E69 [GenuineIntel]\n"
+     "CPUID 00000001: 000806C1-00100800-7FFAFBBF-BFEBFBFF\n"
+     "CPUID 00000004: 1C004121-02C0003F-0000003F-00000000 [SL 00]\n",
+     ReadStatus::ShortOfLeaf, 3, 0x1B, 0, 0},
+    {"cut in the standard leaves, then the next processor", AidaStandard + AidaNext,
+     ReadStatus::ShortOfLeaf, 5, 0x1B, 0, 0},
+    {"cut in the extended leaves",
+     AidaStandard + "CPUID 80000000: 80000008-00000000-00000000-00000000\n" +
+         "CPUID 80000001: 00000000-00000000-00000121-2C100000",
+     ReadStatus::ShortOfLeaf, 7, 0x80000008, 0, 0},
+    {"cpuid -r cut before leaf 0x80000000", CpuidStandard + CpuidHypervisor,
+     ReadStatus::ShortOfLeaf, 5, 0x80000000, 0, 0},
+    {"cpuid -r cut in the first processor, then the next one",
+     CpuidStandard + "CPU 1:\n" + CpuidStandard.substr(7), ReadStatus::ShortOfLeaf, 4,
+     0x80000000, 0, 0},
+    {"cpuid -r cut in the extended leaves",
+     CpuidStandard + CpuidExtended.substr(0, CpuidExtended.find('\n') + 1),
+     ReadStatus::ShortOfLeaf, 5, 0x80000001, 0, 0},
+    {"a report cut in the standard leaves",
+     "QUORIX.InfoCount:\t3\n0x00000000[0]:\t00000002\t756E6547\t6C65746E\t49656E69\n"
+     "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
+     ReadStatus::ShortOfLeaf, 3, 0x2, 0, 0},
+    {"a report cut before leaf 0x80000000",
+     ReportCount3 + ReportRecords.substr(0, ReportRecords.rfind("0x80000000[")),
+     ReadStatus::ShortOfRecords, 9, 0, 3, 2},
+    {"a report cut in the middle of a record's line",
+     ReportCount3 + ReportRecords.substr(0, ReportRecords.rfind("0x80000000[") + 6),
+     ReadStatus::ShortOfRecords, 9, 0, 3, 2},
+};
+
+TEST(DumpReader, EndsEarlyAndWhatDumpsLeaveOut) {
+    for (const EndCase& c : EndCases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t piece : {c.text.size(), std::size_t{1}, std::size_t{5}}) {
+            SCOPED_TRACE(piece);
+            DumpStream stream(dump);
+            for (std::size_t at = 0; at < c.text.size(); at += piece)
+                if (!stream.feed(c.text.data() + at, std::min(piece, c.text.size() - at))) break;
+            const ReadResult result = stream.finish();
+            EXPECT_EQ(result.status, c.status) << status_text(result.status);
+            EXPECT_EQ(result.line, c.line);
+            EXPECT_EQ(result.leaf, c.leaf);
+            EXPECT_EQ(result.records_announced, c.announced);
+            EXPECT_EQ(result.records_found, c.found);
+            if (c.status == ReadStatus::Ok) {
+                EXPECT_GE(dump.count, 1);
+            } else {
+                EXPECT_EQ(dump.count, 0);
+            }
+        }
+    }
+}
+
 TEST(DumpReader, NothingRecognisable) {
     const std::string texts[] = {
         "",
@@ -409,7 +564,9 @@ TEST(DumpReader, NothingRecognisable) {
 // of any size, as the dump of a machine with a thousand processors is.
 TEST(DumpReader, BoundsOfSize) {
     static char bytes[MaxDumpBytes + 64];
-    const std::string leaf0 = Leaf0;
+    // Leaf 0 of a processor without further standard leaves: a dump of it
+    // alone is complete.
+    const std::string leaf0 = "CPUID 00000000: 00000000-756E6547-6C65746E-49656E69\n";
     const std::string second = "CPUID Registers (CPU #2):\n";
     // Leaf 0, then blank lines up to the size, then more.
     auto fill = [&](std::size_t size) {
@@ -439,6 +596,18 @@ TEST(DumpReader, BoundsOfSize) {
     result = read_dump(bytes, sizeof bytes, dump);
     EXPECT_EQ(result.status, ReadStatus::Ok);
     EXPECT_EQ(dump.count, 1);
+
+    // Text without a register line, as far as reading goes: there is no
+    // processor to end, and no line to blame.
+    for (std::size_t i = 0; i + 1 < sizeof bytes; i += 2) {
+        bytes[i] = 'y';
+        bytes[i + 1] = '\n';
+    }
+    result = read_dump(bytes, sizeof bytes, dump);
+    EXPECT_EQ(result.status, ReadStatus::NoRegisterLineInLimit);
+    EXPECT_EQ(result.line, 0);
+    result = read_dump(bytes, MaxDumpBytes, dump);
+    EXPECT_EQ(result.status, ReadStatus::NoRegisterLine);
 }
 
 TEST(DumpReader, BoundOfRecords) {
