@@ -8,6 +8,7 @@
 
 #include "field_code.h"
 #include "platform.h"
+#include "quorix.h"
 
 namespace quorix::processors {
 
@@ -26,12 +27,14 @@ struct Live {
 };
 
 // Answers zeros for what it does not record. Its probes pass (the 64-bit
-// build, as the live one, has no MMX probe) and XCR0 is its leaf 0xD
+// build, as the live one, has no MMX probe). XCR0 and the tile permission
+// are the recorded ones; a recording without XCR0 answers its leaf 0xD
 // sub-leaf 0 EDX:EAX: an operating system that enables every state the
-// processor supports, and a kernel that grants the tiles.
+// processor supports.
 struct Recorded {
     const InfoRecord* records;
     std::int32_t count;
+    const RecordedSystem* system;
 
     void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) const {
         const InfoRecord* record = find_record(records, count, leaf, subleaf);
@@ -40,11 +43,12 @@ struct Recorded {
     static bool emms() { return sizeof(void*) == 4; }
     static bool xorps() { return true; }
     std::uint64_t read_xcr0() const {
+        if (system->has_xcr0) return system->xcr0;
         RegSet leaf_d{};
         cpuid(leaf_d, 0xD, 0);
         return (std::uint64_t{leaf_d[EDX]} << 32) | leaf_d[EAX];
     }
-    static bool tile_grantable() { return true; }
+    bool tile_grantable() const { return system->tile_grantable; }
 };
 
 }  // namespace quorix::processors

@@ -157,8 +157,9 @@ void QUORIX::Refresh() {
     Fill(live);
 }
 
-void QUORIX::RefreshFrom(const InfoRecord* records, std::int32_t count) {
-    processors::Recorded recorded{records, records == nullptr || count < 0 ? 0 : count};
+void QUORIX::RefreshFrom(const InfoRecord* records, std::int32_t count,
+                         const RecordedSystem& system) {
+    processors::Recorded recorded{records, records == nullptr || count < 0 ? 0 : count, &system};
     Fill(recorded);
 }
 

@@ -31,6 +31,14 @@ static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub
 // instruction sets that it reports, when leaf 7 EAX says it exists.
 constexpr int MaxRefreshExecutions = MaxScanExecutions + 1;
 
+// What a recording of a processor may hold beside its registers: the XCR0
+// that was read, and the kernel's answer for the tile data.
+struct RecordedSystem {
+    bool has_xcr0 = false;  // else XCR0 is the records' leaf 0xD sub-leaf 0 EDX:EAX
+    std::uint64_t xcr0 = 0;
+    bool tile_grantable = true;
+};
+
 // The level names, indexed by level.
 extern const char* const SseLevelText[7];
 extern const char* const AvxLevelText[3];
@@ -52,10 +60,12 @@ public:
     // Fills the snapshot from recorded registers instead of the processor:
     // the scan is walked by the same rules, each execution answering the
     // record of its leaf and sub-leaf (zeros where there is none). The probes
-    // pass, XCR0 is the records' leaf 0xD sub-leaf 0 EDX:EAX (an operating system
-    // that enables every state the processor supports) and the kernel grants
-    // the tile data.
-    void RefreshFrom(const InfoRecord* records, std::int32_t count);
+    // pass; XCR0 and the tile permission are the recorded ones where the
+    // recording has them, else the records' leaf 0xD sub-leaf 0 EDX:EAX (an
+    // operating system that enables every state the processor supports) and
+    // a kernel that grants the tile data.
+    void RefreshFrom(const InfoRecord* records, std::int32_t count,
+                     const RecordedSystem& system = RecordedSystem{});
     const InfoRecord* FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const;
     void CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const;
     std::uint32_t Field(FieldCode code) const;

@@ -163,18 +163,55 @@ LineKind parse_instlat(Cursor c, RegisterLine& out) {
     return LineKind::Register;
 }
 
+// '    {"leaf": 4, "subleaf": 1, "eax": 469778722, "ebx": 29360191, "ecx": 63,
+// "edx": 0},' on one line: a record of quorix --json, the numbers in decimal.
+LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
+    c.skip_blanks();
+    if (!c.literal("{\"leaf\": ")) return LineKind::Other;
+    if (!c.decimal(out.leaf) || !c.literal(", \"subleaf\": ") || !c.decimal(out.subleaf)) {
+        return LineKind::Malformed;
+    }
+    static const char* const names[4] = {", \"eax\": ", ", \"ebx\": ", ", \"ecx\": ", ", \"edx\": "};
+    for (int i = 0; i < 4; ++i) {
+        if (!c.literal(names[i]) || !c.decimal(out.regs[i])) return LineKind::Malformed;
+    }
+    if (!c.literal("}")) return LineKind::Malformed;
+    c.literal(",");
+    c.skip_blanks();
+    if (!c.at_end()) return LineKind::Malformed;
+    out.explicit_subleaf = true;
+    return LineKind::Register;
+}
+
+// '  "xcr0": "0x00000000000002E7",' and '  "tile_grantable": true,' of
+// quorix --json, before its records.
+void take_json_system_line(Cursor c, Dump& dump) {
+    c.skip_blanks();
+    if (c.literal("\"xcr0\": \"0x")) {
+        std::uint32_t high = 0, low = 0;
+        if (c.hex(high, 8, 8) && c.hex(low, 8, 8) && c.literal("\"")) {
+            dump.has_xcr0 = true;
+            dump.xcr0 = (std::uint64_t{high} << 32) | low;
+        }
+    } else if (c.literal("\"tile_grantable\": ")) {
+        dump.has_tile_grantable = c.peek() == 't' || c.peek() == 'f';
+        dump.tile_grantable = c.peek() == 't';
+    }
+}
+
 LineKind parse_line(DumpFormat format, Cursor c, RegisterLine& out) {
     switch (format) {
         case DumpFormat::ReportRaw: return parse_report_raw(c, out);
         case DumpFormat::CpuidTool: return parse_cpuid_tool(c, out);
         case DumpFormat::InstLat: return parse_instlat(c, out);
+        case DumpFormat::QuorixJson: return parse_quorix_json(c, out);
         case DumpFormat::None: break;
     }
     return LineKind::Other;
 }
 
 constexpr DumpFormat KnownFormats[] = {DumpFormat::ReportRaw, DumpFormat::CpuidTool,
-                                       DumpFormat::InstLat};
+                                       DumpFormat::InstLat, DumpFormat::QuorixJson};
 
 // "CPU:" or "CPU 3:", the line before each processor of `cpuid -r`.
 bool cpuid_tool_header(Cursor c) {
@@ -196,6 +233,7 @@ bool processor_header(DumpFormat format, Cursor c) {
         case DumpFormat::CpuidTool: return cpuid_tool_header(c);
         case DumpFormat::InstLat: return instlat_header(c);
         case DumpFormat::ReportRaw:
+        case DumpFormat::QuorixJson:
         case DumpFormat::None: break;
     }
     return false;
@@ -248,6 +286,10 @@ std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
 DumpStream::DumpStream(Dump& out) : out_(out) {
     out_.count = 0;
     out_.format = DumpFormat::None;
+    out_.has_xcr0 = false;
+    out_.xcr0 = 0;
+    out_.has_tile_grantable = false;
+    out_.tile_grantable = false;
 }
 
 bool DumpStream::fail(ReadStatus status, int line) {
@@ -331,6 +373,7 @@ bool DumpStream::take_line(const char* begin, const char* end) {
             report_record_count(text, records_announced_count_)) {
             records_announced_ = true;
         }
+        if (out_.count == 0) take_json_system_line(text, out_);
         return true;
     }
 
@@ -394,12 +437,15 @@ ReadResult read_dump(const char* data, std::size_t size, Dump& out) {
 }
 
 const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
-    for (int i = 0; i < dump.count; ++i) {
-        if (dump.entries[i].leaf == leaf && dump.entries[i].subleaf == subleaf) {
-            return &dump.entries[i];
-        }
-    }
-    return nullptr;
+    return find_record(dump.entries, dump.count, leaf, subleaf);
+}
+
+bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+    if (dump.format != DumpFormat::ReportRaw || leaf != 0x7 || subleaf == 0) return false;
+    const InfoRecord* leaf0 = find_entry(dump, 0, 0);
+    const InfoRecord* leaf7 = find_entry(dump, 0x7, 0);
+    if (leaf0 == nullptr || leaf0->regs[EAX] < 0x7 || leaf7 == nullptr) return false;
+    return subleaf <= leaf7->regs[EAX] && find_entry(dump, leaf, subleaf) == nullptr;
 }
 
 const char* status_text(ReadStatus status) {

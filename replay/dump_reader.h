@@ -31,6 +31,7 @@ enum class DumpFormat {
     ReportRaw,  // "0x00000004[1]:\t1C004122\t01C0003F\t0000003F\t00000000"
     CpuidTool,  // "   0x00000004 0x01: eax=0x1c004122 ebx=... ecx=... edx=..."
     InstLat,    // "CPUID 00000004: 1C004122-01C0003F-0000003F-00000000 [SL 01]"
+    QuorixJson,  // quorix --json: '    {"leaf": 4, "subleaf": 1, "eax": 469778722, ...}'
 };
 
 enum class ReadStatus {
@@ -54,6 +55,13 @@ struct Dump {
     InfoRecord entries[DumpCapacity];
     int count;
     DumpFormat format;
+    // What a quorix --json file holds beside the records: the XCR0 that was
+    // read ("xcr0") and the kernel's answer for the tile data
+    // ("tile_grantable"). Other formats hold neither.
+    bool has_xcr0;
+    std::uint64_t xcr0;
+    bool has_tile_grantable;
+    bool tile_grantable;
 };
 
 struct ReadResult {
@@ -133,6 +141,13 @@ ReadResult read_dump(const char* data, std::size_t size, Dump& out);
 
 // The record of this leaf and sub-leaf, or null.
 const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
+
+// Whether the dump cannot tell the registers of this leaf and sub-leaf,
+// which the processor it records has: a report of ours keeps the sub-leaves
+// of leaf 7 beside its records, never among them, so a saved report cannot
+// hold leaf 7 sub-leaf 1 and later ones that leaf 7 EAX announces. Other
+// formats leave out only leaves that are all zeros.
+bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
 
 // A few words that describe the status, for messages.
 const char* status_text(ReadStatus status);
