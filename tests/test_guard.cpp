@@ -1,4 +1,5 @@
-// The real fault guard and probes of this platform, on this processor.
+// The real fault guard and probes of this platform, on this processor and
+// under qemu-user models.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -80,15 +81,29 @@ TEST(RealGuard, GuardsNest) {
     EXPECT_FALSE(faults.inner_completed);
 }
 
-TEST(RealGuard, ProbesPassOnThisProcessor) {
+// Each probe passes exactly where leaf 1 says its instruction exists: XORPS
+// with SSE (EDX bit 25), EMMS with MMX (EDX bit 23, and 32-bit builds only),
+// XGETBV with OSXSAVE (ECX bit 27, the system's CR4.OSXSAVE). The tests run
+// here and under qemu-user models that lack each of them.
+TEST(RealGuard, ProbesPassWhereLeaf1ReportsTheirInstructions) {
+    RegSet leaf1{};
+    platform::cpuid(leaf1, 1, 0);
+    const bool sse = (leaf1[EDX] >> 25 & 1u) != 0;
+    const bool mmx = (leaf1[EDX] >> 23 & 1u) != 0;
+    const bool osxsave = (leaf1[ECX] >> 27 & 1u) != 0;
+
     std::uint32_t word = 1;
-    EXPECT_TRUE(platform::guarded_xorps(&word));
-    EXPECT_EQ(word, 0u);
-    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4);
+    EXPECT_EQ(platform::guarded_xorps(&word), sse);
+    if (sse) {
+        EXPECT_EQ(word, 0u);
+    }
+    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4 && mmx);
     std::uint64_t xcr0 = 0;
-    EXPECT_TRUE(platform::guarded_read_xcr0(&xcr0));  // this machine's kernel enables XSAVE
-    EXPECT_EQ(xcr0 & 1u, 1u);                         // x87 state is always on
-    EXPECT_EQ(xcr0, platform::read_xcr0());
+    EXPECT_EQ(platform::guarded_read_xcr0(&xcr0), osxsave);
+    if (osxsave) {
+        EXPECT_EQ(xcr0 & 1u, 1u);  // x87 state is always on
+        EXPECT_EQ(xcr0, platform::read_xcr0());
+    }
 }
 
 }  // namespace
