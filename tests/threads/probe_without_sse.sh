@@ -32,11 +32,15 @@ expect "SSE: 0 hw: 0"
 expect "MMX: 1 hw: 1"
 expect "own faults: $((2 * faults)) of $((2 * faults)), 0 astray"
 # qemu's trace logs each signal it delivers: one invalid-opcode fault for
-# each refresh, one protection fault for each of the threads' own. The
-# threads' trace lines interleave, so a record may start inside a line.
+# each refresh (the program's, and one on each processor it compares before),
+# one protection fault for each of the threads' own. The threads' trace
+# lines interleave, so a record may start inside a line.
+compared=$(sed -n 's/^processors: \([0-9]*\) refreshed, .*/\1/p' "$work/out")
+[[ -n $compared ]] || { fail "no line 'processors: ...'"; compared=0; }
 ills=$(grep -o -- '--- SIGILL ' "$work/trace" | wc -l)
 segvs=$(grep -o -- '--- SIGSEGV ' "$work/trace" | wc -l)
-((ills == 2 * refreshes + 1)) || fail "$ills invalid-opcode faults delivered, expected $((2 * refreshes + 1))"
+refreshed=$((2 * refreshes + 1 + compared))
+((ills == refreshed)) || fail "$ills invalid-opcode faults delivered, expected $refreshed"
 ((segvs == 2 * faults)) || fail "$segvs protection faults delivered, expected $((2 * faults))"
 
 ((failed == 0)) && echo "probe without SSE: every probe fault caught, every other fault passed on"
