@@ -100,6 +100,7 @@ step "the installed programs"
 # Each against its twin of the build tree, on the same processor; the
 # replay tools on a recorded dump.
 dump=$root/tests/dumps/GenuineIntel00B06D1_LunarLake_04_CPUID.txt
+source "$root/tests/programs/targets.sh"  # first_cpu: a processor this process may use
 programs=$(awk '$1 == "-" && $2 ~ /^\/usr\/bin\// { print $2 }' "$work/contents")
 [[ -n $programs ]] || bad "the quorix package holds no program"
 for program in $programs; do
@@ -109,10 +110,10 @@ for program in $programs; do
   [[ $name == quorixreplay* ]] && args=("$dump")
   if [[ -z $twin ]]; then
     bad "no $name in the build tree"
-  elif ! taskset -c 0 "$program" "${args[@]}" >"$work/installed.out" 2>&1; then
+  elif ! taskset -c "$(first_cpu)" "$program" "${args[@]}" >"$work/installed.out" 2>&1; then
     bad "$program ${args[*]} failed"; head -5 "$work/installed.out"
   else
-    taskset -c 0 "$twin" "${args[@]}" >"$work/twin.out" 2>&1 || true
+    taskset -c "$(first_cpu)" "$twin" "${args[@]}" >"$work/twin.out" 2>&1 || true
     if cmp -s "$work/installed.out" "$work/twin.out"; then
       echo "$program: $(wc -l <"$work/installed.out") lines, as the build's"
     else
