@@ -18,8 +18,16 @@ namespace {
 
 quorix::replay::Dump dump;
 
-const quorix::processors::Recorded& recorded() {
-    static const quorix::processors::Recorded processor = [] {
+// The dump, read at the first question, and the answers it gives.
+struct Loaded {
+    quorix::processors::Recorded processor;
+    bool emms;
+    bool xorps;
+    bool tiles;
+};
+
+const Loaded& recorded() {
+    static const Loaded loaded = [] {
         const char* path = std::getenv("QUORIX_RECORDED_DUMP");
         if (path == nullptr) {
             std::fprintf(stderr, "recorded processor: QUORIX_RECORDED_DUMP names no dump\n");
@@ -32,9 +40,11 @@ const quorix::processors::Recorded& recorded() {
             std::fprintf(stderr, "recorded processor: %s\n", message);
             std::exit(3);
         }
-        return quorix::processors::Recorded{dump.entries, dump.count};
+        using quorix::processors::Recorded;
+        return Loaded{Recorded{dump.entries, dump.count}, Recorded::emms(), Recorded::xorps(),
+                      Recorded::tile_grantable()};
     }();
-    return processor;
+    return loaded;
 }
 
 }  // namespace
@@ -42,12 +52,12 @@ const quorix::processors::Recorded& recorded() {
 namespace quorix::platform {
 
 void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
-    recorded().cpuid(out, leaf, subleaf);
+    recorded().processor.cpuid(out, leaf, subleaf);
 }
 
 std::uint64_t read_xcr0() {
     std::uint64_t xcr0 = 0;
-    recorded().read_xcr0(&xcr0);
+    recorded().processor.read_xcr0(&xcr0);
     return xcr0;
 }
 
@@ -56,17 +66,17 @@ bool guarded_call(void (*body)(void*), void* arg) {
     return true;
 }
 
-bool guarded_read_xcr0(std::uint64_t* xcr0) { return recorded().read_xcr0(xcr0); }
+bool guarded_read_xcr0(std::uint64_t* xcr0) { return recorded().processor.read_xcr0(xcr0); }
 
-bool guarded_emms() { return processors::Recorded::emms(); }
+bool guarded_emms() { return recorded().emms; }
 
 bool guarded_xorps(std::uint32_t* first_word) {
     *first_word = 0;
-    return processors::Recorded::xorps();
+    return recorded().xorps;
 }
 
-bool tile_data_grantable() { return processors::Recorded::tile_grantable(); }
+bool tile_data_grantable() { return recorded().tiles; }
 
-bool request_tile_data() { return processors::Recorded::tile_grantable(); }
+bool request_tile_data() { return recorded().tiles; }
 
 }  // namespace quorix::platform

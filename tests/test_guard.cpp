@@ -89,7 +89,6 @@ TEST(RealGuard, ProbesPassWhereLeaf1ReportsTheirInstructions) {
     RegSet leaf1{};
     platform::cpuid(leaf1, 1, 0);
     const bool sse = (leaf1[EDX] >> 25 & 1u) != 0;
-    const bool mmx = (leaf1[EDX] >> 23 & 1u) != 0;
     const bool osxsave = (leaf1[ECX] >> 27 & 1u) != 0;
 
     std::uint32_t word = 1;
@@ -97,7 +96,7 @@ TEST(RealGuard, ProbesPassWhereLeaf1ReportsTheirInstructions) {
     if (sse) {
         EXPECT_EQ(word, 0u);
     }
-    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4 && mmx);
+    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4 && (leaf1[EDX] >> 23 & 1u) != 0);
     std::uint64_t xcr0 = 0;
     EXPECT_EQ(platform::guarded_read_xcr0(&xcr0), osxsave);
     if (osxsave) {

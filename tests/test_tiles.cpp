@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,9 +29,10 @@ bool cpuinfo_flag(const std::string& flag) {
 
 bool kernel_requests_permissions() {
     struct utsname system {};
-    int major = 0;
-    int minor = 0;
-    if (uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2) return false;
+    if (uname(&system) != 0) return false;
+    char* rest = nullptr;
+    const long major = std::strtol(system.release, &rest, 10);
+    const long minor = *rest == '.' ? std::strtol(rest + 1, nullptr, 10) : 0;
     return major > 5 || (major == 5 && minor >= 16);
 }
 
