@@ -34,7 +34,8 @@ label="$tour on $target_name"
 if grep -v -e '^qemu-[a-z0-9_]*: warning: ' "$work/err" >"$work/err.own"; then
   echo "$label: wrote to stderr:"; cat "$work/err.own"; exit 1
 fi
-"${report_run[@]}" >"$work/report" 2>/dev/null
+"${report_run[@]}" >"$work/report" 2>"$work/err" ||
+  { echo "$label: $(basename "$program") failed"; cat "$work/err"; exit 3; }
 
 case $kind in
   snapshot)
