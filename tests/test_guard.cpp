@@ -1,4 +1,5 @@
-// The real fault guard and probes of this platform, on this processor.
+// The real fault guard and probes of this platform, on this processor and
+// under qemu-user models.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -80,16 +81,25 @@ TEST(RealGuard, GuardsNest) {
     EXPECT_FALSE(faults.inner_completed);
 }
 
-TEST(RealGuard, ProbesPassOnThisProcessor) {
-    std::uint32_t word = 1;
-    EXPECT_TRUE(platform::guarded_xorps(&word));
-    EXPECT_EQ(word, 0u);
-    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4);
+// Each probe passes exactly where leaf 1 says its instruction exists: XORPS
+// with SSE (EDX bit 25), EMMS with MMX (EDX bit 23, and 32-bit builds only),
+// XGETBV with OSXSAVE (ECX bit 27, the system's CR4.OSXSAVE). The tests run
+// here and under qemu-user models that lack each of them.
+TEST(RealGuard, ProbesPassWhereLeaf1ReportsTheirInstructions) {
     RegSet leaf1{};
     platform::cpuid(leaf1, 1, 0);
-    // XGETBV only where OSXSAVE makes it defined; x87 state is always on.
-    if (extract_field(&leaf1, code::OSXSAVE) != 0) {
-        EXPECT_EQ(platform::read_xcr0() & 1u, 1u);
+    const bool sse = (leaf1[EDX] >> 25 & 1u) != 0;
+    const bool osxsave = (leaf1[ECX] >> 27 & 1u) != 0;
+
+    std::uint32_t word = 1;
+    EXPECT_EQ(platform::guarded_xorps(&word), sse);
+    if (sse) {
+        EXPECT_EQ(word, 0u);
+    }
+    EXPECT_EQ(platform::guarded_emms(), sizeof(void*) == 4 && (leaf1[EDX] >> 23 & 1u) != 0);
+    // XGETBV only where OSXSAVE makes it defined, without the guard.
+    if (osxsave) {
+        EXPECT_EQ(platform::read_xcr0() & 1u, 1u);  // x87 state is always on
     }
 }
 

@@ -1,8 +1,12 @@
 // The real kernel's answer about the tile data: Linux lists amx_tile among a
-// processor's flags in /proc/cpuinfo exactly when it manages the tile state,
-// which is when it can grant it to a process.
+// processor's flags in /proc/cpuinfo when the processor has the tiles and the
+// kernel does not turn their state off; from Linux 5.16, which brought the
+// permission requests, it then grants the tile data to a process. Older
+// kernels list the flag and grant nothing.
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,11 +27,20 @@ bool cpuinfo_flag(const std::string& flag) {
     return false;
 }
 
+bool kernel_requests_permissions() {
+    struct utsname system {};
+    if (uname(&system) != 0) return false;
+    char* rest = nullptr;
+    const long major = std::strtol(system.release, &rest, 10);
+    const long minor = *rest == '.' ? std::strtol(rest + 1, nullptr, 10) : 0;
+    return major > 5 || (major == 5 && minor >= 16);
+}
+
 TEST(Tiles, TheKernelCanGrantTheTileDataWhereItListsAmx) {
 #if defined(__linux__)
     if (!std::ifstream("/proc/cpuinfo").good()) GTEST_SKIP() << "no /proc/cpuinfo";
     const bool grantable = quorix::platform::tile_data_grantable();
-    EXPECT_EQ(grantable, cpuinfo_flag("amx_tile"));
+    EXPECT_EQ(grantable, cpuinfo_flag("amx_tile") && kernel_requests_permissions());
     // A kernel that cannot grant the tiles refuses the request too.
     if (!grantable) {
         EXPECT_FALSE(quorix::platform::request_tile_data());

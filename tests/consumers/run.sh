@@ -3,7 +3,11 @@
 # temporary prefix (then moved, as a relocated install), found with
 # find_package, found with pkg-config from C and C++, and built as a
 # sub-project through add_subdirectory. Each example program runs on this
-# machine and its lines are checked (check_tour.sh). A private header reaches
+# machine and under qemu-user's max model, and its lines are checked
+# (check_tour.sh) against the installed program run there and the registers
+# there, so that no expectation comes from this machine; the examples built on
+# the recorded processor meet AVX-512 and the rest in the ctest suite
+# (consumers_recorded_tours). A private header reaches
 # none of them. A 64-bit sub-project builds with a compiler that has no
 # 32-bit support, and a top-level build without one stops at once with the
 # remedy. Last, the README's install and pkg-config commands run as written
@@ -13,7 +17,7 @@
 #   BUILD_DIR  a built tree to install; without one the sources are built
 #              afresh (no tests) in a temporary directory
 # Needs cmake, a C and C++ compiler with -m32 (g++-multilib), pkg-config and
-# Debian's cpuid. CC and CXX choose the compilers (cc and c++).
+# Debian's cpuid and qemu-user. CC and CXX choose the compilers (cc and c++).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +25,7 @@ root=$(cd "$here/../.." && pwd)
 version=$(bash "$here/project_version.sh")
 CC=${CC:-cc}
 CXX=${CXX:-c++}
-for tool in cmake pkg-config "$CC" "$CXX" cpuid; do
+for tool in cmake pkg-config "$CC" "$CXX" cpuid qemu-x86_64 qemu-i386; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool not found" >&2; exit 3; }
 done
 jobs=$(nproc)
@@ -81,12 +85,18 @@ EOF
 done
 no_m32_compilers=(-DCMAKE_C_COMPILER="$no_m32/cc" -DCMAKE_CXX_COMPILER="$no_m32/c++")
 
+# The 32-bit peer under qemu-i386, where the build names one.
+cpuid32=$(cache QUORIX_CPUID32)
+if [[ -n $cpuid32 ]]; then export QUORIX_CPUID32=$cpuid32; fi
+
 failures=0
 check() { # kind tour width: the example against the installed program of its width
-  local program
+  local program target
   program=$([[ $1 == snapshot ]] && echo testquorix || echo testquorixc)
-  bash "$here/check_tour.sh" "$1" "$2" "$bindir/$program$(suffix_of "$3")" "$version" ||
-    failures=$((failures + 1))
+  for target in host max; do
+    bash "$here/check_tour.sh" "$1" "$2" "$bindir/$program$(suffix_of "$3")" "$version" "$target" ||
+      failures=$((failures + 1))
+  done
 }
 
 for w in "${widths[@]}"; do

@@ -15,6 +15,7 @@ set -euo pipefail
 quorix=$1
 loader=/lib64/ld-linux-x86-64.so.2
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../programs/targets.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -88,7 +89,8 @@ check() {
   configurations=$((configurations + 1))
 }
 
-check "this machine" env
+# All three on one logical processor: the cores of a hybrid part may differ.
+check "this machine" taskset -c "$(first_cpu)"
 if [[ -n ${QUORIX_QEMU_SKIP:-} ]] || ! command -v qemu-x86_64 >/dev/null; then
   echo "skip: the qemu-user models (${QUORIX_QEMU_SKIP:-qemu-x86_64 is not installed})"
 else

@@ -9,6 +9,7 @@ set -uo pipefail
 (($# == 3)) || { echo "usage: program.sh QUORIX TESTQUORIX64 FIXTURE_DIR" >&2; exit 3; }
 quorix=$1 testquorix=$2 fixtures=$3
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../programs/targets.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -79,9 +80,15 @@ for call in --help -h --version; do
 done
 grep -qx "quorix [0-9.]*" <("$quorix" --version) || fail "quorix --version: $("$quorix" --version)"
 
-# JSON that a real parser reads, with every key of the schema.
-"$quorix" --json > "$tmp/json" || fail "quorix --json: exit $?"
-python3 - "$tmp/json" <<'EOF' || fail "quorix --json: schema"
+# The program on one processor, every call pinned to the same logical
+# processor there: RUN... prefixes each call.
+on_processor() {
+  local where=$1
+  shift
+  local run=("$@")
+  # JSON that a real parser reads, with every key of the schema.
+  "${run[@]}" "$quorix" --json > "$tmp/json" || fail "$where: quorix --json: exit $?"
+  python3 - "$tmp/json" <<'EOF' || fail "$where: quorix --json: schema"
 import json, sys
 doc = json.load(open(sys.argv[1]))
 assert isinstance(doc["vendor"], str) and isinstance(doc["brand"], str)
@@ -100,44 +107,57 @@ for r in doc["records"]:
     assert all(isinstance(v, int) and 0 <= v < 2**32 for v in r.values())
 EOF
 
-# The records are the ones testquorix64 prints (its raw record lines), on
-# the same logical processor: leaves 1 and 0xB hold its APIC ID.
-python3 -c '
+  # The records are the ones testquorix64 prints (its raw record lines), on
+  # the same logical processor: leaves 1 and 0xB hold its APIC ID.
+  python3 -c '
 import json, sys
 for r in json.load(open(sys.argv[1]))["records"]:
     print("0x%08X[%d]:\t%08X\t%08X\t%08X\t%08X" % (r["leaf"], r["subleaf"], r["eax"], r["ebx"], r["ecx"], r["edx"]))
-' <(taskset -c 0 "$quorix" --json) > "$tmp/json_records"
-taskset -c 0 "$testquorix" | grep '^0x' > "$tmp/report_records"
-diff -q "$tmp/json_records" "$tmp/report_records" > /dev/null ||
-  fail "quorix --json records differ from testquorix64's"
+  ' "$tmp/json" > "$tmp/json_records"
+  "${run[@]}" "$testquorix" | grep '^0x' > "$tmp/report_records"
+  diff -q "$tmp/json_records" "$tmp/report_records" > /dev/null ||
+    fail "$where: quorix --json records differ from testquorix64's"
 
-# --check agrees with the program's own JSON, name by name, and the exit
-# status of several names is that of the worst.
-python3 -c '
+  # --check agrees with the program's own JSON, name by name, and the exit
+  # status of several names is that of the worst.
+  python3 -c '
 import json, sys
 d = json.load(open(sys.argv[1]))
 for n, s in d["sets"].items(): print(n, 0 if s["usable"] else 1)
 for n, lv in (("x86-64", 1), ("x86-64-v2", 2), ("x86-64-v3", 3), ("x86-64-v4", 4)):
     print(n, 0 if d["level"]["usable"] >= lv else 1)
-' "$tmp/json" > "$tmp/expected_checks"
-usable_name= unusable_name=
-while read -r name want; do
-  "$quorix" --check "$name" > "$tmp/out" 2>&1
-  status=$?
-  [[ $status == "$want" ]] || fail "quorix --check $name: exit $status, not $want"
-  [[ -s $tmp/out ]] && fail "quorix --check $name printed something"
-  if [[ $want == 0 ]]; then usable_name=$name; else unusable_name=$name; fi
-done < "$tmp/expected_checks"
-if [[ -n $usable_name && -n $unusable_name ]]; then
-  "$quorix" --check "$usable_name" "$unusable_name"
-  [[ $? == 1 ]] || fail "quorix --check $usable_name $unusable_name: not 1"
-fi
+  ' "$tmp/json" > "$tmp/expected_checks"
+  usable_name= unusable_name=
+  while read -r name want; do
+    "${run[@]}" "$quorix" --check "$name" > "$tmp/out" 2>&1
+    status=$?
+    [[ $status == "$want" ]] || fail "$where: quorix --check $name: exit $status, not $want"
+    [[ -s $tmp/out ]] && fail "$where: quorix --check $name printed something"
+    if [[ $want == 0 ]]; then usable_name=$name; else unusable_name=$name; fi
+  done < "$tmp/expected_checks"
+  if [[ -n $usable_name && -n $unusable_name ]]; then
+    "${run[@]}" "$quorix" --check "$usable_name" "$unusable_name"
+    [[ $? == 1 ]] || fail "$where: quorix --check $usable_name $unusable_name: not 1"
+  fi
 
-# The summary names the vendor and brand that the JSON names.
-"$quorix" > "$tmp/summary" || fail "quorix: exit $?"
-vendor=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["vendor"])' "$tmp/json")
-grep -qx "vendor: *$vendor" "$tmp/summary" || fail "quorix: no vendor line"
-[[ $(grep -c '^x86-64: ' "$tmp/summary") == 1 ]] || fail "quorix: no level line"
+  # The summary names the vendor and brand that the JSON names.
+  "${run[@]}" "$quorix" > "$tmp/summary" || fail "$where: quorix: exit $?"
+  vendor=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["vendor"])' "$tmp/json")
+  grep -qx "vendor: *$vendor" "$tmp/summary" || fail "$where: quorix: no vendor line"
+  [[ $(grep -c '^x86-64: ' "$tmp/summary") == 1 ]] || fail "$where: quorix: no level line"
+  checked_processors=$((checked_processors + 1))
+}
+
+checked_processors=0
+on_processor "this machine" taskset -c "$(first_cpu)"
+# qemu's max model: what this machine lacks must not change the answers.
+if [[ -n ${QUORIX_QEMU_SKIP:-} ]]; then
+  echo "skip: qemu's max model (${QUORIX_QEMU_SKIP})"
+elif command -v qemu-x86_64 > /dev/null; then
+  on_processor "qemu -cpu max" qemu-x86_64 -cpu max
+else
+  fail "qemu-x86_64 is not installed (apt-get install qemu-user)"
+fi
 
 # Recorded dumps: their JSON parses, their answers are those that
 # dump_levels.txt holds for them, and standard input reads as the file does.
@@ -166,5 +186,5 @@ k8=$fixtures/AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt
 "$quorix" --file "$k8" --check x86-64-v2
 [[ $? == 1 ]] || fail "K8: x86-64-v2 is not usable"
 
-echo "${#bad_calls[@]} bad calls, $(grep -c . "$tmp/expected_checks") checks and $checked dumps; $failures failures"
+echo "${#bad_calls[@]} bad calls, $(grep -c . "$tmp/expected_checks") checks on each of $checked_processors processors and $checked dumps; $failures failures"
 ((failures == 0))

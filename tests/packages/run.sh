@@ -86,6 +86,7 @@ installed_part() {
   # Each against its twin of the build tree, on the same processor; the
   # replay tools on a recorded dump.
   local dump=$root/tests/dumps/GenuineIntel00B06D1_LunarLake_04_CPUID.txt
+  source "$root/tests/programs/targets.sh"  # first_cpu: a processor this process may use
   local programs program name twin args
   programs=$(awk '$1 == "-" && $2 ~ /^\/usr\/bin\// { print $2 }' "$work/contents")
   [[ -n $programs ]] || bad "the quorix package holds no program"
@@ -96,10 +97,10 @@ installed_part() {
     [[ $name == quorixreplay* ]] && args=("$dump")
     if [[ -z $twin ]]; then
       bad "no $name in the build tree"
-    elif ! taskset -c 0 "$program" "${args[@]}" >"$work/installed.out" 2>&1; then
+    elif ! taskset -c "$(first_cpu)" "$program" "${args[@]}" >"$work/installed.out" 2>&1; then
       bad "$program ${args[*]} failed"; head -5 "$work/installed.out"
     else
-      taskset -c 0 "$twin" "${args[@]}" >"$work/twin.out" 2>&1 || true
+      taskset -c "$(first_cpu)" "$twin" "${args[@]}" >"$work/twin.out" 2>&1 || true
       if cmp -s "$work/installed.out" "$work/twin.out"; then
         echo "$program: $(wc -l <"$work/installed.out") lines, as the build's"
       else

@@ -6,8 +6,8 @@
 #   KIND     direct (testquorixc: all sixteen lines) or report (testquorix:
 #            the summary, and every raw record line in scan order)
 #   PROGRAM  the program; its ELF class picks qemu-i386 or qemu-x86_64
-#   TARGET   host (this machine, pinned to CPU 0) or a qemu -cpu model,
-#            knobs included (Haswell,-avx2)
+#   TARGET   host, dump:FILE or a qemu -cpu model (targets.sh); on a dump
+#            PROGRAM is the build on the recorded processor
 # Exit status: 0 agree, 1 differ, 77 no peer for this model, other: broken rig.
 set -euo pipefail
 
@@ -15,28 +15,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 kind=${1:?usage: check_program.sh KIND PROGRAM TARGET}
 program=${2:?}
 target=${3:?}
-[[ -x $program ]] || { echo "no program at $program" >&2; exit 3; }
-
-case $(od -An -tx1 -j4 -N1 "$program" | tr -d ' ') in
-  01) width=32 qemu=${QUORIX_QEMU_I386:-qemu-i386} peer_arch=i386 ;;
-  02) width=64 qemu=${QUORIX_QEMU_X86_64:-qemu-x86_64} peer_arch=x86_64 ;;
-  *) echo "$program is not an ELF program" >&2; exit 3 ;;
-esac
-
-if [[ $target == host ]]; then
-  command -v taskset >/dev/null || { echo "taskset not found (apt-get install util-linux)" >&2; exit 3; }
-  run=(taskset -c 0 "$program")
-  peer_target=host
-  # The kernel lists avx only when it enabled the AVX register state in XCR0.
-  if grep -m1 '^flags' /proc/cpuinfo | grep -qw avx; then os_avx=1; else os_avx=0; fi
-else
-  command -v "$qemu" >/dev/null || { echo "$qemu not found (apt-get install qemu-user)" >&2; exit 3; }
-  run=("$qemu" -cpu "$target" "$program")
-  peer_target=$peer_arch:$target
-  # qemu-user's XCR0 enables the state components that leaf 0xD reports.
-  os_avx=leaf
-fi
-label="$(basename "$program") on $target"
+source "$here/targets.sh"
+on_target "$program" "$target" || exit 3
+label="$(basename "$program") on $target_name"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,13 +4,19 @@
 #   LEAF SUBLEAF EAX EBX ECX EDX   (hex, sub-leaf in decimal)
 #
 # usage: cpuid_peer.sh TARGET [LEAF SUBLEAF]
-#   TARGET  host            this machine, pinned to CPU 0
+#   TARGET  host            this machine, pinned to the first processor
+#                           that this process may use (targets.sh)
 #           x86_64:MODEL    qemu-x86_64 -cpu MODEL
 #           i386:MODEL      qemu-i386 -cpu MODEL
+#           dump:FILE       the records of a recorded dump as the dump
+#                           reader takes them (QUORIX_DUMP_RECORDS names
+#                           the program that prints them); a leaf that it
+#                           does not record answers zeros
 #   LEAF SUBLEAF            one result only, executed whatever the largest
 #                           leaf is; without them the whole dump
 # Environment: QUORIX_CPUID (the x86-64 cpuid), QUORIX_CPUID32 (an i386
-# build of cpuid, optional), QUORIX_QEMU_X86_64, QUORIX_QEMU_I386.
+# build of cpuid, optional), QUORIX_QEMU_X86_64, QUORIX_QEMU_I386,
+# QUORIX_DUMP_RECORDS.
 #
 # Under qemu-i386 the exact peer is an i386 cpuid. Without one, the x86-64
 # cpuid runs under qemu-x86_64 with the same model: qemu's 32-bit target
@@ -29,6 +35,20 @@ if (($# == 2)); then leaf_args=(-l "0x${1#0x}" -s "$2"); fi
 
 need() { command -v "$1" >/dev/null 2>&1 || die "$1 not found (install: $2)"; }
 
+# A recorded processor: its records, normalized as below.
+if [[ $target == dump:* ]]; then
+  records=${QUORIX_DUMP_RECORDS:?cpuid_peer: QUORIX_DUMP_RECORDS names no program for dump targets}
+  out=$("$records" "${target#dump:}") || die "$records ${target#dump:} failed"
+  want=""
+  if (($# == 2)); then want=$(printf '%08X %d' "$((16#${1#0x}))" "$2"); fi
+  awk -v want="$want" '
+    { split($1, k, /[][]/); line = substr(k[1], 3) " " (k[2] + 0) }
+    want == "" || line == want { print line, $2, $3, $4, $5; found = 1 }
+    END { if (want != "" && !found) print want, "00000000 00000000 00000000 00000000" }
+  ' FS='\t' <<<"$out"
+  exit 0
+fi
+
 need "${QUORIX_CPUID:-cpuid}" "apt-get install cpuid"
 # qemu-user does not search PATH.
 cpuid64=$(command -v "${QUORIX_CPUID:-cpuid}")
@@ -37,7 +57,8 @@ unknown_long_mode=0
 case $target in
   host)
     need taskset "apt-get install util-linux"
-    run=(taskset -c 0 "$cpuid64") ;;
+    source "$(dirname "$0")/targets.sh"
+    run=(taskset -c "$(first_cpu)" "$cpuid64") ;;
   x86_64:*)
     qemu=${QUORIX_QEMU_X86_64:-qemu-x86_64}
     need "$qemu" "apt-get install qemu-user"

@@ -4,9 +4,10 @@
 # leaf 0; leaves 1..LFuncStd, each at sub-leaf 0, with the further sub-leaves
 # of 0x4 (until the cache type is 0), 0xB (until EAX and EBX are both 0) and
 # 0xD (1 always, 2..63 when not all zero); leaf 0x80000000; leaves
-# 0x80000001..LFuncExt with the sub-leaves of 0x8000001D (as for 0x4). At
-# most 256 records are kept. Summary values come from the stored records
-# only: a field of a leaf that is not stored reads 0.
+# 0x80000001..LFuncExt with the sub-leaves of 0x8000001D (as for 0x4). A
+# range ends 0xFF leaves above its base at the latest, a walk after sub-leaf
+# 63. At most 256 records are kept. Summary values come from the stored
+# records only: a field of a leaf that is not stored reads 0.
 #
 #   -v width=32|64 -v os_avx=1|0|leaf -v peer=COMMAND  as in expect_direct.awk
 #   -v actual=FILE   the program's output; leaf 0xD sub-leaves that it shows
@@ -36,8 +37,6 @@ function cache_walk(leaf,    s) {
         if (bits(reg(leaf, s, 0), 4, 0) == 0) return
         record(leaf, s)
     }
-    printf "cache walk of leaf %s did not end by sub-leaf 63\n", hex8(leaf) > "/dev/stderr"
-    exit 2
 }
 
 function topology_walk(    s) {
@@ -45,8 +44,6 @@ function topology_walk(    s) {
         if (reg(11, s, 0) == 0 && reg(11, s, 1) == 0) return
         record(11, s)
     }
-    printf "topology walk of leaf 0000000B did not end by sub-leaf 63\n" > "/dev/stderr"
-    exit 2
 }
 
 # Sub-leaves the dump does not show are zero by the architecture (state
@@ -58,10 +55,12 @@ function xsave_walk(    s) {
         if (known(13, s) && !all_zero(13, s)) record(13, s)
 }
 
+# The last leaf of a range that the scan visits.
+function range_end(base, largest) { return largest - base > 255 ? base + 255 : largest }
+
 function scan(    n, l, x) {
     record(0, 0)
-    n = reg(0, 0, 0)
-    if (n > 255) { printf "implausible largest standard leaf %s\n", hex8(n) > "/dev/stderr"; exit 2 }
+    n = range_end(0, reg(0, 0, 0))
     for (l = 1; l <= n; l++) {
         record(l, 0)
         if (l == 4) cache_walk(4)
@@ -70,8 +69,8 @@ function scan(    n, l, x) {
     }
     x = reg(hex("80000000"), 0, 0)
     record(hex("80000000"), 0)
-    if (x == 0) return
-    if (x > hex("800000FF")) { printf "implausible largest extended leaf %s\n", hex8(x) > "/dev/stderr"; exit 2 }
+    if (x <= hex("80000000")) return
+    x = range_end(hex("80000000"), x)
     for (l = hex("80000001"); l <= x; l++) {
         record(l, 0)
         if (l == hex("8000001D")) cache_walk(l)

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Both report programs of each width under a spread of qemu processor models,
 # old to new, Intel and AMD, with knobs that take leaves and features away;
-# every line checked against cpuid under the same model. Runs in parallel.
+# every line checked against cpuid under the same model. With --dumps, the
+# programs are builds on the recorded processor and run instead on every
+# dump in DIR (AVX-512, AMX, hybrid parts, leaves that qemu cannot show),
+# every line checked against the dump's registers. Runs in parallel.
 #
-# usage: run_matrix.sh TESTQUORIXC TESTQUORIXC64 TESTQUORIX TESTQUORIX64
+# usage: run_matrix.sh [--dumps DIR] TESTQUORIXC TESTQUORIXC64 TESTQUORIX TESTQUORIX64
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-(($# == 4)) || { echo "usage: run_matrix.sh TESTQUORIXC TESTQUORIXC64 TESTQUORIX TESTQUORIX64" >&2; exit 3; }
+usage="usage: run_matrix.sh [--dumps DIR] TESTQUORIXC TESTQUORIXC64 TESTQUORIX TESTQUORIX64"
+dumps=""
+if [[ ${1:-} == --dumps ]]; then dumps=${2:?$usage}; shift 2; fi
+(($# == 4)) || { echo "$usage" >&2; exit 3; }
 direct32=$1 direct64=$2 report32=$3 report64=$4
 
 # Models of qemu-i386 and qemu-x86_64; the 32-bit programs also run on every
@@ -34,6 +40,7 @@ models64=(
   EPYC-Rome
   Dhyana            # HygonGenuine
   phenom
+  max               # all that qemu's TCG has: leaf 7 ECX and EDX, PKU and MPX state
   Haswell,-avx2             # AVX without AVX2
   Haswell,-xsave            # no OSXSAVE: AVX usable 0, hardware 2
   Haswell,-avx              # AVX2 without AVX: hardware 0
@@ -53,12 +60,19 @@ trap 'rm -rf "$work"' EXIT
 
 runs=()
 add() { runs+=("$1 $2 $3"); }
-for m in "${models32_only[@]}" "${models64[@]}"; do
-  add direct "$direct32" "$m"; add report "$report32" "$m"
-done
-for m in "${models64[@]}"; do
-  add direct "$direct64" "$m"; add report "$report64" "$m"
-done
+if [[ -n $dumps ]]; then
+  for d in "$dumps"/*.txt; do
+    for p in "$direct32" "$direct64"; do add direct "$p" "dump:$d"; done
+    for p in "$report32" "$report64"; do add report "$p" "dump:$d"; done
+  done
+else
+  for m in "${models32_only[@]}" "${models64[@]}"; do
+    add direct "$direct32" "$m"; add report "$report32" "$m"
+  done
+  for m in "${models64[@]}"; do
+    add direct "$direct64" "$m"; add report "$report64" "$m"
+  done
+fi
 
 # At most one check per processor at a time; each writes its own result file.
 limit=$(nproc)
@@ -82,5 +96,5 @@ for i in "${!runs[@]}"; do
     *) broken=$((broken + 1)); echo "  (the check itself failed: status $status)" ;;
   esac
 done
-echo "model matrix: ${#runs[@]} runs: $agree agree, $differ differ, $skipped without a peer, $broken broken"
+echo "$([[ -n $dumps ]] && echo "recorded processors" || echo "model matrix"): ${#runs[@]} runs: $agree agree, $differ differ, $skipped without a peer, $broken broken"
 ((differ == 0 && broken == 0 && agree > 0))

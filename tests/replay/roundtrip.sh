@@ -34,10 +34,10 @@ roundtrip "this machine" "$testquorix"
 
 if [ "$width" = 32 ]; then
     qemu=qemu-i386
-    models="pentium3 Conroe Nehalem Haswell-v4 Opteron_G3 EPYC-Rome-v1"
+    models="pentium3 Conroe Nehalem Haswell-v4 Opteron_G3 EPYC-Rome-v1 max"
 else
     qemu=qemu-x86_64
-    models="Conroe Nehalem Haswell-v4 Skylake-Client-v4 Opteron_G3 EPYC-Rome-v1"
+    models="Conroe Nehalem Haswell-v4 Skylake-Client-v4 Opteron_G3 EPYC-Rome-v1 max"
 fi
 if [ -n "${QUORIX_QEMU_SKIP:-}" ]; then
     echo "skip the processor models: $QUORIX_QEMU_SKIP"

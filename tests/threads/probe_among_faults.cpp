@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "alike_processors.h"
 #include "quorix.h"
 #include "signal_state.h"
 
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     const int refreshes = count_argument(argc > 2 ? argv[1] : nullptr, 20);
     const int faults = count_argument(argc > 2 ? argv[2] : nullptr, 200);
     sigstate::install(SIGSEGV, own_fault_handler, SA_ONSTACK);
+    // The refreshes compare their records.
+    const alike::Processors processors = alike::keep_to_alike_processors();
 
     const Levels first = refreshed();
     std::atomic<int> disagreeing{0};
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : threads) t.join();
 
+    std::printf("processors: %d refreshed, %d alike\n", processors.refreshed, processors.kept);
     std::printf("refreshes: %d, %d disagreeing\n", made.load(), disagreeing.load());
     std::printf("SSE: %d hw: %d\n", first.sse, first.hw_sse);
     std::printf("MMX: %d hw: %d\n", first.mmx, first.hw_mmx);

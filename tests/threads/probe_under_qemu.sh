@@ -49,9 +49,14 @@ for model in "${models[@]}"; do
   ills=$( (grep -o -- '--- SIGILL ' "$work/trace" || true) | wc -l)
   segvs=$( (grep -o -- '--- SIGSEGV ' "$work/trace" || true) | wc -l)
   ((segvs == 2 * faults)) || fail "$segvs protection faults delivered, expected $((2 * faults))"
+  # The program first refreshes once on each processor it may run on, to
+  # keep to those alike.
+  compared=$(sed -n 's/^processors: \([0-9]*\) refreshed, .*/\1/p' "$work/out")
+  [[ -n $compared ]] || { fail "no line 'processors: ...'"; compared=0; }
   if [[ $model == pentium2 ]]; then
     grep -qxF "SSE: 0 hw: 0" "$work/out" || fail "usable SSE without SSE"
-    ((ills == ${made:-0})) || fail "$ills invalid-opcode faults delivered, expected ${made:-?}"
+    expected=$((${made:-0} + compared))
+    ((ills == expected)) || fail "$ills invalid-opcode faults delivered, expected $expected"
   else
     ((ills == 0)) || fail "$ills invalid-opcode faults delivered, expected none"
   fi

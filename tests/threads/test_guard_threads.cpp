@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "alike_processors.h"
 #include "platform.h"
 #include "quorix.h"
 #include "signal_state.h"
@@ -87,6 +88,7 @@ extern "C" void program_ill_handler(int, siginfo_t*, void*) { std::abort(); }
 extern "C" void program_bus_handler(int) { std::abort(); }
 
 TEST(ConcurrentGuards, LeaveEveryDispositionAndEveryThreadsMaskAsFound) {
+    alike::keep_to_alike_processors();  // the threads compare their records
     const sigstate::SavedDispositions original;
     // The program's own handlers: one of each kind; SIGSEGV keeps its own
     // (the default, or a sanitizer's).
@@ -193,6 +195,7 @@ void take_own_faults(const OwnCase& c) {
 }
 
 TEST(OwnHandlers, EveryFaultReachesItsOwnHandlerWhileOthersRefresh) {
+    alike::keep_to_alike_processors();  // the refreshers compare their records
     const Levels expected = refreshed_levels();
     for (const OwnCase& c : OwnCases) {
         const sigstate::SavedDispositions original;

@@ -2,9 +2,12 @@
 // threads released together each call Shared(); every one must get the same
 // instance, complete as a refresh of a local snapshot on one thread (the
 // records' leaves and sub-leaves, the largest leaves, the strings and the
-// levels; the registers of some leaves differ from core to core). One race
-// per process: the caller runs the program again and again. Prints one line;
-// exit status 1 when the race went wrong.
+// levels; the registers of some leaves differ from core to core). A hybrid
+// part's cores may store other records (Meteor Lake's low-power E-cores have
+// no level 3 cache): the race keeps to the processors whose refresh is alike
+// to that on the first one. One race per process: the caller runs the
+// program again and again. Prints one line; exit status 1 when the race went
+// wrong.
 #include <windows.h>
 
 #include <atomic>
@@ -49,9 +52,38 @@ const char* difference(const QUORIX& expected, const QUORIX& actual) {
     return nullptr;
 }
 
+QUORIX first;
+QUORIX here;
+
+// Confines the process to the processors whose refresh is alike to that on
+// the first one it may use, and returns how many they are; where the
+// affinity cannot be set it stays (0).
+int keep_to_alike_processors() {
+    DWORD_PTR allowed = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system)) return 0;
+    DWORD_PTR alike = 0;
+    for (unsigned cpu = 0; cpu < 8 * sizeof(DWORD_PTR); ++cpu) {
+        const DWORD_PTR one = DWORD_PTR{1} << cpu;
+        if ((allowed & one) == 0 || SetThreadAffinityMask(GetCurrentThread(), one) == 0) continue;
+        QUORIX& snapshot = alike == 0 ? first : here;
+        snapshot.Refresh();
+        if (alike == 0 || difference(first, here) == nullptr) alike |= one;
+    }
+    if (alike == 0 || !SetProcessAffinityMask(GetCurrentProcess(), alike)) {
+        SetThreadAffinityMask(GetCurrentThread(), allowed);
+        return 0;
+    }
+    SetThreadAffinityMask(GetCurrentThread(), alike);
+    int count = 0;
+    for (; alike != 0; alike &= alike - 1) ++count;
+    return count;
+}
+
 }  // namespace
 
 int main() {
+    const int processors = keep_to_alike_processors();
     QUORIX reference;
     reference.Refresh();
     HANDLE threads[Callers];
@@ -74,6 +106,7 @@ int main() {
         std::printf("FAIL %s\n", wrong);
         return 1;
     }
-    std::printf("ok   %d callers, one complete instance\n", Callers);
+    std::printf("ok   %d callers on %d alike processors, one complete instance\n", Callers,
+                processors);
     return 0;
 }

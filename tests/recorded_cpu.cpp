@@ -1,0 +1,82 @@
+// A recorded processor behind the platform seam: a program linked with it
+// runs on the processor of the dump that QUORIX_RECORDED_DUMP names instead
+// of on this machine, so that the checks which compare a program with the
+// registers of its processor reach processors that neither this machine
+// nor qemu-user shows (AVX-512, AMX, hybrid cores, leaves of every size).
+// It answers as QUORIX::RefreshFrom's recorded processor does: zeros for
+// what the dump does not record, probes that pass (EMMS in 32-bit builds
+// only), XCR0 from leaf 0xD sub-leaf 0 EAX, tiles granted. A dump that does
+// not read ends the program with status 3.
+#include <cstdio>
+#include <cstdlib>
+
+#include "dump_file.h"
+#include "platform.h"
+#include "processors.h"
+
+namespace {
+
+quorix::replay::Dump dump;
+
+// The dump, read at the first question, and the answers it gives.
+struct Loaded {
+    quorix::processors::Recorded processor;
+    bool emms;
+    bool xorps;
+    bool tiles;
+};
+
+const Loaded& recorded() {
+    static const Loaded loaded = [] {
+        const char* path = std::getenv("QUORIX_RECORDED_DUMP");
+        if (path == nullptr) {
+            std::fprintf(stderr, "recorded processor: QUORIX_RECORDED_DUMP names no dump\n");
+            std::exit(3);
+        }
+        const quorix::replay::ReadResult result = quorix::replay::read_dump_file(path, dump);
+        if (result.status != quorix::replay::ReadStatus::Ok) {
+            char message[quorix::replay::ReadFailureBytes];
+            quorix::replay::format_read_failure(message, sizeof message, path, result);
+            std::fprintf(stderr, "recorded processor: %s\n", message);
+            std::exit(3);
+        }
+        using quorix::processors::Recorded;
+        return Loaded{Recorded{dump.entries, dump.count}, Recorded::emms(), Recorded::xorps(),
+                      Recorded::tile_grantable()};
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+namespace quorix::platform {
+
+void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+    recorded().processor.cpuid(out, leaf, subleaf);
+}
+
+std::uint64_t read_xcr0() {
+    std::uint64_t xcr0 = 0;
+    recorded().processor.read_xcr0(&xcr0);
+    return xcr0;
+}
+
+bool guarded_call(void (*body)(void*), void* arg) {
+    body(arg);
+    return true;
+}
+
+bool guarded_read_xcr0(std::uint64_t* xcr0) { return recorded().processor.read_xcr0(xcr0); }
+
+bool guarded_emms() { return recorded().emms; }
+
+bool guarded_xorps(std::uint32_t* first_word) {
+    *first_word = 0;
+    return recorded().xorps;
+}
+
+bool tile_data_grantable() { return recorded().tiles; }
+
+bool request_tile_data() { return recorded().tiles; }
+
+}  // namespace quorix::platform
