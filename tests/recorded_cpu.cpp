@@ -5,7 +5,8 @@
 // nor qemu-user shows (AVX-512, AMX, hybrid cores, leaves of every size).
 // It answers as QUORIX::RefreshFrom's recorded processor does: zeros for
 // what the dump does not record, probes that pass (EMMS in 32-bit builds
-// only), XCR0 from leaf 0xD sub-leaf 0 EAX, tiles granted. A dump that does
+// only), XCR0 from leaf 0xD sub-leaf 0 EDX:EAX or from the dump (a JSON
+// file of quorix), tiles as the dump says or granted. A dump that does
 // not read ends the program with status 3.
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 namespace {
 
 quorix::replay::Dump dump;
+quorix::RecordedSystem dump_system;
 
 // The dump, read at the first question, and the answers it gives.
 struct Loaded {
@@ -41,8 +43,11 @@ const Loaded& recorded() {
             std::exit(3);
         }
         using quorix::processors::Recorded;
-        return Loaded{Recorded{dump.entries, dump.count}, Recorded::emms(), Recorded::xorps(),
-                      Recorded::tile_grantable()};
+        dump_system.has_xcr0 = dump.has_xcr0;
+        dump_system.xcr0 = dump.xcr0;
+        dump_system.tile_grantable = !dump.has_tile_grantable || dump.tile_grantable;
+        const Recorded processor{dump.entries, dump.count, &dump_system};
+        return Loaded{processor, Recorded::emms(), Recorded::xorps(), processor.tile_grantable()};
     }();
     return loaded;
 }
@@ -55,18 +60,12 @@ void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
     recorded().processor.cpuid(out, leaf, subleaf);
 }
 
-std::uint64_t read_xcr0() {
-    std::uint64_t xcr0 = 0;
-    recorded().processor.read_xcr0(&xcr0);
-    return xcr0;
-}
+std::uint64_t read_xcr0() { return recorded().processor.read_xcr0(); }
 
 bool guarded_call(void (*body)(void*), void* arg) {
     body(arg);
     return true;
 }
-
-bool guarded_read_xcr0(std::uint64_t* xcr0) { return recorded().processor.read_xcr0(xcr0); }
 
 bool guarded_emms() { return recorded().emms; }
 
