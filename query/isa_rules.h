@@ -6,8 +6,9 @@
 // A view has:
 //   RegSet regs(leaf, subleaf)  the registers, zeros for a leaf above the
 //                               largest of its range and for a sub-leaf of
-//                               leaf 7 above leaf 7 EAX
-//   std::uint64_t xcr0()        XCR0; asked only when OSXSAVE is set
+//                               leaf 7 or 0x1E above its sub-leaf 0 EAX
+//   std::uint64_t xcr0()        XCR0; asked only when OSXSAVE is set and
+//                               the state in question has XCR0 bits
 //   bool tile_grantable()       the kernel's tile permission; asked last
 #ifndef QUORIX_QUERY_ISA_RULES_H
 #define QUORIX_QUERY_ISA_RULES_H
@@ -26,12 +27,12 @@ bool has(View& view, FieldCode code) {
 template <class View>
 StateRefusal refusal(View& view, OsState state) {
     if (state == OsState::None) return StateRefusal::Granted;
-    if (!has(view, code::OSXSAVE)) return StateRefusal::NoOsxsave;
-    const std::uint64_t xcr0 = view.xcr0();
-    // The kernel is asked only where XCR0 leaves the question open.
-    const bool tiles = state == OsState::Tile &&
-                       (xcr0 & os_state_xcr0(state)) == os_state_xcr0(state) &&
-                       view.tile_grantable();
+    const StateRule& rule = state_rule(state);
+    if (!has(view, rule.enabled)) return StateRefusal::NotEnabled;
+    // XCR0 is read only for a state that has bits there, the kernel asked
+    // only where XCR0 leaves the question open.
+    const std::uint64_t xcr0 = rule.xcr0 != 0 ? view.xcr0() : 0;
+    const bool tiles = rule.kernel_grants && (xcr0 & rule.xcr0) == rule.xcr0 && view.tile_grantable();
     return state_refusal(state, true, xcr0, tiles);
 }
 
@@ -62,6 +63,36 @@ Level x8664_level(View& view) {
             level.usable = n;
     }
     return level;
+}
+
+// An AVX10 name: the version at least, the vector length where the name
+// gives one, and the AVX-512 state.
+template <class View>
+Support avx10_name_support(View& view, const Avx10Name& name) {
+    const Level version = avx10(view);
+    if (version.hardware < name.version) return {false, false};
+    if (name.vector_bits != 0 && !has(view, avx10_vector_code(name.vector_bits))) return {false, false};
+    return {true, version.usable >= name.version};
+}
+
+// A name as a program or a user checks it: a set, an x86-64 level or an
+// AVX10 name. False for a name that is none of them; out is then untouched.
+template <class View>
+bool check_name(View& view, const char* name, Support& out) {
+    if (const IsaSet* set = find_isa_set(name)) {
+        out = set_support(view, *set);
+        return true;
+    }
+    if (const int n = x8664_level_of_name(name); n > 0) {
+        const Level level = x8664_level(view);
+        out = {level.hardware >= n, level.usable >= n};
+        return true;
+    }
+    if (const Avx10Name* avx10_name = find_avx10_name(name)) {
+        out = avx10_name_support(view, *avx10_name);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace quorix::isa_rules

@@ -26,7 +26,7 @@ struct Live {
 
 // Answers zeros for what it does not record. Its probes pass (the 64-bit
 // build, as the live one, has no MMX probe) and XCR0 is its leaf 0xD
-// sub-leaf 0 EAX: an operating system that enables every state the
+// sub-leaf 0 EDX:EAX: an operating system that enables every state the
 // processor supports, and a kernel that grants the tiles.
 struct Recorded {
     const InfoRecord* records;
@@ -45,7 +45,7 @@ struct Recorded {
     bool read_xcr0(std::uint64_t* xcr0) const {
         RegSet leaf_d{};
         cpuid(leaf_d, 0xD, 0);
-        *xcr0 = leaf_d[EAX];
+        *xcr0 = static_cast<std::uint64_t>(leaf_d[EDX]) << 32 | leaf_d[EAX];
         return true;
     }
     static bool tile_grantable() { return true; }
