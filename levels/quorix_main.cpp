@@ -47,7 +47,7 @@ void print_help() {
         "                      NAME that is not usable, saying why\n"
         "  -f, --file DUMP     answer for the processor that DUMP records (the\n"
         "                      formats quorixreplay reads; - reads standard input):\n"
-        "                      its XCR0 is the dump's leaf 0xD sub-leaf 0 EAX and\n"
+        "                      its XCR0 is the dump's leaf 0xD sub-leaf 0 EDX:EAX and\n"
         "                      the AMX permission counts as grantable\n"
         "  --help, --version\n"
         "\n"

@@ -53,7 +53,7 @@ public:
     // Fills the snapshot from recorded registers instead of the processor:
     // the scan is walked by the same rules, each execution answering the
     // record of its leaf and sub-leaf (zeros where there is none). The probes
-    // pass, XCR0 is the records' leaf 0xD sub-leaf 0 EAX (an operating system
+    // pass, XCR0 is the records' leaf 0xD sub-leaf 0 EDX:EAX (an operating system
     // that enables every state the processor supports) and the kernel grants
     // the tile data.
     void RefreshFrom(const InfoRecord* records, std::int32_t count);
