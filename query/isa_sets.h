@@ -43,34 +43,44 @@ constexpr FieldCode AESKLE = field_bit(0x19, 0, EBX, 0);
 // ZMM16-31 (7); the tiles are their configuration (17) and data (18); APX
 // its 16 new general registers (19); LWP its control block (62).
 struct StateRule {
-    OsState state;
-    FieldCode enabled;       // the flag that says the operating system enabled it
-    const char* enabler;     // what that flag enables, and the flag's name
-    const char* flag;
     std::uint64_t xcr0;      // XCR0 bits it needs beside
-    bool kernel_grants;      // on Linux, the process asks for it first
+    const char* enabler;     // what its flag enables, and the flag's name
+    const char* flag;
     const char* name;        // "XCR0 lacks bit 62 of the LWP state"
     const char* family;      // the quorix program's summary line
+    FieldCode enabled;       // the flag that says the operating system enabled it
+    OsState state;
+    bool kernel_grants;      // on Linux, the process asks for it first
 };
 
 namespace isa_detail {
 constexpr std::uint64_t XcrAvx = xcr0_bit(1) | xcr0_bit(2);
 constexpr std::uint64_t XcrAvx512 = XcrAvx | xcr0_bit(5) | xcr0_bit(6) | xcr0_bit(7);
 constexpr std::uint64_t XcrTile = xcr0_bit(17) | xcr0_bit(18);
+constexpr StateRule rule(OsState state, FieldCode enabled, const char* enabler, const char* flag,
+                         std::uint64_t xcr0, bool kernel_grants, const char* name, const char* family) {
+    return {xcr0, enabler, flag, name, family, enabled, state, kernel_grants};
+}
+constexpr StateRule xcr0_rule(OsState state, std::uint64_t xcr0, bool kernel_grants, const char* name,
+                              const char* family) {
+    return rule(state, code::OSXSAVE, "XSAVE", "OSXSAVE", xcr0, kernel_grants, name, family);
+}
 }  // namespace isa_detail
 
 inline constexpr StateRule StateRules[] = {
-    {OsState::None, 0, "", "", 0, false, "", "general"},
-    {OsState::ProtectionKeys, code::OSPKE, "protection keys", "OSPKE", 0, false, "protection-key", "general"},
-    {OsState::KeyLocker, code::AESKLE, "Key Locker", "AESKLE", 0, false, "Key Locker", "general"},
-    {OsState::Xsave, code::OSXSAVE, "XSAVE", "OSXSAVE", 0, false, "XSAVE", "general"},
-    {OsState::Lwp, code::OSXSAVE, "XSAVE", "OSXSAVE", xcr0_bit(62), false, "LWP", "general"},
-    {OsState::Avx, code::OSXSAVE, "XSAVE", "OSXSAVE", isa_detail::XcrAvx, false, "AVX", "AVX"},
-    {OsState::Avx512, code::OSXSAVE, "XSAVE", "OSXSAVE", isa_detail::XcrAvx512, false, "AVX-512", "AVX-512"},
-    {OsState::Tile, code::OSXSAVE, "XSAVE", "OSXSAVE", isa_detail::XcrTile, true, "AMX", "AMX"},
-    {OsState::TileAvx512, code::OSXSAVE, "XSAVE", "OSXSAVE", isa_detail::XcrTile | isa_detail::XcrAvx512, true,
-     "AMX and AVX-512", "AMX"},
-    {OsState::Apx, code::OSXSAVE, "XSAVE", "OSXSAVE", xcr0_bit(19), false, "APX", "APX"},
+    isa_detail::rule(OsState::None, 0, "", "", 0, false, "", "general"),
+    isa_detail::rule(OsState::ProtectionKeys, code::OSPKE, "protection keys", "OSPKE", 0, false,
+                     "protection-key", "general"),
+    isa_detail::rule(OsState::KeyLocker, code::AESKLE, "Key Locker", "AESKLE", 0, false, "Key Locker",
+                     "general"),
+    isa_detail::xcr0_rule(OsState::Xsave, 0, false, "XSAVE", "general"),
+    isa_detail::xcr0_rule(OsState::Lwp, xcr0_bit(62), false, "LWP", "general"),
+    isa_detail::xcr0_rule(OsState::Avx, isa_detail::XcrAvx, false, "AVX", "AVX"),
+    isa_detail::xcr0_rule(OsState::Avx512, isa_detail::XcrAvx512, false, "AVX-512", "AVX-512"),
+    isa_detail::xcr0_rule(OsState::Tile, isa_detail::XcrTile, true, "AMX", "AMX"),
+    isa_detail::xcr0_rule(OsState::TileAvx512, isa_detail::XcrTile | isa_detail::XcrAvx512, true,
+                          "AMX and AVX-512", "AMX"),
+    isa_detail::xcr0_rule(OsState::Apx, xcr0_bit(19), false, "APX", "APX"),
 };
 constexpr int StateCount = static_cast<int>(sizeof StateRules / sizeof StateRules[0]);
 
