@@ -1,5 +1,6 @@
 #include "live_leaves.h"
 
+#include "isa_sets.h"
 #include "platform.h"
 
 namespace quorix {
@@ -19,7 +20,7 @@ const RegSet& LiveLeaves::executed(std::uint32_t leaf, std::uint32_t subleaf) {
 RegSet LiveLeaves::regs(std::uint32_t leaf, std::uint32_t subleaf) {
     const std::uint32_t base = leaf & 0x80000000u;
     if (leaf != base && executed(base, 0)[EAX] < leaf) return RegSet{};
-    if (leaf == 0x7 && subleaf != 0 && executed(0x7, 0)[EAX] < subleaf) return RegSet{};
+    if (subleaf != 0 && largest_subleaf_in_eax(leaf) && executed(leaf, 0)[EAX] < subleaf) return RegSet{};
     return executed(leaf, subleaf);
 }
 

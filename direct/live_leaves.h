@@ -14,7 +14,7 @@ namespace quorix {
 class LiveLeaves {
 public:
     // Zeros for a leaf above the largest of its range and for a sub-leaf of
-    // leaf 7 above leaf 7 EAX.
+    // leaf 7 or 0x1E above its sub-leaf 0 EAX.
     RegSet regs(std::uint32_t leaf, std::uint32_t subleaf);
     // XGETBV, read once; asked only when OSXSAVE is set.
     std::uint64_t xcr0();
@@ -27,9 +27,11 @@ public:
 private:
     const RegSet& executed(std::uint32_t leaf, std::uint32_t subleaf);
 
-    // Leaves 0, 1, 7.0, 7.1, 0x24, 0x80000000 and 0x80000001 are all that
-    // the rules read; a few more fit for other callers.
-    static constexpr int Capacity = 12;
+    // The rules read leaves 0, 1, 7.0, 7.1, 0xD.1, 0x14, 0x19, 0x1E.0,
+    // 0x1E.1, 0x24, 0x80000000, 0x80000001 and 0x80000008, the quorix
+    // summary the brand leaves 0x80000002 to 4 beside: 16, and a few more
+    // for other callers.
+    static constexpr int Capacity = 20;
     InfoRecord seen_[Capacity] = {};
     int count_ = 0;
     int executions_ = 0;

@@ -33,17 +33,20 @@ int32_t sse_level(int32_t* hw);
 int32_t avx_level(int32_t* hw);
 
 /* The instruction sets and the x86-64 levels. A set that needs register state
- * beyond the general registers and XMM is usable when the hardware reports
- * it, the operating system has enabled XSAVE (OSXSAVE), leaf 0xD reports every
- * bit of that state as supported and XCR0 enables every bit; the AMX sets on Linux also need the kernel to be able to
- * grant the tile data, which these queries never request. A leaf above the
- * largest leaf of its range reads as zeros. Each executes every leaf it needs
- * once. */
+ * beyond the general registers, x87 and XMM is usable when the hardware
+ * reports it, the operating system has enabled XSAVE (OSXSAVE), leaf 0xD
+ * reports every bit of that state as supported and XCR0 enables every bit; the AMX sets on Linux also need the kernel to be
+ * able to grant the tile data, which these queries never request. Protection
+ * keys need OSPKE, Key Locker AESKLE, the XSAVE instructions OSXSAVE. A leaf
+ * above the largest leaf of its range reads as zeros. Each executes every
+ * leaf it needs once. */
 
-/* 1 when a program may use the set of this name (as GCC spells it:
- * "avx2", "avx512f", "amx-tile", ...), 0 when not; writes 1 through hw when
- * the hardware reports it, else 0. -1 for a name that is no known set, and hw
- * is untouched. */
+/* 1 when a program may use what this name names, 0 when not; writes 1
+ * through hw when the hardware reports it, else 0. A name is any that GCC's
+ * __builtin_cpu_supports takes: a set ("avx2", "avx512f", "amx-tile", "adx",
+ * "xsavec", ...), an x86-64 level ("x86-64" to "x86-64-v4") or an AVX10
+ * version ("avx10.1", "avx10.1-256", "avx10.1-512", "avx10.2"). -1 for any
+ * other name, and hw is untouched. */
 int32_t isa_set_usable(const char* name, int32_t* hw);
 
 /* The usable x86-64 microarchitecture level: 0 none, 1 the baseline, 2 to 4

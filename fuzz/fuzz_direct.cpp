@@ -116,9 +116,18 @@ void check_sets_and_levels() {
         const std::int32_t usable = isa_set_usable(set.name, &hw);
         FUZZ_CHECK(hw == 0 || hw == 1);
         FUZZ_CHECK(usable == 0 || (usable == 1 && hw == 1));
-        // The range's largest leaf, the leaf (and leaf 7 for its sub-leaf 1),
-        // leaf 1 for OSXSAVE.
+        // The range's largest leaf, the leaf (and sub-leaf 0 for a sub-leaf 1
+        // of leaf 7 or 0x1E), the leaf of its state's flag.
         FUZZ_CHECK(executions() - before <= 4 && each_once_since(before));
+    }
+    // The levels and the AVX10 names by name, as the C function takes them.
+    const char* const by_name[] = {"x86-64", "x86-64-v4", "avx10.1", "avx10.1-512", "avx10.2"};
+    for (const char* name : by_name) {
+        std::int32_t hw = -1;
+        const int before = executions();
+        const std::int32_t usable = isa_set_usable(name, &hw);
+        FUZZ_CHECK((hw == 0 || hw == 1) && (usable == 0 || (usable == 1 && hw == 1)));
+        FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
     }
     std::int32_t hw = -1;
     int before = executions();

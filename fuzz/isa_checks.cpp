@@ -29,8 +29,11 @@ void check_sets(const quorix::QUORIX& q) {
         FUZZ_CHECK(!s.usable || s.hardware);
         if (set.state == OsState::None) FUZZ_CHECK(s.usable == s.hardware);
         if (set.state != OsState::None && s.usable) {
-            const std::uint64_t needed = os_state_xcr0(set.state);
-            FUZZ_CHECK(osxsave && (q.XCR0() & needed) == needed);
+            // Its state's flag is set (OSXSAVE for an XCR0 state) and XCR0 holds it.
+            const StateRule& rule = state_rule(set.state);
+            const RegSet flag = q.SetRegs(field_leaf(rule.enabled), field_subleaf(rule.enabled));
+            FUZZ_CHECK(extract_field(&flag, rule.enabled) != 0 && (q.XCR0() & rule.xcr0) == rule.xcr0);
+            FUZZ_CHECK(rule.xcr0 == 0 || osxsave);
         }
     }
 }

@@ -4,6 +4,7 @@
 //   quorix                      a short summary
 //   quorix --json               the whole snapshot as one JSON object
 //   quorix --check NAME...      exit 0 when every name is usable, 1 when not
+//                               (-v, --verbose: why not, on standard error)
 //   quorix --file DUMP ...      the same answers for a recorded dump
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ constexpr const char* ProgramName = "quorix";
 
 void print_help() {
     std::fputs(
-        "Usage: quorix [--file DUMP] [--json | --check NAME...]\n"
+        "Usage: quorix [--file DUMP] [--json | --check [--verbose] NAME...]\n"
         "       quorix --help | --version\n"
         "\n"
         "Tells which instruction sets and which x86-64 microarchitecture level a\n"
@@ -37,12 +38,16 @@ void print_help() {
         "                      and why\n"
         "  --json              the same and every CPUID record as one JSON object\n"
         "  --check NAME...     prints nothing; exit status 0 when every NAME is\n"
-        "                      usable, 1 when one is not. NAME is a set as GCC\n"
-        "                      spells it (sse4.2, avx2, avx512f, amx-tile, ...) or\n"
-        "                      x86-64, x86-64-v2, x86-64-v3, x86-64-v4\n"
+        "                      usable, 1 when one is not. NAME is any name that\n"
+        "                      GCC's __builtin_cpu_supports takes: a set (sse4.2,\n"
+        "                      avx2, avx512f, adx, amx-tile, ...), x86-64,\n"
+        "                      x86-64-v2, x86-64-v3, x86-64-v4, or avx10.1,\n"
+        "                      avx10.1-256, avx10.1-512, avx10.2\n"
+        "  -v, --verbose       with --check, a line on standard error for each\n"
+        "                      NAME that is not usable, saying why\n"
         "  -f, --file DUMP     answer for the processor that DUMP records (the\n"
         "                      formats quorixreplay reads; - reads standard input):\n"
-        "                      its XCR0 is the dump's leaf 0xD sub-leaf 0 EAX and\n"
+        "                      its XCR0 is the dump's leaf 0xD sub-leaf 0 EDX:EAX and\n"
         "                      the AMX permission counts as grantable\n"
         "  --help, --version\n"
         "\n"
@@ -63,9 +68,13 @@ struct Options {
     const char* file = nullptr;
     const char* const* names = nullptr;
     int name_count = 0;
+    bool verbose = false;
 };
 
-// The names after --check stand together; options may come before or after.
+bool is_verbose(const char* arg) { return std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "-v") == 0; }
+
+// The names after --check stand together (--verbose may come between);
+// options may come before or after.
 int parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -77,9 +86,12 @@ int parse(int argc, char** argv, Options& options) {
             if (options.mode == Mode::Check) return usage_error(arg, " given twice");
             if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
             options.mode = Mode::Check;
+            while (i + 1 < argc && is_verbose(argv[i + 1])) ++i, options.verbose = true;
             options.names = argv + i + 1;
             while (i + 1 < argc && argv[i + 1][0] != '-') ++i, ++options.name_count;
             if (options.name_count == 0) return usage_error("--check needs at least one name", "");
+        } else if (is_verbose(arg)) {
+            options.verbose = true;
         } else if (std::strcmp(arg, "--file") == 0 || std::strcmp(arg, "-f") == 0) {
             if (i + 1 >= argc) return usage_error(arg, " needs a file name");
             if (options.file != nullptr) return usage_error("more than one dump file", "");
@@ -88,6 +100,7 @@ int parse(int argc, char** argv, Options& options) {
             return usage_error("unknown argument: ", arg);
         }
     }
+    if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i]))
             return usage_error("unknown set or level: ", options.names[i]);
@@ -97,10 +110,15 @@ int parse(int argc, char** argv, Options& options) {
 quorix::QUORIX snapshot;
 quorix::replay::Dump dump;
 
+void write_to_stderr(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
+
 template <class View>
 int answer(const Options& options, View& view) {
-    if (options.mode == Mode::Check)
-        return quorix::AllUsable(view, options.names, options.name_count) ? 0 : 1;
+    if (options.mode == Mode::Check) {
+        if (!options.verbose) return quorix::AllUsable(view, options.names, options.name_count) ? 0 : 1;
+        quorix::LineBlock why(quorix::Sink{write_to_stderr, nullptr});
+        return quorix::AllUsable(view, options.names, options.name_count, &why) ? 0 : 1;
+    }
     quorix::LineBlock out;
     if (options.mode == Mode::Json)
         quorix::WriteJson(out, snapshot);

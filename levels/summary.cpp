@@ -11,7 +11,7 @@ namespace quorix {
 namespace {
 
 // "bits 5, 6, 7 of the AVX-512 state" and the like.
-void MissingBits(LineBlock& out, std::uint64_t missing, OsState state) {
+void MissingBits(LineBlock& out, std::uint64_t missing, const StateRule& rule) {
     out.text("bit");
     int bits = 0;
     for (unsigned b = 0; b < 64; ++b) bits += (missing >> b & 1u) != 0;
@@ -22,28 +22,30 @@ void MissingBits(LineBlock& out, std::uint64_t missing, OsState state) {
             out.text(separator).decimal(b);
             separator = ", ";
         }
-    out.text(" of the ").text(os_state_family(state)).text(" state");
+    out.text(" of the ").text(rule.name).text(" state");
 }
 
 // "XCR0 lacks bits 5, 6, 7 of the AVX-512 state" and the like: why a state
 // is refused.
 template <class View>
 void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal) {
+    const StateRule& rule = state_rule(state);
     switch (refusal) {
         case StateRefusal::Granted: return;
-        case StateRefusal::NoOsxsave:
-            out.text("the operating system has not enabled XSAVE: OSXSAVE is 0");
+        case StateRefusal::NotEnabled:
+            out.text("the operating system has not enabled ").text(rule.enabler).text(": ");
+            out.text(rule.flag).text(" is 0");
             return;
         case StateRefusal::NotSupported: {
             const RegSet leaf_d = view.regs(0xD, 0);
             const std::uint64_t supported = (std::uint64_t{leaf_d[EDX]} << 32) | leaf_d[EAX];
             out.text("leaf 0xD does not report ");
-            MissingBits(out, os_state_xcr0(state) & ~supported, state);
+            MissingBits(out, rule.xcr0 & ~supported, rule);
             return;
         }
         case StateRefusal::Xcr0Lacks:
             out.text("XCR0 lacks ");
-            MissingBits(out, os_state_xcr0(state) & ~view.xcr0(), state);
+            MissingBits(out, rule.xcr0 & ~view.xcr0(), rule);
             return;
         case StateRefusal::NoTilePermission:
             out.text("the kernel does not grant the tile data to processes");
@@ -51,37 +53,120 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
     }
 }
 
+// "CPUID leaf 0x7 sub-leaf 1 EDX bit 4": where the processor reports a bit.
+void BitName(LineBlock& out, FieldCode code) {
+    out.text("CPUID leaf 0x").hex(field_leaf(code));
+    if (field_subleaf(code) != 0) out.text(" sub-leaf ").decimal(field_subleaf(code));
+    out.character(' ').text(&"EAX\0EBX\0ECX\0EDX"[4 * field_register(code)]);
+    out.text(" bit ").decimal(field_low_bit(code));
+}
+
+// Text composed in memory first, so that a line knows its length before it
+// takes it.
+struct Phrase {
+    char text[192];
+    std::size_t size = 0;
+
+    static void append(void* context, const char* bytes, std::size_t n) {
+        auto& phrase = *static_cast<Phrase*>(context);
+        if (n > sizeof phrase.text - phrase.size) n = sizeof phrase.text - phrase.size;
+        std::memcpy(phrase.text + phrase.size, bytes, n);
+        phrase.size += n;
+    }
+};
+
+template <class Compose>
+Phrase composed(Compose compose) {
+    Phrase phrase;
+    {
+        LineBlock out(Sink{Phrase::append, &phrase});
+        compose(out);
+    }
+    return phrase;
+}
+
 constexpr const char* Indent = "           ";
+constexpr std::size_t IndentWidth = 11;
+// The summary's lines of names are wrapped to this width, each further line
+// indented as the first.
+constexpr std::size_t LineWidth = 80;
 
 void Label(LineBlock& out, const char* label) {
     out.text(label).character(':');
-    for (std::size_t n = std::strlen(label) + 1; n < std::strlen(Indent); ++n) out.character(' ');
+    for (std::size_t n = std::strlen(label) + 1; n < IndentWidth; ++n) out.character(' ');
 }
 
-template <class View>
-void FamilyLines(LineBlock& out, View& view, OsState state) {
-    Label(out, os_state_family(state));
-    bool any = false, refused = false;
-    for (const IsaSet& set : IsaSets) {
-        if (set.state != state) continue;
-        const Support s = isa_rules::set_support(view, set);
-        if (s.usable) {
-            out.text(any ? " " : "").text(set.name);
-            any = true;
+// Words after a label, wrapped at LineWidth.
+class Words {
+public:
+    explicit Words(LineBlock& out) : out_(out) {}
+    void word(const char* text, std::size_t size) {
+        if (column_ > IndentWidth) {
+            if (column_ + 1 + size > LineWidth) {
+                out_.character('\n').text(Indent);
+                column_ = IndentWidth;
+            } else {
+                out_.character(' ');
+                ++column_;
+            }
         }
-        refused = refused || (s.hardware && !s.usable);
+        out_.bytes(text, size);
+        column_ += size;
     }
-    out.text(any ? "\n" : "-\n");
-    if (!refused) return;
-    out.text(Indent).text("not usable:");
-    for (const IsaSet& set : IsaSets) {
-        if (set.state != state) continue;
-        const Support s = isa_rules::set_support(view, set);
-        if (s.hardware && !s.usable) out.character(' ').text(set.name);
+    void word(const char* text) { word(text, std::strlen(text)); }
+    bool empty() const { return column_ == IndentWidth; }
+
+private:
+    LineBlock& out_;
+    std::size_t column_ = IndentWidth;
+};
+
+// The last state of the family that begins at first.
+constexpr OsState FamilyEnd(OsState first) {
+    int last = static_cast<int>(first);
+    while (last + 1 < StateCount && isa_detail::same_name(StateRules[last + 1].family, os_state_family(first)))
+        ++last;
+    return static_cast<OsState>(last);
+}
+static_assert(FamilyEnd(OsState::None) == OsState::Lwp && FamilyEnd(OsState::Tile) == OsState::TileAvx512);
+
+template <class View>
+void FamilyLines(LineBlock& out, View& view, OsState first, OsState last) {
+    Label(out, os_state_family(first));
+    {
+        Words usable(out);
+        for (const IsaSet& set : IsaSets)
+            if (set.state >= first && set.state <= last && isa_rules::set_support(view, set).usable)
+                usable.word(set.name);
+        if (usable.empty()) out.character('-');
     }
-    out.text(" (");
-    WhyRefused(out, view, state, isa_rules::refusal(view, state));
-    out.text(")\n");
+    out.character('\n');
+    // A line for each state of the family that refuses sets the hardware has.
+    for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) {
+        const auto state = static_cast<OsState>(s);
+        bool refused = false;
+        for (const IsaSet& set : IsaSets) {
+            if (set.state != state) continue;
+            const Support support = isa_rules::set_support(view, set);
+            refused = refused || (support.hardware && !support.usable);
+        }
+        if (!refused) continue;
+        out.text(Indent);
+        Words names(out);
+        names.word("not usable:");
+        for (const IsaSet& set : IsaSets) {
+            if (set.state != state) continue;
+            const Support support = isa_rules::set_support(view, set);
+            if (support.hardware && !support.usable) names.word(set.name);
+        }
+        const Phrase why = composed([&](LineBlock& text) {
+            text.character('(');
+            WhyRefused(text, view, state, isa_rules::refusal(view, state));
+            text.character(')');
+        });
+        names.word(why.text, why.size);
+        out.character('\n');
+    }
 }
 
 template <class View>
@@ -116,6 +201,50 @@ void LevelLine(LineBlock& out, View& view) {
     out.text(")\n");
 }
 
+// Why a name that the checks answer is not usable, as one line: "NAME: ...".
+template <class View>
+void WhyNotUsable(LineBlock& out, View& view, const char* name, const Support& support) {
+    out.text(name).text(": ");
+    if (const IsaSet* set = find_isa_set(name)) {
+        if (!support.hardware) {
+            out.text("the processor does not report it (");
+            BitName(out, set->code);
+            out.character(')');
+        } else {
+            out.text("the processor reports it, but ");
+            WhyRefused(out, view, set->state, isa_rules::refusal(view, set->state));
+        }
+    } else if (const int n = x8664_level_of_name(name); n > 0) {
+        const Level level = isa_rules::x8664_level(view);
+        if (!support.hardware) {
+            out.text("the processor is ").text(X8664LevelName[level.hardware]).text(", it lacks");
+            for (const LevelFeature& feature : X8664Features)
+                if (feature.level <= n && !isa_rules::has(view, feature.code)) out.character(' ').text(feature.name);
+        } else {
+            const OsState state = x8664_level_state(level.usable + 1);
+            out.text("the processor is ").text(X8664LevelName[level.hardware]).text(", but ");
+            WhyRefused(out, view, state, isa_rules::refusal(view, state));
+        }
+    } else if (const Avx10Name* avx10_name = find_avx10_name(name)) {
+        const Level version = isa_rules::avx10(view);
+        if (version.hardware == 0) {
+            out.text("the processor reports no AVX10 (");
+            BitName(out, code::AVX10);
+            out.text(", version in CPUID leaf 0x24)");
+        } else if (version.hardware < avx10_name->version) {
+            out.text("the processor reports AVX10 version ").signed_decimal(version.hardware);
+        } else if (!support.hardware) {
+            out.text("the processor reports no ").decimal(avx10_name->vector_bits).text("-bit AVX10 vectors (");
+            BitName(out, avx10_vector_code(avx10_name->vector_bits));
+            out.character(')');
+        } else {
+            out.text("the processor reports AVX10 version ").signed_decimal(version.hardware).text(", but ");
+            WhyRefused(out, view, Avx10State, isa_rules::refusal(view, Avx10State));
+        }
+    }
+    out.character('\n');
+}
+
 }  // namespace
 
 template <class View>
@@ -131,30 +260,34 @@ void WriteSummary(LineBlock& out, View& view) {
     out.decimal(id.family).text(", model ").decimal(id.model).text(", stepping ").decimal(id.stepping);
     out.character('\n');
     LevelLine(out, view);
-    for (OsState state : {OsState::None, OsState::Avx, OsState::Avx512}) FamilyLines(out, view, state);
-    Avx10Line(out, view);
-    for (OsState state : {OsState::Tile, OsState::Apx}) FamilyLines(out, view, state);
+    // The families in the order of their states, AVX10 after AVX-512.
+    for (int s = 0; s < StateCount;) {
+        const auto first = static_cast<OsState>(s);
+        const OsState last = FamilyEnd(first);
+        FamilyLines(out, view, first, last);
+        if (last == Avx10State) Avx10Line(out, view);
+        s = static_cast<int>(last) + 1;
+    }
 }
 
 template void WriteSummary(LineBlock&, LiveLeaves&);
 template void WriteSummary(LineBlock&, SnapshotView&);
 
-bool known_check_name(const char* name) {
-    return find_isa_set(name) != nullptr || x8664_level_of_name(name) > 0;
-}
-
 template <class View>
-bool AllUsable(View& view, const char* const* names, int count) {
+bool AllUsable(View& view, const char* const* names, int count, LineBlock* why) {
+    bool all = true;
     for (int i = 0; i < count; ++i) {
-        const IsaSet* set = find_isa_set(names[i]);
-        const bool usable = set != nullptr ? isa_rules::set_support(view, *set).usable
-                                           : isa_rules::x8664_level(view).usable >= x8664_level_of_name(names[i]);
-        if (!usable) return false;
+        Support support{};
+        isa_rules::check_name(view, names[i], support);
+        if (support.usable) continue;
+        all = false;
+        if (why == nullptr) return false;
+        WhyNotUsable(*why, view, names[i], support);
     }
-    return true;
+    return all;
 }
 
-template bool AllUsable(LiveLeaves&, const char* const*, int);
-template bool AllUsable(SnapshotView&, const char* const*, int);
+template bool AllUsable(LiveLeaves&, const char* const*, int, LineBlock*);
+template bool AllUsable(SnapshotView&, const char* const*, int, LineBlock*);
 
 }  // namespace quorix

@@ -20,13 +20,14 @@ extern template void WriteSummary(LineBlock&, SnapshotView&);
 // The whole snapshot as one JSON object (its schema is in the README).
 void WriteJson(LineBlock& out, const QUORIX& snapshot);
 
-// Whether every name (a set, or x86-64, x86-64-v2, -v3, -v4) is usable;
-// names must be known (known_check_name).
-bool known_check_name(const char* name);
+// Whether every name (a set, a level, an AVX10 name: known_check_name) is
+// usable. Without why, the first name that is not ends the question; with
+// it, every name is asked and each that is not usable gets a line there,
+// "NAME: why".
 template <class View>
-bool AllUsable(View& view, const char* const* names, int count);
-extern template bool AllUsable(LiveLeaves&, const char* const*, int);
-extern template bool AllUsable(SnapshotView&, const char* const*, int);
+bool AllUsable(View& view, const char* const* names, int count, LineBlock* why = nullptr);
+extern template bool AllUsable(LiveLeaves&, const char* const*, int, LineBlock*);
+extern template bool AllUsable(SnapshotView&, const char* const*, int, LineBlock*);
 
 }  // namespace quorix
 

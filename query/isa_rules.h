@@ -1,14 +1,17 @@
 // How the register states, the AVX level, the instruction sets, the AVX10
 // version and the x86-64 levels are decided from a processor's registers.
 // One rule for every caller: the snapshot hands in its stored registers, the
-// direct functions and the quorix program a view that executes CPUID.
+// direct functions and the quorix program a view that executes CPUID on
+// first need.
 //
 // A view has:
-//   RegSet regs(leaf, subleaf)  the registers of one leaf and sub-leaf
-//   std::uint64_t xcr0()        XCR0; asked only when OSXSAVE is set
+//   RegSet regs(leaf, subleaf)  the registers, zeros for a leaf above the
+//                               largest of its range and for a sub-leaf of
+//                               leaf 7 or 0x1E above its sub-leaf 0 EAX
+//   std::uint64_t xcr0()        XCR0; asked only when OSXSAVE is set and
+//                               the state in question has XCR0 bits
 //   bool tile_grantable()       the kernel's tile permission; asked last
-// Each rule reads leaves in the order below and only as far as it needs, so
-// that a view that executes every question afresh executes only those.
+// Each rule reads leaves in the order below and only as far as it needs.
 #ifndef QUORIX_QUERY_ISA_RULES_H
 #define QUORIX_QUERY_ISA_RULES_H
 
@@ -23,35 +26,41 @@ bool has(View& view, FieldCode code) {
     return extract_field(&regs, code) != 0;
 }
 
-// The XSAVE part of the rule for a state: the operating system has enabled
-// XSAVE (OSXSAVE, leaf 1 ECX bit 27, a copy of CR4.OSXSAVE), the processor
-// supports every bit of the state (leaf 0xD sub-leaf 0 EDX:EAX) and XCR0
-// enables every bit. XCR0 is read only once both hold.
+// A state's rule but the kernel's permission: the operating system has
+// enabled it (its flag: OSXSAVE, leaf 1 ECX bit 27, a copy of CR4.OSXSAVE,
+// for every XCR0 state; OSPKE; AESKLE) and, for a state of XCR0 bits, the
+// processor supports every bit (leaf 0xD sub-leaf 0 EDX:EAX) and XCR0
+// enables every bit. XCR0 is read only once the rest holds.
 template <class View>
-StateRefusal xsave_refusal(View& view, OsState state) {
+StateRefusal enable_refusal(View& view, OsState state) {
     if (state == OsState::None) return StateRefusal::Granted;
-    if (!has(view, code::OSXSAVE)) return StateRefusal::NoOsxsave;
-    const std::uint64_t needed = os_state_xcr0(state);
+    const StateRule& rule = state_rule(state);
+    if (!has(view, rule.enabled)) return StateRefusal::NotEnabled;
+    if (rule.xcr0 == 0) return StateRefusal::Granted;
     const RegSet leaf_d = view.regs(0xD, 0);
     const std::uint64_t supported = (std::uint64_t{leaf_d[EDX]} << 32) | leaf_d[EAX];
-    if ((supported & needed) != needed) return StateRefusal::NotSupported;
-    if ((view.xcr0() & needed) != needed) return StateRefusal::Xcr0Lacks;
+    if ((supported & rule.xcr0) != rule.xcr0) return StateRefusal::NotSupported;
+    if ((view.xcr0() & rule.xcr0) != rule.xcr0) return StateRefusal::Xcr0Lacks;
     return StateRefusal::Granted;
 }
 
-// Whether the kernel's permission decides about the tiles: the processor has
-// them and XSAVE enables their state. The kernel is asked nothing otherwise.
+// Whether the kernel's permission decides about the tiles: the processor
+// reports a set that needs them and XSAVE enables their state. The kernel is
+// asked nothing otherwise.
 template <class View>
 bool tile_permission_decides(View& view) {
-    return has(view, code::AMXTile) && xsave_refusal(view, OsState::Tile) == StateRefusal::Granted;
+    bool tile_set = false;
+    for (const IsaSet& set : IsaSets)
+        if (!tile_set && state_rule(set.state).kernel_grants) tile_set = has(view, set.code);
+    return tile_set && enable_refusal(view, OsState::Tile) == StateRefusal::Granted;
 }
 
-// The one rule of a state: its XSAVE part and, for the tiles, the kernel's
-// permission.
+// The one rule of a state: enabled, supported and in XCR0 and, for the
+// tiles, the kernel's permission.
 template <class View>
 StateRefusal refusal(View& view, OsState state) {
-    const StateRefusal xsave = xsave_refusal(view, state);
-    if (xsave != StateRefusal::Granted || state != OsState::Tile) return xsave;
+    const StateRefusal enabled = enable_refusal(view, state);
+    if (enabled != StateRefusal::Granted || !state_rule(state).kernel_grants) return enabled;
     return view.tile_grantable() ? StateRefusal::Granted : StateRefusal::NoTilePermission;
 }
 
@@ -93,6 +102,36 @@ Level x8664_level(View& view) {
             level.usable = n;
     }
     return level;
+}
+
+// An AVX10 name: the version at least, the vector length where the name
+// gives one, and the AVX-512 state.
+template <class View>
+Support avx10_name_support(View& view, const Avx10Name& name) {
+    const Level version = avx10(view);
+    if (version.hardware < name.version) return {false, false};
+    if (name.vector_bits != 0 && !has(view, avx10_vector_code(name.vector_bits))) return {false, false};
+    return {true, version.usable >= name.version};
+}
+
+// A name as a program or a user checks it: a set, an x86-64 level or an
+// AVX10 name. False for a name that is none of them; out is then untouched.
+template <class View>
+bool check_name(View& view, const char* name, Support& out) {
+    if (const IsaSet* set = find_isa_set(name)) {
+        out = set_support(view, *set);
+        return true;
+    }
+    if (const int n = x8664_level_of_name(name); n > 0) {
+        const Level level = x8664_level(view);
+        out = {level.hardware >= n, level.usable >= n};
+        return true;
+    }
+    if (const Avx10Name* avx10_name = find_avx10_name(name)) {
+        out = avx10_name_support(view, *avx10_name);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace quorix::isa_rules

@@ -78,7 +78,7 @@ void QUORIX::AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSe
 template <class Processor>
 void QUORIX::ScanLeaves(Processor& processor) {
     info_count_ = 0;
-    leaf7_subleaf1_ = RegSet{};
+    for (RegSet& beside : beside_records_) beside = RegSet{};
     RegSet regs{};
     // Every execution goes into regs, which the walks then judge and append.
     auto visit = [&](std::uint32_t leaf, std::uint32_t subleaf) -> const RegSet& {
@@ -97,13 +97,16 @@ void QUORIX::ScanLeaves(Processor& processor) {
     const std::uint32_t std_end = range_end(0, lfunc_std_);
     for (std::uint32_t leaf = 1; leaf <= std_end; ++leaf) {
         AppendRecord(leaf, 0, visit(leaf, 0));
+        // Sub-leaves that hold instruction sets stay beside the records,
+        // where sub-leaf 0 EAX says they exist.
+        const std::uint32_t largest_subleaf = regs[EAX];
+        for (int k = 0; k < SubleavesBesideCount; ++k)
+            if (SubleavesBesideRecords[k].leaf == leaf && largest_subleaf >= SubleavesBesideRecords[k].subleaf)
+                beside_records_[k] = visit(leaf, SubleavesBesideRecords[k].subleaf);
         if (leaf == 0x4) {
             walk_until(leaf, ends_cache_walk);
         } else if (leaf == 0xB) {
             walk_until(leaf, ends_topology_walk);
-        } else if (leaf == 0x7) {
-            // Sub-leaf 1 holds instruction sets; it stays beside the records.
-            if (regs[EAX] >= 1) leaf7_subleaf1_ = visit(leaf, 1);
         } else if (leaf == 0xD) {
             AppendRecord(leaf, 1, visit(leaf, 1));
             for (std::uint32_t s = 2; s <= XStateLastSubleaf; ++s)
@@ -169,7 +172,9 @@ Support QUORIX::Set(const IsaSet& set) const {
 }
 
 RegSet QUORIX::SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const {
-    if (leaf == 0x7 && subleaf == 1) return leaf7_subleaf1_;
+    for (int k = 0; k < SubleavesBesideCount; ++k)
+        if (SubleavesBesideRecords[k].leaf == leaf && SubleavesBesideRecords[k].subleaf == subleaf)
+            return beside_records_[k];
     RegSet regs{};
     CopyRegs(&regs, leaf, subleaf);
     return regs;

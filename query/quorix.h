@@ -27,9 +27,10 @@ constexpr std::uint32_t MaxSubleaf = 63;
 constexpr int MaxScanExecutions =
     2 * (1 + static_cast<int>(MaxLeafOffset)) + 3 * static_cast<int>(MaxSubleaf) + 63;
 static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub-leaves");
-// Beyond the records, a refresh executes leaf 7 sub-leaf 1 for the
-// instruction sets that it reports, when leaf 7 EAX says it exists.
-constexpr int MaxRefreshExecutions = MaxScanExecutions + 1;
+// Beyond the records, a refresh executes leaf 7 sub-leaf 1 and leaf 0x1E
+// sub-leaf 1 for the instruction sets that they report, where sub-leaf 0 EAX
+// says they exist (SubleavesBesideRecords).
+constexpr int MaxRefreshExecutions = MaxScanExecutions + SubleavesBesideCount;
 
 // What a recording of a processor may hold beside its registers: the XCR0
 // that was read, and the kernel's answer for the tile data.
@@ -91,7 +92,8 @@ public:
     Support Set(const IsaSet& set) const;
     constexpr Level X8664Level() const { return x8664_level_; }
     constexpr Level AVX10() const { return avx10_; }  // the version; 0 when absent
-    // The registers the sets read: the records, and leaf 7 sub-leaf 1.
+    // The registers the sets read: the records, and leaf 7 and leaf 0x1E
+    // sub-leaf 1 (zeros where they do not exist).
     RegSet SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const;
     // XCR0 as the refresh read it; 0 when OSXSAVE is off.
     constexpr std::uint64_t XCR0() const { return xcr0_; }
@@ -122,7 +124,7 @@ private:
     std::int32_t hw_sse_ = 0;
     std::int32_t avx_ = 0;
     std::int32_t hw_avx_ = 0;
-    RegSet leaf7_subleaf1_ = {};
+    RegSet beside_records_[SubleavesBesideCount] = {};
     std::uint64_t xcr0_ = 0;
     bool tile_grantable_ = false;
     Level x8664_level_ = {};

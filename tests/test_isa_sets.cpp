@@ -13,6 +13,7 @@
 #include "isa_sets.h"
 #include "quorix.h"
 #include "quorix_direct.h"
+#include "snapshot_view.h"
 
 using namespace quorix;
 
@@ -38,13 +39,28 @@ constexpr std::uint32_t Sub1EaxAvxVnni = Bit(4);
 
 constexpr std::uint64_t XcrAvx = 0x7, XcrAvx512 = 0xE7, XcrTiles = 0x60000, XcrApx = 0x80000;
 
+// Leaf 7 ECX: PKU, OSPKE, KL; leaf 0x19 EBX: AESKLE, WIDE_KL.
+constexpr std::uint32_t Leaf7EcxPku = Bit(3), Leaf7EcxOspke = Bit(4), Leaf7EcxKl = Bit(23);
+constexpr std::uint32_t Leaf19EbxAeskle = Bit(0), Leaf19EbxWidekl = Bit(2);
+// Leaf 1 ECX XSAVE; leaf 0xD sub-leaf 1 EAX XSAVEOPT, XSAVEC; leaf 0x1E
+// sub-leaf 1 EAX AMX-FP8, AMX-AVX512; 0x80000001 ECX LWP; 0x80000008 EBX
+// CLZERO; leaf 0x14 EBX PTWRITE.
+constexpr std::uint32_t Leaf1EcxXsave = Bit(26), LeafD1EaxXsaveoptXsavec = Bit(0) | Bit(1);
+constexpr std::uint32_t Sub1eEaxFp8 = Bit(4), Sub1eEaxAvx512 = Bit(7);
+constexpr std::uint32_t Ext1EcxLwp = Bit(15), Ext8EbxClzero = Bit(0), Leaf14EbxPtwrite = Bit(4);
+
+constexpr std::uint64_t XcrLwp = std::uint64_t{1} << 62;
+
 // An x86-64-v4 processor with every state enabled, which each case varies.
 struct Processor {
     std::uint32_t largest = 0x24;
     std::uint32_t leaf1_ecx = Leaf1EcxV3, leaf1_edx = Leaf1EdxBaseline;
-    std::uint32_t leaf7_eax = 1, leaf7_ebx = Leaf7EbxV4, leaf7_edx = 0;
+    std::uint32_t leaf7_eax = 1, leaf7_ebx = Leaf7EbxV4, leaf7_ecx = 0, leaf7_edx = 0;
     std::uint32_t sub1_eax = 0, sub1_edx = 0;
+    std::uint32_t leafd1_eax = 0, leaf14_ebx = 0, leaf19_ebx = 0;
+    std::uint32_t leaf1e_eax = 1, sub1e_eax = 0;
     std::uint32_t leaf24_ebx = 0;
+    std::uint32_t largest_ext = 0x80000008, ext1_ecx = Ext1EcxLahfLzcnt, ext8_ebx = 0;
     std::uint64_t xcr0 = XcrAvx512;
     std::uint64_t supported = 0;  // leaf 0xD EDX:EAX; 0 for what XCR0 holds
     bool tiles_grantable = true;
@@ -76,13 +92,19 @@ fake::Cpu& install(const Processor& p) {
     fake::Cpu& cpu = fake::install();
     cpu.set(0, fake::vendor_leaf(p.largest, "GenuineIntel"));
     cpu.set(1, {0x000806F8, 0, p.leaf1_ecx, p.leaf1_edx});
-    cpu.set(7, 0, {p.leaf7_eax, p.leaf7_ebx, 0, p.leaf7_edx});
+    cpu.set(7, 0, {p.leaf7_eax, p.leaf7_ebx, p.leaf7_ecx, p.leaf7_edx});
     cpu.set(7, 1, {p.sub1_eax, 0, 0, p.sub1_edx});
     const std::uint64_t supported = p.supported != 0 ? p.supported : p.xcr0;
     cpu.set(0xD, 0, {static_cast<std::uint32_t>(supported), 0, 0, static_cast<std::uint32_t>(supported >> 32)});
+    cpu.set(0xD, 1, {p.leafd1_eax, 0, 0, 0});
+    cpu.set(0x14, 0, {0, p.leaf14_ebx, 0, 0});
+    cpu.set(0x19, 0, {0, p.leaf19_ebx, 0, 0});
+    cpu.set(0x1E, 0, {p.leaf1e_eax, 0, 0, 0});
+    cpu.set(0x1E, 1, {p.sub1e_eax, 0, 0, 0});
     cpu.set(0x24, 0, {0, p.leaf24_ebx, 0, 0});
-    cpu.set(0x80000000, {0x80000008, 0, 0, 0});
-    cpu.set(0x80000001, {0, 0, Ext1EcxLahfLzcnt, Ext1EdxLm});
+    cpu.set(0x80000000, {p.largest_ext, 0, 0, 0});
+    cpu.set(0x80000001, {0, 0, p.ext1_ecx, Ext1EdxLm});
+    cpu.set(0x80000008, {0, p.ext8_ebx, 0, 0});
     cpu.xcr0 = p.xcr0;
     cpu.tile_grantable = p.tiles_grantable;
     return cpu;
@@ -139,6 +161,50 @@ const Case Cases[] = {
     {"sub-leaf 1 present", V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni), {{4, 4}, {0, 0}, {{"avxvnni", Usable}}}},
     {"largest leaf 6: leaf 7 and leaf 0xD read as zeros", V4.with(&Processor::largest, 6), {{2, 2}, {0, 0},
         {{"avx2", Absent}, {"bmi", Absent}, {"avx", Refused}}, {1, 0}}},
+    // The baseline's own sets, and the 64-bit build's MMX: the hardware bit.
+    {"the baseline's sets", V4, {{4, 4}, {0, 0},
+        {{"lm", Usable}, {"cmov", Usable}, {"cmpxchg8b", Usable}, {"fxsave", Usable}, {"mmx", Usable},
+         {"cmpxchg16b", Usable}, {"lahf_lm", Usable}, {"abm", Usable}, {"lzcnt", Usable}, {"osxsave", Usable},
+         {"x86-64-v2", Usable}, {"x86-64-v4", Usable}, {"3dnow", Absent}}}},
+    {"protection keys enabled", V4.with(&Processor::leaf7_ecx, Leaf7EcxPku | Leaf7EcxOspke), {{4, 4}, {0, 0},
+        {{"pku", Usable}}}},
+    {"protection keys, CR4.PKE clear", V4.with(&Processor::leaf7_ecx, Leaf7EcxPku), {{4, 4}, {0, 0},
+        {{"pku", Refused}}}},
+    {"Key Locker enabled", V4.with(&Processor::leaf7_ecx, Leaf7EcxKl).with(&Processor::leaf19_ebx, Leaf19EbxAeskle | Leaf19EbxWidekl),
+     {{4, 4}, {0, 0}, {{"kl", Usable}, {"aeskle", Usable}, {"widekl", Usable}}}},
+    {"Key Locker, CR4.KL clear", V4.with(&Processor::leaf7_ecx, Leaf7EcxKl).with(&Processor::leaf19_ebx, Leaf19EbxWidekl),
+     {{4, 4}, {0, 0}, {{"kl", Refused}, {"aeskle", Absent}, {"widekl", Refused}}}},
+    {"Key Locker above the largest leaf", V4.with(&Processor::largest, 0x14).with(&Processor::leaf7_ecx, Leaf7EcxKl).with(&Processor::leaf19_ebx, Leaf19EbxAeskle),
+     {{4, 4}, {0, 0}, {{"kl", Refused}, {"aeskle", Absent}}}},
+    {"XSAVE and its sub-leaf 1", V4.with(&Processor::leaf1_ecx, Leaf1EcxV3 | Leaf1EcxXsave).with(&Processor::leafd1_eax, LeafD1EaxXsaveoptXsavec),
+     {{4, 4}, {0, 0}, {{"xsave", Usable}, {"xsaveopt", Usable}, {"xsavec", Usable}, {"xsaves", Absent}}}},
+    {"XSAVE without OSXSAVE",
+     V4.with(&Processor::leaf1_ecx, (Leaf1EcxV3 | Leaf1EcxXsave) & ~Osxsave).with(&Processor::leafd1_eax, LeafD1EaxXsaveoptXsavec),
+     {{2, 2}, {0, 0}, {{"xsave", Refused}, {"xsavec", Refused}, {"osxsave", Absent}}, {2, 0}}},
+    {"LWP with its XCR0 bit", V4.with(&Processor::ext1_ecx, Ext1EcxLahfLzcnt | Ext1EcxLwp).with_xcr0(XcrAvx512 | XcrLwp),
+     {{4, 4}, {0, 0}, {{"lwp", Usable}}}},
+    {"LWP without it", V4.with(&Processor::ext1_ecx, Ext1EcxLahfLzcnt | Ext1EcxLwp), {{4, 4}, {0, 0}, {{"lwp", Refused}}}},
+    {"leaf 0x1E sub-leaf 1", V4.with(&Processor::sub1e_eax, Sub1eEaxFp8 | Sub1eEaxAvx512).with_xcr0(XcrAvx512 | XcrTiles),
+     {{4, 4}, {0, 0}, {{"amx-fp8", Usable}, {"amx-avx512", Usable}, {"amx-tf32", Absent}}}},
+    {"AMX-AVX512 needs the AVX-512 state too",
+     V4.with(&Processor::sub1e_eax, Sub1eEaxFp8 | Sub1eEaxAvx512).with_xcr0(XcrAvx | XcrTiles),
+     {{4, 3}, {0, 0}, {{"amx-fp8", Usable}, {"amx-avx512", Refused}}}},
+    {"leaf 0x1E EAX 0: sub-leaf 1 does not exist",
+     V4.with(&Processor::leaf1e_eax, 0).with(&Processor::sub1e_eax, Sub1eEaxFp8).with_xcr0(XcrAvx512 | XcrTiles),
+     {{4, 4}, {0, 0}, {{"amx-fp8", Absent}}}},
+    {"leaves 0x14 and 0x80000008", V4.with(&Processor::leaf14_ebx, Leaf14EbxPtwrite).with(&Processor::ext8_ebx, Ext8EbxClzero),
+     {{4, 4}, {0, 0}, {{"ptwrite", Usable}, {"clzero", Usable}, {"wbnoinvd", Absent}}}},
+    {"largest extended leaf 0x80000001: 0x80000008 reads as zeros",
+     V4.with(&Processor::largest_ext, 0x80000001).with(&Processor::ext8_ebx, Ext8EbxClzero),
+     {{4, 4}, {0, 0}, {{"clzero", Absent}, {"lm", Usable}}}},
+    // AVX10 by name: the version, the vector lengths of GCC 14's names.
+    {"AVX10.2 by name", V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 0x00070002), {{4, 4}, {2, 2},
+        {{"avx10.1", Usable}, {"avx10.2", Usable}, {"avx10.1-256", Usable}, {"avx10.1-512", Usable}}}},
+    {"AVX10.1 of 256 bits by name", V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 0x00030001),
+     {{4, 4}, {1, 1}, {{"avx10.1", Usable}, {"avx10.2", Absent}, {"avx10.1-256", Usable}, {"avx10.1-512", Absent}}}},
+    {"AVX10 by name without the AVX-512 state",
+     V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 0x00070001).with_xcr0(XcrAvx),
+     {{4, 3}, {1, 0}, {{"avx10.1", Refused}, {"avx10.1-512", Refused}, {"x86-64-v4", Refused}, {"x86-64-v3", Usable}}}},
 };
 
 // One processor seen three ways; each answers every expectation.
@@ -149,14 +215,15 @@ void expect_case(const Case& c) {
     refreshed.Refresh();
 
     std::vector<InfoRecord> records(refreshed.Info, refreshed.Info + refreshed.InfoCount());
-    records.push_back({7, 1, refreshed.SetRegs(7, 1)});
+    for (const LeafKey& beside : SubleavesBesideRecords)
+        records.push_back({beside.leaf, beside.subleaf, refreshed.SetRegs(beside.leaf, beside.subleaf)});
     QUORIX recorded;
     recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
 
     for (const QUORIX* q : {&refreshed, &recorded}) {
         const bool live = q == &refreshed;
         SCOPED_TRACE(live ? "refreshed" : "recorded");
-        // A recorded processor's XCR0 is its leaf 0xD mask, which the fake
+        // A recorded processor's XCR0 is its leaf 0xD mask, EDX:EAX, which the fake
         // sets to XCR0 unless the case says otherwise, and its kernel grants
         // the tiles.
         if (!live && (!c.cpu.tiles_grantable || c.cpu.largest < 0xD ||
@@ -172,10 +239,16 @@ void expect_case(const Case& c) {
         EXPECT_EQ(q->DetectAVX(&detected_hw), c.want.avx.usable);
         EXPECT_EQ(detected_hw, c.want.avx.hardware);
         EXPECT_EQ(q->Set(*find_isa_set("avx")).usable, c.want.avx.usable > 0);
+        SnapshotView view{*q};
         for (const auto& [name, want] : c.want.sets) {
-            const Support got = q->Set(*find_isa_set(name));
+            Support got{};
+            ASSERT_TRUE(isa_rules::check_name(view, name, got)) << name;
             EXPECT_EQ(got.hardware, want.hardware) << name;
             EXPECT_EQ(got.usable, want.usable) << name;
+            if (const IsaSet* set = find_isa_set(name)) {
+                EXPECT_EQ(q->Set(*set).hardware, want.hardware) << name;
+                EXPECT_EQ(q->Set(*set).usable, want.usable) << name;
+            }
         }
     }
 
@@ -230,10 +303,31 @@ TEST(IsaSets, DirectFunctionsExecuteTheFewestLeaves) {
         {"avxvnni", 5},  // 0, 7 (its EAX), 7.1, 1, 0xD
         {"lzcnt", 2},    // 0x80000000, 0x80000001
         {"xop", 2},      // 0x80000000, 0x80000001: the hardware does not report it
+        {"xsave", 2},    // 0, 1 (OSXSAVE too; XCR0 is not read)
+        {"xsavec", 3},   // 0, 0xD.1, 1
+        {"pku", 2},      // 0, 7 (OSPKE too)
+        {"kl", 3},       // 0, 7, 0x19
+        {"amx-fp8", 5},  // 0, 0x1E (its EAX), 0x1E.1, 1, 0xD
+        {"clzero", 2},   // 0x80000000, 0x80000008
+        {"ptwrite", 2},  // 0, 0x14
+        {"x86-64-v3", 6},
+        {"avx10.1", 6},  // 0, 7, 7.1, 0x24, 1, 0xD
     };
+    const Processor all = V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni)
+                              .with(&Processor::leaf1_ecx, Leaf1EcxV3 | Leaf1EcxXsave)
+                              .with(&Processor::leafd1_eax, LeafD1EaxXsaveoptXsavec)
+                              .with(&Processor::leaf7_ecx, Leaf7EcxPku | Leaf7EcxOspke | Leaf7EcxKl)
+                              .with(&Processor::leaf19_ebx, Leaf19EbxAeskle)
+                              .with(&Processor::sub1e_eax, Sub1eEaxFp8)
+                              .with(&Processor::sub1_edx, Sub1EdxAvx10)
+                              .with(&Processor::leaf24_ebx, 1)
+                              .with(&Processor::leaf14_ebx, Leaf14EbxPtwrite)
+                              .with(&Processor::ext8_ebx, Ext8EbxClzero)
+                              .with_xcr0(XcrAvx512 | XcrTiles);
     for (const Count& c : counts) {
-        fake::Cpu& cpu = install(V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni));
-        isa_set_usable(c.name, nullptr);
+        fake::Cpu& cpu = install(all);
+        // All usable but xop, which the hardware does not report.
+        EXPECT_EQ(isa_set_usable(c.name, nullptr), std::string(c.name) == "xop" ? 0 : 1) << c.name;
         EXPECT_EQ(cpu.total(), c.executions) << c.name;
         for (const auto& [key, n] : cpu.executions) EXPECT_EQ(n, 1) << c.name;
     }
@@ -294,11 +388,27 @@ TEST(IsaSets, RefreshExecutesLeaf7Subleaf1BesideTheRecords) {
 }
 
 TEST(IsaSets, LookupByName) {
-    EXPECT_EQ(isa_set_usable("no-such-set", nullptr), -1);
+    install(V4);
+    for (const char* unknown : {"no-such-set", "AVX2", "avx10", "avx10.3", "x86-64-v1", "sse4", "", "avx2 "}) {
+        std::int32_t hw = 7;
+        EXPECT_EQ(isa_set_usable(unknown, &hw), -1) << unknown;  // GCC's names are lower case
+        EXPECT_EQ(hw, 7) << unknown;
+        EXPECT_FALSE(known_check_name(unknown)) << unknown;
+    }
     EXPECT_EQ(isa_set_usable(nullptr, nullptr), -1);
-    std::int32_t hw = 7;
-    EXPECT_EQ(isa_set_usable("AVX2", &hw), -1);  // GCC's names are lower case
-    EXPECT_EQ(hw, 7);
+    // Every name the checks answer, the C function answers too.
+    int names = 0;
+    auto answers = [&](const char* name) {
+        std::int32_t hw = -1;
+        EXPECT_GE(isa_set_usable(name, &hw), 0) << name;
+        EXPECT_TRUE(hw == 0 || hw == 1) << name;
+        EXPECT_TRUE(known_check_name(name)) << name;
+        ++names;
+    };
+    for (const IsaSet& set : IsaSets) answers(set.name);
+    for (int n = 1; n <= MaxX8664Level; ++n) answers(X8664LevelName[n]);
+    for (const Avx10Name& name : Avx10Names) answers(name.name);
+    EXPECT_EQ(names, CheckNameCount);
     for (const IsaSet& set : IsaSets) EXPECT_EQ(find_isa_set(set.name), &set);
     EXPECT_EQ(x8664_level_of_name("x86-64"), 1);
     EXPECT_EQ(x8664_level_of_name("x86-64-v4"), 4);
@@ -311,10 +421,12 @@ struct StateView {
     std::uint32_t leaf1_ecx;
     std::uint64_t supported, xcr0_value;
     bool tiles;
+    std::uint32_t leaf7_ecx = 0;
     int xcr0_reads = 0;
 
     RegSet regs(std::uint32_t leaf, std::uint32_t) const {
         if (leaf == 1) return {0, 0, leaf1_ecx, 0};
+        if (leaf == 7) return {0, 0, leaf7_ecx, 0};
         if (leaf == 0xD) return {static_cast<std::uint32_t>(supported), 0, 0, static_cast<std::uint32_t>(supported >> 32)};
         return {};
     }
@@ -335,13 +447,19 @@ TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
     const std::uint64_t All = ~0ull;
     RefusalCase cases[] = {
         {OsState::None, {0, 0, 0, false}, StateRefusal::Granted, 0},
-        {OsState::Avx, {0, All, All, true}, StateRefusal::NoOsxsave, 0},
+        {OsState::Avx, {0, All, All, true}, StateRefusal::NotEnabled, 0},
         {OsState::Avx, {Osxsave, 0x3, All, true}, StateRefusal::NotSupported, 0},
         {OsState::Avx512, {Osxsave, All, XcrAvx, true}, StateRefusal::Xcr0Lacks, 1},
         {OsState::Tile, {Osxsave, All, XcrTiles, false}, StateRefusal::NoTilePermission, 1},
         {OsState::Tile, {Osxsave, All, 0x40000, false}, StateRefusal::Xcr0Lacks, 1},
         {OsState::Apx, {Osxsave, XcrApx, XcrApx, false}, StateRefusal::Granted, 1},
         {OsState::Apx, {Osxsave, std::uint64_t{1} << 32, All, false}, StateRefusal::NotSupported, 0},
+        {OsState::ProtectionKeys, {Osxsave, All, All, true}, StateRefusal::NotEnabled, 0},
+        {OsState::ProtectionKeys, {0, 0, 0, false, Leaf7EcxOspke}, StateRefusal::Granted, 0},
+        {OsState::Xsave, {Osxsave, 0, 0, false}, StateRefusal::Granted, 0},
+        {OsState::Lwp, {Osxsave, All, XcrAvx512, true}, StateRefusal::Xcr0Lacks, 1},
+        {OsState::TileAvx512, {Osxsave, All, XcrTiles | XcrAvx, true}, StateRefusal::Xcr0Lacks, 1},
+        {OsState::TileAvx512, {Osxsave, All, XcrTiles | XcrAvx512, false}, StateRefusal::NoTilePermission, 1},
     };
     for (RefusalCase& c : cases) {
         EXPECT_EQ(isa_rules::refusal(c.view, c.state), c.want) << os_state_family(c.state);

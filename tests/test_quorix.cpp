@@ -105,7 +105,8 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     cpu.any_subleaf[4] = Data;
     cpu.any_subleaf[0xB] = {1, 1, 0, 0};
     cpu.any_subleaf[0x8000001D] = Data;
-    cpu.any_subleaf[7] = {0xFFFFFFFF, 0, 0, 0};  // leaf 7 EAX: its largest sub-leaf
+    cpu.any_subleaf[7] = {0xFFFFFFFF, 0, 0, 0};     // leaf 7 EAX: its largest sub-leaf
+    cpu.any_subleaf[0x1E] = {0xFFFFFFFF, 0, 0, 0};  // and leaf 0x1E's
     const QUORIX q = refreshed();
     EXPECT_EQ(q.LFuncStd(), 0xFFFFFFFFu);
     EXPECT_EQ(q.LFuncExt(), 0xFFFFFFFFu);
@@ -118,12 +119,14 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     EXPECT_EQ(cpu.count(4, MaxSubleaf + 1), 0);
     EXPECT_EQ(cpu.count(0x8000001D, MaxSubleaf + 1), 0);
     // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63,
-    // then leaf 7 sub-leaf 1 beside the records (and no sub-leaf above it): the
-    // most that any processor can draw from a refresh.
-    EXPECT_EQ(cpu.count(7, 1), 1);
-    EXPECT_EQ(cpu.count(7, 2), 0);
+    // then sub-leaf 1 of leaves 7 and 0x1E beside the records (and no sub-leaf
+    // above it): the most that any processor can draw from a refresh.
+    for (std::uint32_t leaf : {0x7u, 0x1Eu}) {
+        EXPECT_EQ(cpu.count(leaf, 1), 1);
+        EXPECT_EQ(cpu.count(leaf, 2), 0);
+    }
     EXPECT_EQ(cpu.total(), MaxRefreshExecutions);
-    EXPECT_EQ(MaxRefreshExecutions, MaxScanExecutions + 1);
+    EXPECT_EQ(MaxRefreshExecutions, MaxScanExecutions + 2);
 }
 
 TEST(Scan, MoreThanCapacityKeepsTheFirstInScanOrder) {

@@ -3,16 +3,31 @@
 # under qemu-user processor models old to new, with knobs that take features
 # and state away:
 #   - GCC's __builtin_cpu_supports, in a small C program built here by GCC
-#     from every set and level name of quorix that this GCC knows (it is never
-#     linked to QUORIX);
+#     from every name that this GCC takes (it is never linked to QUORIX);
 #   - glibc's loader, whose --help marks each x86-64 level it would search
 #     "x86-64-vN (supported, searched)".
-# Every usable answer must agree. Prints "N configurations x M names agree".
+# GCC's names are found in GCC itself: the words and the -m options in its
+# compiler's strings, and quorix's own names, each that __builtin_cpu_supports
+# takes (an unknown name is a compile error). quorix --check and the C function
+# isa_set_usable must take every one, and in every configuration GCC, the
+# snapshot (quorix --json) and isa_set_usable must agree on each. Prints
+# "N configurations x M names agree".
 #
-# usage: peers.sh QUORIX
+# Where the two may differ by design, and no configuration here shows it:
+#   - xsave, xsaveopt, xsavec, xsaves: GCC answers the bit; quorix also wants
+#     OSXSAVE, without which the XSAVE instructions fault;
+#   - lwp: GCC answers the bit; quorix also wants XCR0 bit 62, the LWP state
+#     (which Linux never enables);
+#   - the amx sets: GCC reads XCR0 only; quorix, on Linux, also the kernel's
+#     permission to grant the tile data;
+#   - a Hygon processor: GCC 12 answers 0 for every name (checked below).
+# Under qemu max, PKU is reported without OSPKE: GCC's pku answers 0 there as
+# quorix's does, for the same reason (RDPKRU faults unless CR4.PKE is set).
+#
+# usage: peers.sh QUORIX DIRECT_NAMES
 set -euo pipefail
-(($# == 1)) || { echo "usage: peers.sh QUORIX" >&2; exit 3; }
-quorix=$1
+(($# == 2)) || { echo "usage: peers.sh QUORIX DIRECT_NAMES" >&2; exit 3; }
+quorix=$1 direct=$2
 loader=/lib64/ld-linux-x86-64.so.2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../programs/targets.sh"
@@ -35,13 +50,35 @@ models=(
   max,-xsave
 )
 
-# The names GCC knows, each tried alone; GCC rejects an unknown one.
-python3 -c 'import json,sys; d=json.load(sys.stdin); print("\n".join(list(d["sets"]) + ["x86-64","x86-64-v2","x86-64-v3","x86-64-v4"]))' \
-  < <("$quorix" --json) > "$tmp/names"
+# The candidates, then one compilation: the names on lines without an error
+# are those GCC takes.
+cc1=$(gcc -print-prog-name=cc1)
+{
+  strings -n 2 "$cc1" | grep -E '^[a-z0-9][a-z0-9._-]*$' || true
+  strings -n 3 "$cc1" | sed -n 's/^-m\([a-z0-9][a-z0-9._-]*\)$/\1/p'
+  "$quorix" --json | python3 -c 'import json,sys; d=json.load(sys.stdin); print("\n".join(list(d["sets"]) + ["x86-64","x86-64-v2","x86-64-v3","x86-64-v4"]))'
+} | sort -u > "$tmp/candidates"
+awk '{ printf "int f%d(void) { return __builtin_cpu_supports(\"%s\"); }\n", NR, $0 }' "$tmp/candidates" > "$tmp/try.c"
+gcc -fsyntax-only -fmax-errors=0 -fno-diagnostics-show-caret "$tmp/try.c" 2> "$tmp/rejected" || true
+awk -F: 'NR == FNR { if ($0 ~ / error: /) rejected[$2] = 1; next } !(FNR in rejected)' \
+  "$tmp/rejected" "$tmp/candidates" > "$tmp/known"
+grep -qx avx2 "$tmp/known" && grep -qx x86-64-v3 "$tmp/known" ||
+  { echo "FAIL: found no names that GCC takes"; exit 1; }
+
+failures=0
+# Every name GCC takes, quorix and isa_set_usable take too.
 while read -r name; do
-  printf 'int f(void) { return __builtin_cpu_supports("%s"); }\n' "$name" > "$tmp/try.c"
-  gcc -c "$tmp/try.c" -o "$tmp/try.o" 2>/dev/null && echo "$name"
-done < "$tmp/names" > "$tmp/known"
+  status=0
+  "$quorix" --check "$name" > /dev/null 2>&1 || status=$?
+  ((status <= 1)) || { echo "FAIL: quorix --check $name: exit $status, and GCC takes $name"; failures=$((failures + 1)); }
+done < "$tmp/known"
+# shellcheck disable=SC2046  # one argument per name
+"$direct" $(cat "$tmp/known") > "$tmp/direct_names"
+if grep ' unknown$' "$tmp/direct_names"; then
+  echo "FAIL: isa_set_usable does not take the names above, which GCC takes"
+  failures=$((failures + 1))
+fi
+
 {
   echo '#include <stdio.h>'
   echo 'int main(void) {'
@@ -54,12 +91,13 @@ done < "$tmp/names" > "$tmp/known"
 } > "$tmp/gcc_supports.c"
 gcc -O2 -static "$tmp/gcc_supports.c" -o "$tmp/gcc_supports"
 
-# quorix's answer for every known name: 1 usable, 0 not.
+# The snapshot's answer for every known name that its JSON holds (a set or a
+# level): 1 usable, 0 not.
 quorix_answers() {
   python3 "$here/usable_names.py" "$tmp/known"
 }
 
-failures=0 configurations=0
+configurations=0
 # GCC 12's __builtin_cpu_supports reads the features of Intel and AMD
 # processors only: on a Hygon it answers 0 for every name.
 gcc_knows_vendor() { "$@" "$quorix" --json | grep -cE '"vendor": "(GenuineIntel|AuthenticAMD)"' >/dev/null; }
@@ -69,17 +107,23 @@ check() {
   local run=("$@")
   "${run[@]}" "$tmp/gcc_supports" > "$tmp/gcc.txt" 2>/dev/null
   "${run[@]}" "$quorix" --json 2>/dev/null | quorix_answers > "$tmp/quorix.txt"
+  # shellcheck disable=SC2046
+  "${run[@]}" "$direct" $(cat "$tmp/known") > "$tmp/direct.txt" 2>/dev/null
   if ! gcc_knows_vendor "${run[@]}" 2>/dev/null; then
-    echo "$label: GCC does not know this vendor; only the loader is compared"
-    cp "$tmp/quorix.txt" "$tmp/gcc.txt"
+    echo "$label: GCC does not know this vendor; quorix is compared with itself and the loader"
+    cp "$tmp/direct.txt" "$tmp/gcc.txt"
   fi
   # The loader's levels, as the same lines.
   "${run[@]}" "$loader" --help 2>/dev/null |
     awk '/^  x86-64-v[234]/ { print "loader:" $1, ($0 ~ /supported/) ? 1 : 0 }' > "$tmp/loader.txt"
   grep -c . "$tmp/loader.txt" >/dev/null || { echo "FAIL $label: the loader listed no levels"; failures=$((failures + 1)); }
   sed 's/^loader://' "$tmp/loader.txt" > "$tmp/loader_levels.txt"
-  if ! diff <(sort "$tmp/gcc.txt") <(sort "$tmp/quorix.txt") > "$tmp/diff"; then
-    echo "FAIL $label: quorix and GCC disagree (< GCC, > quorix):"; cat "$tmp/diff"
+  if ! diff <(sort "$tmp/gcc.txt") <(sort "$tmp/direct.txt") > "$tmp/diff"; then
+    echo "FAIL $label: isa_set_usable and GCC disagree (< GCC, > isa_set_usable):"; cat "$tmp/diff"
+    failures=$((failures + 1))
+  fi
+  if ! diff <(sort "$tmp/quorix.txt") <(join <(sort "$tmp/quorix.txt" | cut -d' ' -f1) <(sort "$tmp/gcc.txt")) > "$tmp/diff"; then
+    echo "FAIL $label: quorix --json and GCC disagree (< quorix, > GCC):"; cat "$tmp/diff"
     failures=$((failures + 1))
   fi
   if ! diff <(sort "$tmp/loader_levels.txt") <(grep '^x86-64-v' "$tmp/quorix.txt" | sort) > "$tmp/diff"; then
@@ -98,4 +142,6 @@ else
 fi
 echo "$configurations configurations x $(grep -c . "$tmp/known") names agree with GCC's" \
   "__builtin_cpu_supports, and the x86-64 levels with glibc's loader; $failures failures"
+echo "quorix's names that this GCC does not take: $(comm -23 <(python3 -c 'import json,sys; print("\n".join(json.load(sys.stdin)["sets"]))' \
+  < <("$quorix" --json) | sort) <(sort "$tmp/known") | tr '\n' ' ')"
 ((failures == 0))

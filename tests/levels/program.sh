@@ -35,6 +35,9 @@ bad_calls=(
   "--check avx2 --json|--json and --check exclude each other"
   "--json --json|--json given twice"
   "--check avx2 --check sse2|--check given twice"
+  "--verbose|--verbose goes with --check"
+  "--json -v|--verbose goes with --check"
+  "-v --check|--check needs at least one name"
   "--file|--file needs a file name"
   "-f|-f needs a file name"
   "--file /nonexistent/dump.txt|/nonexistent/dump.txt: cannot open"
@@ -98,7 +101,7 @@ for key in ("level", "avx10"):
     assert set(doc[key]) == {"hardware", "usable"}
     assert 0 <= doc[key]["usable"] <= doc[key]["hardware"]
 assert doc["level"]["hardware"] <= 4
-assert len(doc["sets"]) >= 53
+assert len(doc["sets"]) >= 115
 for name, s in doc["sets"].items():
     assert set(s) == {"hardware", "usable"} and isinstance(s["usable"], bool)
     assert s["hardware"] or not s["usable"], name
@@ -138,7 +141,27 @@ for n, lv in (("x86-64", 1), ("x86-64-v2", 2), ("x86-64-v3", 3), ("x86-64-v4", 4
   if [[ -n $usable_name && -n $unusable_name ]]; then
     "${run[@]}" "$quorix" --check "$usable_name" "$unusable_name"
     [[ $? == 1 ]] || fail "$where: quorix --check $usable_name $unusable_name: not 1"
+    # --verbose: one line on standard error for each name that is not usable,
+    # the name first; the same exit status, and nothing on standard output.
+    for call in "--check -v $usable_name $unusable_name" "-v --check $unusable_name $usable_name" \
+                "--check $unusable_name $usable_name --verbose"; do
+      # shellcheck disable=SC2086
+      "${run[@]}" "$quorix" $call > "$tmp/out" 2> "$tmp/err"
+      status=$?
+      [[ $status == 1 && ! -s $tmp/out ]] || fail "$where: quorix $call: exit $status or standard output"
+      [[ $(wc -l < "$tmp/err") == 1 ]] && grep -q "^$unusable_name: the processor " "$tmp/err" ||
+        fail "$where: quorix $call: $(cat "$tmp/err")"
+    done
   fi
+  "${run[@]}" "$quorix" --check --verbose x86-64 "$usable_name" > "$tmp/out" 2>&1 ||
+    fail "$where: quorix --check --verbose x86-64: exit $?"
+  [[ -s $tmp/out ]] && fail "$where: quorix --check --verbose x86-64 $usable_name printed something"
+  # The AVX10 names are checked as GCC names them.
+  for name in avx10.1 avx10.1-256 avx10.1-512 avx10.2; do
+    "${run[@]}" "$quorix" --check "$name" > /dev/null 2>&1
+    status=$?
+    ((status <= 1)) || fail "$where: quorix --check $name: exit $status"
+  done
 
   # The summary names the vendor and brand that the JSON names.
   "${run[@]}" "$quorix" > "$tmp/summary" || fail "$where: quorix: exit $?"
@@ -183,6 +206,17 @@ sapphire=$fixtures/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt
 k8=$fixtures/AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt
 "$quorix" --file "$sapphire" --check x86-64-v4 amx-tile avx512fp16 || fail "Sapphire Rapids: v4 and AMX"
 "$quorix" --check x86-64 --file "$k8" || fail "K8: the baseline"
+# Why a recorded processor cannot: its own flags and registers.
+"$quorix" --file "$sapphire" --check -v avx10.1 pku avx512f x86-64-v3 amx-fp8 2> "$tmp/err"
+[[ $? == 1 ]] || fail "Sapphire Rapids: AVX10 and protection keys are not usable"
+diff - "$tmp/err" <<'EOF' || fail "Sapphire Rapids: the reasons"
+avx10.1: the processor reports no AVX10 (CPUID leaf 0x7 sub-leaf 1 EDX bit 19, version in CPUID leaf 0x24)
+pku: the processor reports it, but the operating system has not enabled protection keys: OSPKE is 0
+amx-fp8: the processor does not report it (CPUID leaf 0x1E sub-leaf 1 EAX bit 4)
+EOF
+"$quorix" --file "$k8" --check --verbose x86-64-v2 2> "$tmp/err"
+grep -qx "x86-64-v2: the processor is x86-64, it lacks cmpxchg16b lahf_lm popcnt sse3 ssse3 sse4.1 sse4.2" "$tmp/err" ||
+  fail "K8: why not x86-64-v2: $(cat "$tmp/err")"
 "$quorix" --file "$k8" --check x86-64-v2
 [[ $? == 1 ]] || fail "K8: x86-64-v2 is not usable"
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fake_cpu.h"
 #include "line_block.h"
@@ -29,24 +30,30 @@ constexpr std::uint32_t bits(std::initializer_list<unsigned> numbers) {
 }
 
 // Leaf 1 ECX: SSE3, PCLMULQDQ, SSSE3, FMA, CX16, SSE4.1, SSE4.2, MOVBE,
-// POPCNT, AES, OSXSAVE, AVX, F16C; EDX: FPU, CX8, CMOV, MMX, FXSR, SSE, SSE2.
-constexpr std::uint32_t Leaf1Ecx = bits({0, 1, 9, 12, 13, 19, 20, 22, 23, 25, 27, 28, 29});
+// POPCNT, AES, XSAVE, OSXSAVE, AVX, F16C; EDX: FPU, CX8, CMOV, MMX, FXSR, SSE,
+// SSE2.
+constexpr std::uint32_t Leaf1Ecx = bits({0, 1, 9, 12, 13, 19, 20, 22, 23, 25, 26, 27, 28, 29});
 constexpr std::uint32_t Leaf1Edx = bits({0, 8, 15, 23, 24, 25, 26});
-// Leaf 7: BMI1, AVX2, BMI2, AVX512F/DQ/CD/BW/VL; EDX AMX-BF16, -TILE, -INT8.
+// Leaf 7: BMI1, AVX2, BMI2, AVX512F/DQ/CD/BW/VL; ECX PKU; EDX AMX-BF16,
+// -TILE, -INT8.
 constexpr std::uint32_t Leaf7Ebx = (1u << 3) | (1u << 5) | (1u << 8) | (1u << 16) | (1u << 17) |
                                    (1u << 28) | (1u << 30) | (1u << 31);
+constexpr std::uint32_t Leaf7Ecx = 1u << 3;
 constexpr std::uint32_t Leaf7Edx = (1u << 22) | (1u << 24) | (1u << 25);
+// Leaf 0x24 EBX: AVX10.1 with vectors of 128, 256 and 512 bits.
+constexpr std::uint32_t Avx10Ebx = 0x00070001;
 
 // A server processor whose system enables AVX but neither AVX-512 nor the
-// tiles, with AVX10.1 and a brand that the summary and JSON must escape.
+// tiles nor protection keys, with AVX10.1 and a brand that the summary and
+// JSON must escape.
 fake::Cpu& server(std::uint64_t xcr0, bool tiles_grantable = true) {
     fake::Cpu& cpu = fake::install();
     cpu.set(0, fake::vendor_leaf(0x24, "GenuineIntel"));
     cpu.set(1, {0x000A06D1, 0, Leaf1Ecx, Leaf1Edx});
-    cpu.set(7, 0, {1, Leaf7Ebx, 0, Leaf7Edx});
+    cpu.set(7, 0, {1, Leaf7Ebx, Leaf7Ecx, Leaf7Edx});
     cpu.set(7, 1, {0, 0, 0, 1u << 19});
     cpu.set(0xD, 0, {0x000602E7, 0, 0, 0});
-    cpu.set(0x24, 0, {0, 0x00070001, 0, 0});
+    cpu.set(0x24, 0, {0, Avx10Ebx, 0, 0});
     cpu.set(0x80000000, {0x80000008, 0, 0, 0});
     cpu.set(0x80000001, {0, 0, 0x21, 1u << 29});
     fake::set_brand(cpu, "  Xeon \"6\" \\ \x01 \xE9");
@@ -73,21 +80,28 @@ TEST(Writers, SummaryNamesWhatTheSystemRefusesAndWhy) {
               "brand:     Xeon \"6\" \\\\ \\x01 \\xE9\n"
               "family:    6, model 173, stepping 1\n"
               "x86-64:    x86-64-v3 (hardware x86-64-v4: XCR0 lacks bits 5, 6, 7 of the AVX-512 state)\n"
-              "general:   sse sse2 sse3 ssse3 sse4.1 sse4.2 popcnt aes pclmul bmi bmi2 lzcnt movbe\n"
+              "general:   sse sse2 sse3 ssse3 sse4.1 sse4.2 popcnt aes pclmul bmi bmi2 lzcnt\n"
+              "           movbe lm cmov cmpxchg8b cmpxchg16b lahf_lm fxsave mmx osxsave abm\n"
+              "           xsave\n"
+              "           not usable: pku\n"
+              "           (the operating system has not enabled protection keys: OSPKE is 0)\n"
               "AVX:       avx avx2 fma f16c\n"
               "AVX-512:   -\n"
-              "           not usable: avx512f avx512dq avx512cd avx512bw avx512vl (XCR0 lacks bits 5, 6, 7 of the AVX-512 state)\n"
+              "           not usable: avx512f avx512dq avx512cd avx512bw avx512vl\n"
+              "           (XCR0 lacks bits 5, 6, 7 of the AVX-512 state)\n"
               "AVX10:     -\n"
               "           not usable: version 1 (XCR0 lacks bits 5, 6, 7 of the AVX-512 state)\n"
               "AMX:       -\n"
-              "           not usable: amx-bf16 amx-tile amx-int8 (XCR0 lacks bits 17, 18 of the AMX state)\n"
+              "           not usable: amx-bf16 amx-tile amx-int8\n"
+              "           (XCR0 lacks bits 17, 18 of the AMX state)\n"
               "APX:       -\n");
 
     server(0x600E7, false);
     const std::string refused = summary_of_live();
     EXPECT_NE(refused.find("AVX-512:   avx512f avx512dq avx512cd avx512bw avx512vl\n"), std::string::npos);
     EXPECT_NE(refused.find("AVX10:     version 1\n"), std::string::npos);
-    EXPECT_NE(refused.find("not usable: amx-bf16 amx-tile amx-int8 (the kernel does not grant the tile data"),
+    EXPECT_NE(refused.find("not usable: amx-bf16 amx-tile amx-int8\n"
+                           "           (the kernel does not grant the tile data to processes)\n"),
               std::string::npos);
     server(0x600E7, true);
     EXPECT_NE(summary_of_live().find("AMX:       amx-bf16 amx-tile amx-int8\n"), std::string::npos);
@@ -99,9 +113,11 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
     fake::Cpu& cpu = server(0x7);
     summary_of_live();
     std::set<std::pair<std::uint32_t, std::uint32_t>> executed(cpu.order.begin(), cpu.order.end());
+    // Leaf 0x1E reports no sub-leaf 1, so that is not asked.
     const std::set<std::pair<std::uint32_t, std::uint32_t>> needed = {
-        {0, 0}, {1, 0}, {7, 0}, {7, 1}, {0xD, 0}, {0x24, 0}, {0x80000000, 0}, {0x80000001, 0},
-        {0x80000002, 0}, {0x80000003, 0}, {0x80000004, 0}};
+        {0, 0}, {1, 0}, {7, 0}, {7, 1}, {0xD, 0}, {0xD, 1}, {0x14, 0}, {0x19, 0}, {0x1E, 0},
+        {0x24, 0}, {0x80000000, 0}, {0x80000001, 0}, {0x80000002, 0}, {0x80000003, 0},
+        {0x80000004, 0}, {0x80000008, 0}};
     EXPECT_EQ(executed, needed);
     EXPECT_EQ(cpu.total(), static_cast<int>(needed.size()));
     EXPECT_EQ(cpu.xcr0_reads, 1);
@@ -118,6 +134,10 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
         {{"x86-64-v3"}, 1, true, 6},              // 0, 1, 0x80000000, 0x80000001, 7, 0xD
         {{"x86-64-v4"}, 1, false, 6},
         {{"amx-tile", "sse2"}, 2, false, 4},      // 0, 7, 1, 0xD: refused, so sse2 is never asked
+        {{"xsave"}, 1, true, 2},                  // 0, 1: no state in XCR0 to read
+        {{"pku"}, 1, false, 2},                   // 0, 7: OSPKE is there too
+        {{"avx10.1", "avx10.1-512"}, 2, false, 6},  // 0, 7, 7.1, 0x24, 1, 0xD
+        {{"clzero"}, 1, false, 2},                // 0x80000000: no 0x80000008 to ask
     };
     for (const Check& c : checks) {
         fake::Cpu& fresh = server(0x7);
@@ -125,10 +145,71 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
         EXPECT_EQ(AllUsable(live, c.names, c.count), c.usable) << c.names[0];
         EXPECT_EQ(fresh.total(), c.executions) << c.names[0];
     }
-    EXPECT_TRUE(known_check_name("x86-64-v2"));
-    EXPECT_TRUE(known_check_name("amx-complex"));
-    EXPECT_FALSE(known_check_name("x86-64-v5"));
-    EXPECT_FALSE(known_check_name("AVX2"));
+    fake::Cpu& fresh = server(0x7);
+    LiveLeaves live;
+    const char* const names[] = {"xsave", "sse4.2"};
+    EXPECT_TRUE(AllUsable(live, names, 2));
+    EXPECT_EQ(fresh.xcr0_reads, 0);
+}
+
+std::string reasons(bool live, const std::vector<const char*>& names) {
+    std::string text;
+    LineBlock out(Sink{append, &text});
+    bool usable = false;
+    if (live) {
+        LiveLeaves cpu;
+        usable = AllUsable(cpu, names.data(), static_cast<int>(names.size()), &out);
+    } else {
+        QUORIX q;
+        q.Refresh();
+        SnapshotView view{q};
+        usable = AllUsable(view, names.data(), static_cast<int>(names.size()), &out);
+    }
+    out.flush();
+    return usable ? "all usable\n" + text : text;
+}
+
+// --check --verbose: a line for each name that is not usable, why, the same
+// from the live processor and from a snapshot.
+TEST(Writers, ReasonsForWhatIsNotUsable) {
+    struct Case {
+        const char* what;
+        std::uint32_t leaf, subleaf;  // a leaf that the case changes
+        RegSet regs;
+        std::vector<const char*> names;
+        const char* why;
+    };
+    const RegSet Leaf24Narrow = {0, 0x00030001, 0, 0};  // AVX10.1, 128 and 256 bits
+    const RegSet Ext1NoLahf = {0, 0, 0x20, 1u << 29};
+    const Case cases[] = {
+        {"the processor as it is", 0x24, 0, {0, Avx10Ebx, 0, 0},
+         {"avx2", "avx512f", "amx-fp16", "pku", "x86-64-v4", "avx10.1", "avx10.2", "sse4a", "x86-64-v3"},
+         "avx512f: the processor reports it, but XCR0 lacks bits 5, 6, 7 of the AVX-512 state\n"
+         "amx-fp16: the processor does not report it (CPUID leaf 0x7 sub-leaf 1 EAX bit 21)\n"
+         "pku: the processor reports it, but the operating system has not enabled protection keys: "
+         "OSPKE is 0\n"
+         "x86-64-v4: the processor is x86-64-v4, but XCR0 lacks bits 5, 6, 7 of the AVX-512 state\n"
+         "avx10.1: the processor reports AVX10 version 1, but XCR0 lacks bits 5, 6, 7 of the AVX-512 state\n"
+         "avx10.2: the processor reports AVX10 version 1\n"
+         "sse4a: the processor does not report it (CPUID leaf 0x80000001 ECX bit 6)\n"},
+        {"AVX10 without 512-bit vectors", 0x24, 0, Leaf24Narrow, {"avx10.1-256", "avx10.1-512"},
+         "avx10.1-256: the processor reports AVX10 version 1, but XCR0 lacks bits 5, 6, 7 of the AVX-512 state\n"
+         "avx10.1-512: the processor reports no 512-bit AVX10 vectors (CPUID leaf 0x24 EBX bit 18)\n"},
+        {"no LAHF in 64-bit mode", 0x80000001, 0, Ext1NoLahf, {"x86-64", "x86-64-v2", "x86-64-v4"},
+         "x86-64-v2: the processor is x86-64, it lacks lahf_lm\n"
+         "x86-64-v4: the processor is x86-64, it lacks lahf_lm\n"},
+        {"no AVX10", 7, 1, {}, {"avx10.1", "avx2"},
+         "avx10.1: the processor reports no AVX10 (CPUID leaf 0x7 sub-leaf 1 EDX bit 19, version in "
+         "CPUID leaf 0x24)\n"},
+        {"every name usable", 0x24, 0, {0, Avx10Ebx, 0, 0}, {"avx2", "x86-64-v3", "sse4.2"}, "all usable\n"},
+    };
+    for (const Case& c : cases) {
+        for (bool live : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (live ? ", live" : ", snapshot"));
+            server(0x7).set(c.leaf, c.subleaf, c.regs);
+            EXPECT_EQ(reasons(live, c.names), c.why);
+        }
+    }
 }
 
 TEST(Writers, JsonEscapesWhatTheProcessorSays) {

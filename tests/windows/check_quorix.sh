@@ -8,9 +8,10 @@ require_linux_program "$linux"
 cd "$dumps"
 compare_with_linux "the summary" "$exe" "$linux"
 compare_with_linux "--json" "$exe" "$linux" --json
-for name in x86-64 x86-64-v2 x86-64-v3 x86-64-v4 avx2 avx512f amx-tile no-such-set; do
+for name in x86-64 x86-64-v2 x86-64-v3 x86-64-v4 avx2 avx512f amx-tile xsavec avx10.1 no-such-set; do
     compare_with_linux "--check $name" "$exe" "$linux" --check "$name"
 done
+compare_with_linux "--check --verbose" "$exe" "$linux" --check --verbose avx2 avx512f amx-tile xsavec pku x86-64-v4 avx10.2
 for fixture in *.txt; do
     compare_with_linux "--file $fixture --json" "$exe" "$linux" --file "$fixture" --json
 done
