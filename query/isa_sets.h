@@ -1,8 +1,8 @@
-// The instruction sets that programs dispatch on and the x86-64
-// microarchitecture levels: for each set the one bit of CPUID that reports it
-// and the register state that the operating system must manage before a
-// program may use it. The snapshot, the direct functions and the quorix
-// program all read these tables.
+// The instruction sets that GCC's __builtin_cpu_supports names, its AVX10
+// names and the x86-64 microarchitecture levels: for each set the one bit of
+// CPUID that reports it and what the operating system must have enabled
+// before a program may use it. The snapshot, the direct functions and the
+// quorix program all read these tables.
 #ifndef QUORIX_QUERY_ISA_SETS_H
 #define QUORIX_QUERY_ISA_SETS_H
 

@@ -21,8 +21,10 @@
 #   - the amx sets: GCC reads XCR0 only; quorix, on Linux, also the kernel's
 #     permission to grant the tile data;
 #   - a Hygon processor: GCC 12 answers 0 for every name (checked below).
-# Under qemu max, PKU is reported without OSPKE: GCC's pku answers 0 there as
-# quorix's does, for the same reason (RDPKRU faults unless CR4.PKE is set).
+# Where GCC too wants the operating system's part, the models show it: under
+# Haswell,-xsave, which reports AVX and AVX2 without OSXSAVE, GCC answers 0
+# for avx, avx2, fma and f16c; under max, which reports PKU without OSPKE, 0
+# for pku (RDPKRU faults unless CR4.PKE is set) - as quorix does.
 #
 # usage: peers.sh QUORIX DIRECT_NAMES
 set -euo pipefail
