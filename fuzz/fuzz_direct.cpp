@@ -91,8 +91,9 @@ void check_avx() {
     const std::int32_t level = avx_level(&hw);
     FUZZ_CHECK(hw >= 0 && hw <= 2);
     FUZZ_CHECK(level == 0 || level == hw);
-    // AVX, AVX2 when AVX is set, OSXSAVE, the supported mask when OSXSAVE is.
-    FUZZ_CHECK(executions() - before <= 4);
+    // The largest standard leaf, leaf 1 (AVX, OSXSAVE), leaf 7 when AVX is
+    // set, the supported mask when OSXSAVE is.
+    FUZZ_CHECK(executions() - before <= 4 && each_once_since(before));
     FUZZ_CHECK(fuzz::log().xcr0_reads - reads_before <= 1);
     FUZZ_CHECK(!fuzz::log().xcr0_read_without_osxsave);
     const std::int32_t without_hw = avx_level(nullptr);
@@ -117,8 +118,9 @@ void check_sets_and_levels() {
         FUZZ_CHECK(hw == 0 || hw == 1);
         FUZZ_CHECK(usable == 0 || (usable == 1 && hw == 1));
         // The range's largest leaf, the leaf (and sub-leaf 0 for a sub-leaf 1
-        // of leaf 7 or 0x1E), the leaf of its state's flag.
-        FUZZ_CHECK(executions() - before <= 4 && each_once_since(before));
+        // of leaf 7 or 0x1E), the leaf of its state's flag, leaf 0xD for a
+        // state of XCR0 bits.
+        FUZZ_CHECK(executions() - before <= 6 && each_once_since(before));
     }
     // The levels and the AVX10 names by name, as the C function takes them.
     const char* const by_name[] = {"x86-64", "x86-64-v4", "avx10.1", "avx10.1-512", "avx10.2"};

@@ -34,9 +34,24 @@ void JsonLevel(LineBlock& out, const char* key, const Level& level) {
     out.text(", \"usable\": ").signed_decimal(level.usable).text("},\n");
 }
 
+// An answer that the recording cannot tell: nulls, and why.
+void JsonUnknown(LineBlock& out, const Gaps& gaps, FieldCode code) {
+    out.text("{\"hardware\": null, \"usable\": null, \"reason\": \"");
+    gaps.why(out, code);
+    out.text("\"}");
+}
+
+void JsonRecord(LineBlock& out, const InfoRecord& r, bool first) {
+    out.text(first ? "\n    {\"leaf\": " : ",\n    {\"leaf\": ").decimal(r.leaf);
+    out.text(", \"subleaf\": ").decimal(r.subleaf);
+    out.text(", \"eax\": ").decimal(r.regs[EAX]).text(", \"ebx\": ").decimal(r.regs[EBX]);
+    out.text(", \"ecx\": ").decimal(r.regs[ECX]).text(", \"edx\": ").decimal(r.regs[EDX]);
+    out.character('}');
+}
+
 }  // namespace
 
-void WriteJson(LineBlock& out, const QUORIX& snapshot) {
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
     SnapshotView view{snapshot};
     const Identity id = identity_of(view);
     out.text("{\n  \"vendor\": ");
@@ -46,27 +61,56 @@ void WriteJson(LineBlock& out, const QUORIX& snapshot) {
     out.text(",\n  \"family\": ").decimal(id.family);
     out.text(",\n  \"model\": ").decimal(id.model);
     out.text(",\n  \"stepping\": ").decimal(id.stepping).text(",\n");
+    // XCR0 in sixteen hexadecimal digits: its bits reach 62, beyond the
+    // integers that every JSON reader keeps exactly.
+    out.text("  \"xcr0\": \"0x").hex(static_cast<std::uint32_t>(snapshot.XCR0() >> 32), 8);
+    out.hex(static_cast<std::uint32_t>(snapshot.XCR0()), 8).text("\",\n");
+    out.text("  \"tile_grantable\": ");
+    JsonBool(out, snapshot.TileGrantable());
+    out.text(",\n");
     JsonLevel(out, "level", snapshot.X8664Level());
-    JsonLevel(out, "avx10", snapshot.AVX10());
+    if (gaps.lacks(code::AVX10)) {
+        out.text("  \"avx10\": ");
+        JsonUnknown(out, gaps, code::AVX10);
+        out.text(",\n");
+    } else {
+        JsonLevel(out, "avx10", snapshot.AVX10());
+    }
     out.text("  \"sets\": {");
     for (int i = 0; i < IsaSetCount; ++i) {
-        const Support s = snapshot.Set(IsaSets[i]);
-        out.text(i == 0 ? "\n    \"" : ",\n    \"").text(IsaSets[i].name).text("\": {\"hardware\": ");
+        const IsaSet& set = IsaSets[i];
+        out.text(i == 0 ? "\n    \"" : ",\n    \"").text(set.name).text("\": ");
+        if (gaps.lacks(set.code)) {
+            JsonUnknown(out, gaps, set.code);
+            continue;
+        }
+        const Support s = snapshot.Set(set);
+        out.text("{\"hardware\": ");
         JsonBool(out, s.hardware);
         out.text(", \"usable\": ");
         JsonBool(out, s.usable);
+        if (s.hardware && !s.usable) {
+            out.text(", \"reason\": \"");
+            WhyRefused(out, view, set.state, isa_rules::refusal(view, set.state));
+            out.character('"');
+        }
         out.character('}');
     }
+    // Every record, and after the sub-leaf 0 of a leaf the sub-leaves kept
+    // beside the records that exist, so that the records hold every leaf an
+    // answer reads.
     out.text("\n  },\n  \"records\": [");
+    bool first = true;
     for (std::int32_t i = 0; i < snapshot.InfoCount(); ++i) {
         const InfoRecord& r = snapshot.Info[i];
-        out.text(i == 0 ? "\n    {\"leaf\": " : ",\n    {\"leaf\": ").decimal(r.leaf);
-        out.text(", \"subleaf\": ").decimal(r.subleaf);
-        out.text(", \"eax\": ").decimal(r.regs[EAX]).text(", \"ebx\": ").decimal(r.regs[EBX]);
-        out.text(", \"ecx\": ").decimal(r.regs[ECX]).text(", \"edx\": ").decimal(r.regs[EDX]);
-        out.character('}');
+        JsonRecord(out, r, first);
+        first = false;
+        if (r.subleaf != 0) continue;
+        for (const LeafKey& beside : SubleavesBesideRecords)
+            if (beside.leaf == r.leaf && r.regs[EAX] >= beside.subleaf && !gaps.lacks(field_key(beside.leaf, beside.subleaf)))
+                JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.SetRegs(beside.leaf, beside.subleaf)}, false);
     }
-    out.text(snapshot.InfoCount() == 0 ? "]\n}\n" : "\n  ]\n}\n");
+    out.text(first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace quorix

@@ -46,13 +46,17 @@ void print_help() {
         "  -v, --verbose       with --check, a line on standard error for each\n"
         "                      NAME that is not usable, saying why\n"
         "  -f, --file DUMP     answer for the processor that DUMP records (the\n"
-        "                      formats quorixreplay reads; - reads standard input):\n"
-        "                      its XCR0 is the dump's leaf 0xD sub-leaf 0 EDX:EAX and\n"
-        "                      the AMX permission counts as grantable\n"
+        "                      formats quorixreplay reads, and the JSON of --json;\n"
+        "                      - reads standard input): XCR0 and the AMX permission\n"
+        "                      are the JSON's, else XCR0 is the dump's leaf 0xD\n"
+        "                      sub-leaf 0 EDX:EAX and the permission counts as\n"
+        "                      grantable; what the dump cannot hold (a saved report\n"
+        "                      has no leaf 7 sub-leaf 1) is answered as unknown\n"
         "  --help, --version\n"
         "\n"
         "Exit status: 0; 1 when a checked name is not usable or the output cannot\n"
-        "be written; 2 for bad arguments, an unknown name or an unreadable dump.\n",
+        "be written; 2 for bad arguments, an unknown name, an unreadable dump, or a\n"
+        "checked name that the dump cannot tell (and none that is not usable).\n",
         stdout);
 }
 
@@ -112,19 +116,35 @@ quorix::replay::Dump dump;
 
 void write_to_stderr(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
 
+// Exit status of --check: 0 usable, 1 not, 2 where a dump cannot tell (each
+// such name says why on standard error).
 template <class View>
-int answer(const Options& options, View& view) {
+int answer(const Options& options, View& view, const quorix::Gaps& gaps) {
     if (options.mode == Mode::Check) {
-        if (!options.verbose) return quorix::AllUsable(view, options.names, options.name_count) ? 0 : 1;
-        quorix::LineBlock why(quorix::Sink{write_to_stderr, nullptr});
-        return quorix::AllUsable(view, options.names, options.name_count, &why) ? 0 : 1;
+        quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
+        const quorix::CheckAnswer check = quorix::AllUsable(view, options.names, options.name_count,
+                                                            options.verbose ? &errors : nullptr, gaps, &errors);
+        switch (check) {
+            case quorix::CheckAnswer::Usable: return 0;
+            case quorix::CheckAnswer::NotUsable: return 1;
+            case quorix::CheckAnswer::Unknown: return 2;
+        }
+        return 2;
     }
     quorix::LineBlock out;
     if (options.mode == Mode::Json)
-        quorix::WriteJson(out, snapshot);
+        quorix::WriteJson(out, snapshot, gaps);
     else
-        quorix::WriteSummary(out, view);
+        quorix::WriteSummary(out, view, gaps);
     return 0;
+}
+
+// What the dump cannot tell although its processor has it.
+quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
+    quorix::Gaps gaps;
+    for (const quorix::LeafKey& key : quorix::SubleavesBesideRecords)
+        if (quorix::replay::undecidable(recorded, key.leaf, key.subleaf)) gaps.missing[gaps.count++] = key;
+    return gaps;
 }
 
 }  // namespace
@@ -152,18 +172,22 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", ProgramName, message);
             return 2;
         }
-        snapshot.RefreshFrom(dump.entries, dump.count);
+        quorix::RecordedSystem system;
+        system.has_xcr0 = dump.has_xcr0;
+        system.xcr0 = dump.xcr0;
+        system.tile_grantable = !dump.has_tile_grantable || dump.tile_grantable;
+        snapshot.RefreshFrom(dump.entries, dump.count, system);
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view);
+        status = answer(options, view, gaps_of(dump));
     } else if (options.mode == Mode::Json) {
         // The records need the whole scan; the summary and the checks execute
         // only the leaves they read.
         snapshot.Refresh();
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view);
+        status = answer(options, view, quorix::Gaps{});
     } else {
         quorix::LiveLeaves live;
-        status = answer(options, live);
+        status = answer(options, live, quorix::Gaps{});
     }
     return quorix::finish_output(ProgramName, status);
 }

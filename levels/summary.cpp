@@ -14,7 +14,8 @@ namespace {
 void MissingBits(LineBlock& out, std::uint64_t missing, const StateRule& rule) {
     out.text("bit");
     int bits = 0;
-    for (unsigned b = 0; b < 64; ++b) bits += (missing >> b & 1u) != 0;
+    for (unsigned b = 0; b < 64; ++b)
+        if ((missing >> b & 1u) != 0) ++bits;
     if (bits > 1) out.character('s');
     const char* separator = " ";
     for (unsigned b = 0; b < 64; ++b)
@@ -25,8 +26,8 @@ void MissingBits(LineBlock& out, std::uint64_t missing, const StateRule& rule) {
     out.text(" of the ").text(rule.name).text(" state");
 }
 
-// "XCR0 lacks bits 5, 6, 7 of the AVX-512 state" and the like: why a state
-// is refused.
+}  // namespace
+
 template <class View>
 void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal) {
     const StateRule& rule = state_rule(state);
@@ -52,6 +53,15 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
             return;
     }
 }
+
+template void WhyRefused(LineBlock&, LiveLeaves&, OsState, StateRefusal);
+template void WhyRefused(LineBlock&, SnapshotView&, OsState, StateRefusal);
+
+void Gaps::why(LineBlock& out, FieldCode code) const {
+    out.text("the dump has no leaf 0x").hex(field_leaf(code)).text(" sub-leaf ").decimal(field_subleaf(code));
+}
+
+namespace {
 
 // "CPUID leaf 0x7 sub-leaf 1 EDX bit 4": where the processor reports a bit.
 void BitName(LineBlock& out, FieldCode code) {
@@ -131,22 +141,47 @@ constexpr OsState FamilyEnd(OsState first) {
 static_assert(FamilyEnd(OsState::None) == OsState::Lwp && FamilyEnd(OsState::Tile) == OsState::TileAvx512);
 
 template <class View>
-void FamilyLines(LineBlock& out, View& view, OsState first, OsState last) {
+void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const Gaps& gaps) {
+    const auto in_family = [&](const IsaSet& set) {
+        return set.state >= first && set.state <= last && !gaps.lacks(set.code);
+    };
     Label(out, os_state_family(first));
     {
         Words usable(out);
         for (const IsaSet& set : IsaSets)
-            if (set.state >= first && set.state <= last && isa_rules::set_support(view, set).usable)
-                usable.word(set.name);
+            if (in_family(set) && isa_rules::set_support(view, set).usable) usable.word(set.name);
         if (usable.empty()) out.character('-');
     }
     out.character('\n');
+    // The sets that the recording cannot tell, by the leaf it lacks.
+    for (int k = 0; k < gaps.count; ++k) {
+        const FieldCode leaf = field_key(gaps.missing[k].leaf, gaps.missing[k].subleaf);
+        bool any = false;
+        for (const IsaSet& set : IsaSets)
+            any = any || (set.state >= first && set.state <= last && field_belongs(set.code, gaps.missing[k].leaf,
+                                                                                  gaps.missing[k].subleaf));
+        if (!any) continue;
+        out.text(Indent);
+        Words names(out);
+        names.word("unknown:");
+        for (const IsaSet& set : IsaSets)
+            if (set.state >= first && set.state <= last &&
+                field_belongs(set.code, gaps.missing[k].leaf, gaps.missing[k].subleaf))
+                names.word(set.name);
+        const Phrase why = composed([&](LineBlock& text) {
+            text.character('(');
+            gaps.why(text, leaf);
+            text.character(')');
+        });
+        names.word(why.text, why.size);
+        out.character('\n');
+    }
     // A line for each state of the family that refuses sets the hardware has.
     for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) {
         const auto state = static_cast<OsState>(s);
         bool refused = false;
         for (const IsaSet& set : IsaSets) {
-            if (set.state != state) continue;
+            if (set.state != state || gaps.lacks(set.code)) continue;
             const Support support = isa_rules::set_support(view, set);
             refused = refused || (support.hardware && !support.usable);
         }
@@ -155,7 +190,7 @@ void FamilyLines(LineBlock& out, View& view, OsState first, OsState last) {
         Words names(out);
         names.word("not usable:");
         for (const IsaSet& set : IsaSets) {
-            if (set.state != state) continue;
+            if (set.state != state || gaps.lacks(set.code)) continue;
             const Support support = isa_rules::set_support(view, set);
             if (support.hardware && !support.usable) names.word(set.name);
         }
@@ -170,8 +205,14 @@ void FamilyLines(LineBlock& out, View& view, OsState first, OsState last) {
 }
 
 template <class View>
-void Avx10Line(LineBlock& out, View& view) {
+void Avx10Line(LineBlock& out, View& view, const Gaps& gaps) {
     Label(out, "AVX10");
+    if (gaps.lacks(code::AVX10)) {
+        out.text("unknown (");
+        gaps.why(out, code::AVX10);
+        out.text(")\n");
+        return;
+    }
     const Level version = isa_rules::avx10(view);
     if (version.hardware == 0) {
         out.text("-\n");
@@ -248,7 +289,7 @@ void WhyNotUsable(LineBlock& out, View& view, const char* name, const Support& s
 }  // namespace
 
 template <class View>
-void WriteSummary(LineBlock& out, View& view) {
+void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
     const Identity id = identity_of(view);
     // The strings may come from a dump: escaped, no text of theirs reaches
     // the terminal as a control sequence or a line of its own.
@@ -264,30 +305,56 @@ void WriteSummary(LineBlock& out, View& view) {
     for (int s = 0; s < StateCount;) {
         const auto first = static_cast<OsState>(s);
         const OsState last = FamilyEnd(first);
-        FamilyLines(out, view, first, last);
-        if (last == Avx10State) Avx10Line(out, view);
+        FamilyLines(out, view, first, last, gaps);
+        if (last == Avx10State) Avx10Line(out, view, gaps);
         s = static_cast<int>(last) + 1;
     }
 }
 
-template void WriteSummary(LineBlock&, LiveLeaves&);
-template void WriteSummary(LineBlock&, SnapshotView&);
+template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&);
+template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
+
+namespace {
+
+// The field of a name's answer that the recording lacks, or 0: a set's bit,
+// an x86-64 level's features, AVX10's bit.
+FieldCode lacking_field(const char* name, const Gaps& gaps) {
+    if (const IsaSet* set = find_isa_set(name)) return gaps.lacks(set->code) ? set->code : 0;
+    if (const int n = x8664_level_of_name(name); n > 0) {
+        for (const LevelFeature& feature : X8664Features)
+            if (feature.level <= n && gaps.lacks(feature.code)) return feature.code;
+        return 0;
+    }
+    return find_avx10_name(name) != nullptr && gaps.lacks(code::AVX10) ? code::AVX10 : 0;
+}
+
+}  // namespace
 
 template <class View>
-bool AllUsable(View& view, const char* const* names, int count, LineBlock* why) {
-    bool all = true;
+CheckAnswer AllUsable(View& view, const char* const* names, int count, LineBlock* why, const Gaps& gaps,
+                      LineBlock* unknown) {
+    CheckAnswer answer = CheckAnswer::Usable;
     for (int i = 0; i < count; ++i) {
+        if (const FieldCode lacking = lacking_field(names[i], gaps); lacking != 0) {
+            if (answer == CheckAnswer::Usable) answer = CheckAnswer::Unknown;
+            if (unknown != nullptr) {
+                unknown->text(names[i]).text(": unknown: ");
+                gaps.why(*unknown, lacking);
+                unknown->character('\n');
+            }
+            continue;
+        }
         Support support{};
         isa_rules::check_name(view, names[i], support);
         if (support.usable) continue;
-        all = false;
-        if (why == nullptr) return false;
+        answer = CheckAnswer::NotUsable;
+        if (why == nullptr) return answer;
         WhyNotUsable(*why, view, names[i], support);
     }
-    return all;
+    return answer;
 }
 
-template bool AllUsable(LiveLeaves&, const char* const*, int, LineBlock*);
-template bool AllUsable(SnapshotView&, const char* const*, int, LineBlock*);
+template CheckAnswer AllUsable(LiveLeaves&, const char* const*, int, LineBlock*, const Gaps&, LineBlock*);
+template CheckAnswer AllUsable(SnapshotView&, const char* const*, int, LineBlock*, const Gaps&, LineBlock*);
 
 }  // namespace quorix

@@ -10,24 +10,57 @@
 
 namespace quorix {
 
-// Vendor, brand, signature, the x86-64 level, then the sets by family, with
-// those that the hardware has and the system refuses, and why.
-template <class View>
-void WriteSummary(LineBlock& out, View& view);
-extern template void WriteSummary(LineBlock&, LiveLeaves&);
-extern template void WriteSummary(LineBlock&, SnapshotView&);
+// The leaves that a recording cannot tell although its processor has them:
+// a saved report of ours holds no sub-leaf kept beside the records (leaf 7
+// sub-leaf 1). An answer that reads one is unknown. None for a processor
+// that answers every question (the live one, a dump that holds every leaf).
+struct Gaps {
+    LeafKey missing[SubleavesBesideCount] = {};
+    int count = 0;
 
-// The whole snapshot as one JSON object (its schema is in the README).
-void WriteJson(LineBlock& out, const QUORIX& snapshot);
+    bool lacks(FieldCode code) const {
+        for (int i = 0; i < count; ++i)
+            if (missing[i].leaf == field_leaf(code) && missing[i].subleaf == field_subleaf(code)) return true;
+        return false;
+    }
+    // "the dump has no leaf 0x7 sub-leaf 1": why an answer that reads code is
+    // unknown.
+    void why(LineBlock& out, FieldCode code) const;
+};
+
+// Vendor, brand, signature, the x86-64 level, then the sets by family, with
+// those that the hardware has and the system refuses, and why, and those
+// that the recording cannot tell.
+template <class View>
+void WriteSummary(LineBlock& out, View& view, const Gaps& gaps = Gaps{});
+extern template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&);
+extern template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
+
+// The whole snapshot as one JSON object (its schema is in the README): what
+// it answers, XCR0, the tile permission, why each refused set is refused,
+// and every record that an answer reads.
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps = Gaps{});
+
+// "XCR0 lacks bits 5, 6, 7 of the AVX-512 state" and the like: why the system
+// refuses a state.
+template <class View>
+void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal);
+
+enum class CheckAnswer { Usable, NotUsable, Unknown };
 
 // Whether every name (a set, a level, an AVX10 name: known_check_name) is
-// usable. Without why, the first name that is not ends the question; with
-// it, every name is asked and each that is not usable gets a line there,
-// "NAME: why".
+// usable: NotUsable when one is not, else Unknown when the recording cannot
+// tell one. Without why, the first name that is not usable ends the
+// question; with it, every name is asked and each that is not usable gets a
+// line there, "NAME: why". Each unknown name gets a line in unknown,
+// "NAME: unknown: why", where it is not null.
 template <class View>
-bool AllUsable(View& view, const char* const* names, int count, LineBlock* why = nullptr);
-extern template bool AllUsable(LiveLeaves&, const char* const*, int, LineBlock*);
-extern template bool AllUsable(SnapshotView&, const char* const*, int, LineBlock*);
+CheckAnswer AllUsable(View& view, const char* const* names, int count, LineBlock* why = nullptr,
+                      const Gaps& gaps = Gaps{}, LineBlock* unknown = nullptr);
+extern template CheckAnswer AllUsable(LiveLeaves&, const char* const*, int, LineBlock*, const Gaps&,
+                                      LineBlock*);
+extern template CheckAnswer AllUsable(SnapshotView&, const char* const*, int, LineBlock*, const Gaps&,
+                                      LineBlock*);
 
 }  // namespace quorix
 

@@ -441,11 +441,16 @@ const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t
 }
 
 bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
-    if (dump.format != DumpFormat::ReportRaw || leaf != 0x7 || subleaf == 0) return false;
+    if (dump.format != DumpFormat::ReportRaw) return false;
+    bool beside = false;
+    for (const LeafKey& key : SubleavesBesideRecords)
+        beside = beside || (key.leaf == leaf && key.subleaf == subleaf);
+    if (!beside || find_entry(dump, leaf, subleaf) != nullptr) return false;
+    // The sub-leaf exists where the leaf is in range and its sub-leaf 0 EAX,
+    // the largest sub-leaf, reaches it.
     const InfoRecord* leaf0 = find_entry(dump, 0, 0);
-    const InfoRecord* leaf7 = find_entry(dump, 0x7, 0);
-    if (leaf0 == nullptr || leaf0->regs[EAX] < 0x7 || leaf7 == nullptr) return false;
-    return subleaf <= leaf7->regs[EAX] && find_entry(dump, leaf, subleaf) == nullptr;
+    const InfoRecord* first = find_entry(dump, leaf, 0);
+    return leaf0 != nullptr && leaf0->regs[EAX] >= leaf && first != nullptr && first->regs[EAX] >= subleaf;
 }
 
 const char* status_text(ReadStatus status) {

@@ -144,8 +144,9 @@ const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t
 
 // Whether the dump cannot tell the registers of this leaf and sub-leaf,
 // which the processor it records has: a report of ours keeps the sub-leaves
-// of leaf 7 beside its records, never among them, so a saved report cannot
-// hold leaf 7 sub-leaf 1 and later ones that leaf 7 EAX announces. Other
+// that the instruction sets read beside its records, never among them
+// (SubleavesBesideRecords: leaf 7 and 0x1E sub-leaf 1), so a saved report
+// cannot hold them where the leaf's sub-leaf 0 EAX announces them. Other
 // formats leave out only leaves that are all zeros.
 bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
 

@@ -439,27 +439,27 @@ struct StateView {
 
 TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
     struct RefusalCase {
-        OsState state;
         StateView view;
-        StateRefusal want;
         int xcr0_reads;
+        OsState state;
+        StateRefusal want;
     };
     const std::uint64_t All = ~0ull;
     RefusalCase cases[] = {
-        {OsState::None, {0, 0, 0, false}, StateRefusal::Granted, 0},
-        {OsState::Avx, {0, All, All, true}, StateRefusal::NotEnabled, 0},
-        {OsState::Avx, {Osxsave, 0x3, All, true}, StateRefusal::NotSupported, 0},
-        {OsState::Avx512, {Osxsave, All, XcrAvx, true}, StateRefusal::Xcr0Lacks, 1},
-        {OsState::Tile, {Osxsave, All, XcrTiles, false}, StateRefusal::NoTilePermission, 1},
-        {OsState::Tile, {Osxsave, All, 0x40000, false}, StateRefusal::Xcr0Lacks, 1},
-        {OsState::Apx, {Osxsave, XcrApx, XcrApx, false}, StateRefusal::Granted, 1},
-        {OsState::Apx, {Osxsave, std::uint64_t{1} << 32, All, false}, StateRefusal::NotSupported, 0},
-        {OsState::ProtectionKeys, {Osxsave, All, All, true}, StateRefusal::NotEnabled, 0},
-        {OsState::ProtectionKeys, {0, 0, 0, false, Leaf7EcxOspke}, StateRefusal::Granted, 0},
-        {OsState::Xsave, {Osxsave, 0, 0, false}, StateRefusal::Granted, 0},
-        {OsState::Lwp, {Osxsave, All, XcrAvx512, true}, StateRefusal::Xcr0Lacks, 1},
-        {OsState::TileAvx512, {Osxsave, All, XcrTiles | XcrAvx, true}, StateRefusal::Xcr0Lacks, 1},
-        {OsState::TileAvx512, {Osxsave, All, XcrTiles | XcrAvx512, false}, StateRefusal::NoTilePermission, 1},
+        {{0, 0, 0, false}, 0, OsState::None, StateRefusal::Granted},
+        {{0, All, All, true}, 0, OsState::Avx, StateRefusal::NotEnabled},
+        {{Osxsave, 0x3, All, true}, 0, OsState::Avx, StateRefusal::NotSupported},
+        {{Osxsave, All, XcrAvx, true}, 1, OsState::Avx512, StateRefusal::Xcr0Lacks},
+        {{Osxsave, All, XcrTiles, false}, 1, OsState::Tile, StateRefusal::NoTilePermission},
+        {{Osxsave, All, 0x40000, false}, 1, OsState::Tile, StateRefusal::Xcr0Lacks},
+        {{Osxsave, XcrApx, XcrApx, false}, 1, OsState::Apx, StateRefusal::Granted},
+        {{Osxsave, std::uint64_t{1} << 32, All, false}, 0, OsState::Apx, StateRefusal::NotSupported},
+        {{Osxsave, All, All, true}, 0, OsState::ProtectionKeys, StateRefusal::NotEnabled},
+        {{0, 0, 0, false, Leaf7EcxOspke}, 0, OsState::ProtectionKeys, StateRefusal::Granted},
+        {{Osxsave, 0, 0, false}, 0, OsState::Xsave, StateRefusal::Granted},
+        {{Osxsave, All, XcrAvx512, true}, 1, OsState::Lwp, StateRefusal::Xcr0Lacks},
+        {{Osxsave, All, XcrTiles | XcrAvx, true}, 1, OsState::TileAvx512, StateRefusal::Xcr0Lacks},
+        {{Osxsave, All, XcrTiles | XcrAvx512, false}, 1, OsState::TileAvx512, StateRefusal::NoTilePermission},
     };
     for (RefusalCase& c : cases) {
         EXPECT_EQ(isa_rules::refusal(c.view, c.state), c.want) << os_state_family(c.state);

@@ -101,20 +101,36 @@ for key in ("level", "avx10"):
     assert set(doc[key]) == {"hardware", "usable"}
     assert 0 <= doc[key]["usable"] <= doc[key]["hardware"]
 assert doc["level"]["hardware"] <= 4
+assert len(doc["xcr0"]) == 18 and int(doc["xcr0"], 16) >= 0
+assert isinstance(doc["tile_grantable"], bool)
 assert len(doc["sets"]) >= 115
 for name, s in doc["sets"].items():
-    assert set(s) == {"hardware", "usable"} and isinstance(s["usable"], bool)
+    refused = s["hardware"] and not s["usable"]
+    assert set(s) == ({"hardware", "usable", "reason"} if refused else {"hardware", "usable"}), name
+    assert isinstance(s["usable"], bool) and (not refused or s["reason"]), name
     assert s["hardware"] or not s["usable"], name
 for r in doc["records"]:
     assert set(r) == {"leaf", "subleaf", "eax", "ebx", "ecx", "edx"}
     assert all(isinstance(v, int) and 0 <= v < 2**32 for v in r.values())
+# Leaf 7 sub-leaf 1, which the sets read, is among them where leaf 7 EAX says it exists.
+leaf7 = [r for r in doc["records"] if r["leaf"] == 7 and r["subleaf"] == 0]
+if leaf7 and leaf7[0]["eax"] >= 1:
+    assert any(r["leaf"] == 7 and r["subleaf"] == 1 for r in doc["records"])
 EOF
 
+  # The JSON read back answers alike: the same JSON, summary and checks.
+  "${run[@]}" "$quorix" > "$tmp/summary_live"
+  "$quorix" --file "$tmp/json" --json | cmp -s - "$tmp/json" || fail "$where: quorix --file of its --json differs"
+  "$quorix" --file "$tmp/json" | cmp -s - "$tmp/summary_live" || fail "$where: the summary of its --json differs"
+
   # The records are the ones testquorix64 prints (its raw record lines), on
-  # the same logical processor: leaves 1 and 0xB hold its APIC ID.
+  # the same logical processor: leaves 1 and 0xB hold its APIC ID; beside
+  # them the JSON holds the sub-leaves that the report keeps out of its
+  # records (leaf 7 and 0x1E sub-leaf 1).
   python3 -c '
 import json, sys
 for r in json.load(open(sys.argv[1]))["records"]:
+    if (r["leaf"], r["subleaf"]) in ((7, 1), (0x1E, 1)): continue
     print("0x%08X[%d]:\t%08X\t%08X\t%08X\t%08X" % (r["leaf"], r["subleaf"], r["eax"], r["ebx"], r["ecx"], r["edx"]))
   ' "$tmp/json" > "$tmp/json_records"
   "${run[@]}" "$testquorix" | grep '^0x' > "$tmp/report_records"
@@ -201,6 +217,41 @@ EOF
   checked=$((checked + 1))
 done < "$here/dump_levels.txt"
 ((checked >= 49)) || fail "only $checked dumps checked"
+
+# A dump's JSON read back answers as the dump: every fixture.
+for dump in "$fixtures"/*_CPUID*.txt; do
+  "$quorix" --file "$dump" --json > "$tmp/dump.json"
+  "$quorix" --file "$tmp/dump.json" --json | cmp -s - "$tmp/dump.json" ||
+    fail "$(basename "$dump"): the JSON of its JSON differs"
+  cmp -s <("$quorix" --file "$tmp/dump.json") <("$quorix" --file "$dump") ||
+    fail "$(basename "$dump"): the summary of its JSON differs"
+done
+
+# A saved report holds no leaf 7 sub-leaf 1: what reads it is unknown, not
+# "no" (Lunar Lake reports AVX-VNNI and more there).
+lunar=$here/../replay/golden/GenuineIntel00B06D1_LunarLake_04_CPUID.64.txt
+"$quorix" --file "$lunar" > "$tmp/out"
+grep -q "^           unknown: avxvnni avxifma avxvnniint8 avxneconvert avxvnniint16" "$tmp/out" ||
+  fail "Lunar Lake report: no unknown line: $(grep -n AVX "$tmp/out")"
+grep -qx "AVX10:     unknown (the dump has no leaf 0x7 sub-leaf 1)" "$tmp/out" || fail "Lunar Lake report: AVX10"
+grep -q "not usable:.*avxvnni" "$tmp/out" && fail "Lunar Lake report: avxvnni not usable"
+"$quorix" --file "$lunar" --check avx2 avxvnni > "$tmp/out" 2> "$tmp/err"
+[[ $? == 2 && ! -s $tmp/out ]] || fail "Lunar Lake report: --check avxvnni is not exit 2"
+grep -qx "avxvnni: unknown: the dump has no leaf 0x7 sub-leaf 1" "$tmp/err" ||
+  fail "Lunar Lake report: --check avxvnni: $(cat "$tmp/err")"
+"$quorix" --file "$lunar" --check avxvnni avx512f 2> /dev/null
+[[ $? == 1 ]] || fail "Lunar Lake report: a name that is not usable decides"
+"$quorix" --file "$lunar" --json | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+assert d["sets"]["avxvnni"] == {"hardware": None, "usable": None, "reason": "the dump has no leaf 0x7 sub-leaf 1"}
+assert d["sets"]["avx2"] == {"hardware": True, "usable": True}
+assert d["avx10"]["usable"] is None
+assert not any(r["leaf"] == 7 and r["subleaf"] == 1 for r in d["records"])
+' || fail "Lunar Lake report: --json"
+# The dump it was saved from holds that sub-leaf.
+"$quorix" --file "$fixtures/GenuineIntel00B06D1_LunarLake_04_CPUID.txt" --check avxvnni avxifma avxvnniint8 ||
+  fail "Lunar Lake dump: AVX-VNNI"
 
 sapphire=$fixtures/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt
 k8=$fixtures/AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt

@@ -142,13 +142,13 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
     for (const Check& c : checks) {
         fake::Cpu& fresh = server(0x7);
         LiveLeaves live;
-        EXPECT_EQ(AllUsable(live, c.names, c.count), c.usable) << c.names[0];
+        EXPECT_EQ(AllUsable(live, c.names, c.count) == CheckAnswer::Usable, c.usable) << c.names[0];
         EXPECT_EQ(fresh.total(), c.executions) << c.names[0];
     }
     fake::Cpu& fresh = server(0x7);
     LiveLeaves live;
     const char* const names[] = {"xsave", "sse4.2"};
-    EXPECT_TRUE(AllUsable(live, names, 2));
+    EXPECT_EQ(AllUsable(live, names, 2), CheckAnswer::Usable);
     EXPECT_EQ(fresh.xcr0_reads, 0);
 }
 
@@ -158,12 +158,12 @@ std::string reasons(bool live, const std::vector<const char*>& names) {
     bool usable = false;
     if (live) {
         LiveLeaves cpu;
-        usable = AllUsable(cpu, names.data(), static_cast<int>(names.size()), &out);
+        usable = AllUsable(cpu, names.data(), static_cast<int>(names.size()), &out) == CheckAnswer::Usable;
     } else {
         QUORIX q;
         q.Refresh();
         SnapshotView view{q};
-        usable = AllUsable(view, names.data(), static_cast<int>(names.size()), &out);
+        usable = AllUsable(view, names.data(), static_cast<int>(names.size()), &out) == CheckAnswer::Usable;
     }
     out.flush();
     return usable ? "all usable\n" + text : text;
@@ -224,7 +224,14 @@ TEST(Writers, JsonEscapesWhatTheProcessorSays) {
     EXPECT_NE(text.find("\"brand\": \"Xeon \\\"6\\\" \\\\ \\u0001 \\u00E9\",\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\"level\": {\"hardware\": 4, \"usable\": 3},\n"), std::string::npos);
     EXPECT_NE(text.find("\"avx10\": {\"hardware\": 1, \"usable\": 0},\n"), std::string::npos);
-    EXPECT_NE(text.find("\"avx512f\": {\"hardware\": true, \"usable\": false}"), std::string::npos);
+    EXPECT_NE(text.find("\"avx512f\": {\"hardware\": true, \"usable\": false, \"reason\": \"XCR0 lacks "
+                        "bits 5, 6, 7 of the AVX-512 state\"}"),
+              std::string::npos);
+    EXPECT_NE(text.find("\"xcr0\": \"0x0000000000000007\",\n  \"tile_grantable\": false,\n"), std::string::npos);
+    // Leaf 7 sub-leaf 1, which the sets read, follows leaf 7's sub-leaf 0.
+    EXPECT_NE(text.find("\"subleaf\": 0, \"eax\": 1, \"ebx\": "), std::string::npos);
+    EXPECT_NE(text.find("{\"leaf\": 7, \"subleaf\": 1, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 524288}"),
+              std::string::npos);
     EXPECT_NE(text.find("{\"leaf\": 2147483649, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 33, "
                         "\"edx\": 536870912}"),
               std::string::npos);
