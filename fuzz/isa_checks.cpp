@@ -23,15 +23,15 @@ void check_sets(const quorix::QUORIX& q) {
     const bool osxsave = q.Field(code::OSXSAVE) != 0;
     if (!osxsave) FUZZ_CHECK(q.XCR0() == 0);
     for (const IsaSet& set : IsaSets) {
-        const Support s = q.Set(set);
-        const RegSet regs = q.SetRegs(field_leaf(set.code), field_subleaf(set.code));
+        const Support s = q.SupportOf(set);
+        const RegSet regs = q.Registers(field_leaf(set.code), field_subleaf(set.code));
         FUZZ_CHECK(s.hardware == (extract_field(&regs, set.code) != 0));
         FUZZ_CHECK(!s.usable || s.hardware);
         if (set.state == OsState::None) FUZZ_CHECK(s.usable == s.hardware);
         if (set.state != OsState::None && s.usable) {
             // Its state's flag is set (OSXSAVE for an XCR0 state) and XCR0 holds it.
             const StateRule& rule = state_rule(set.state);
-            const RegSet flag = q.SetRegs(field_leaf(rule.enabled), field_subleaf(rule.enabled));
+            const RegSet flag = q.Registers(field_leaf(rule.enabled), field_subleaf(rule.enabled));
             FUZZ_CHECK(extract_field(&flag, rule.enabled) != 0 && (q.XCR0() & rule.xcr0) == rule.xcr0);
             FUZZ_CHECK(rule.xcr0 == 0 || osxsave);
         }
@@ -43,8 +43,8 @@ void check_levels(const quorix::QUORIX& q) {
     check_level(q.X8664Level(), MaxX8664Level);
     check_level(q.AVX10(), 255);
     FUZZ_CHECK(q.AVX10().usable == 0 || q.AVX10().usable == q.AVX10().hardware);
-    if (q.X8664Level().usable >= 3) FUZZ_CHECK(q.Set(*find_isa_set("avx2")).usable);
-    if (q.X8664Level().usable >= 4) FUZZ_CHECK(q.Set(*find_isa_set("avx512vl")).usable);
+    if (q.X8664Level().usable >= 3) FUZZ_CHECK(q.SupportOf(quorix::isa::avx2).usable);
+    if (q.X8664Level().usable >= 4) FUZZ_CHECK(q.SupportOf(quorix::isa::avx512vl).usable);
 }
 
 // The JSON is valid and the summary complete, whatever the processor said.

@@ -84,7 +84,7 @@ void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
             JsonUnknown(out, gaps, set.code);
             continue;
         }
-        const Support s = snapshot.Set(set);
+        const Support s = snapshot.SupportOf(set);
         out.text("{\"hardware\": ");
         JsonBool(out, s.hardware);
         out.text(", \"usable\": ");
@@ -108,7 +108,7 @@ void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
         if (r.subleaf != 0) continue;
         for (const LeafKey& beside : SubleavesBesideRecords)
             if (beside.leaf == r.leaf && r.regs[EAX] >= beside.subleaf && !gaps.lacks(field_key(beside.leaf, beside.subleaf)))
-                JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.SetRegs(beside.leaf, beside.subleaf)}, false);
+                JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.Registers(beside.leaf, beside.subleaf)}, false);
     }
     out.text(first ? "]\n}\n" : "\n  ]\n}\n");
 }

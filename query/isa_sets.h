@@ -141,139 +141,162 @@ constexpr std::uint32_t Ext1 = 0x80000001u, Ext8 = 0x80000008u;
 // Instructions that only the kernel may execute (xsaves, pconfig, wbnoinvd,
 // hreset, SGX's ENCLS) and those the kernel must set up first (fsgsbase,
 // shstk, ibt, uintr, usermsr) answer what the processor reports, as GCC's do.
-inline constexpr IsaSet IsaSets[] = {
-    // No state beyond the general registers, x87, MMX and XMM.
-    isa_detail::set("sse", 0x1, 0, EDX, 25, isa_detail::None),
-    isa_detail::set("sse2", 0x1, 0, EDX, 26, isa_detail::None),
-    isa_detail::set("sse3", 0x1, 0, ECX, 0, isa_detail::None),
-    isa_detail::set("ssse3", 0x1, 0, ECX, 9, isa_detail::None),
-    isa_detail::set("sse4.1", 0x1, 0, ECX, 19, isa_detail::None),
-    isa_detail::set("sse4.2", 0x1, 0, ECX, 20, isa_detail::None),
-    isa_detail::set("sse4a", isa_detail::Ext1, 0, ECX, 6, isa_detail::None),
-    isa_detail::set("popcnt", 0x1, 0, ECX, 23, isa_detail::None),
-    isa_detail::set("aes", 0x1, 0, ECX, 25, isa_detail::None),
-    isa_detail::set("pclmul", 0x1, 0, ECX, 1, isa_detail::None),
-    isa_detail::set("sha", 0x7, 0, EBX, 29, isa_detail::None),
-    isa_detail::set("gfni", 0x7, 0, ECX, 8, isa_detail::None),
-    isa_detail::set("bmi", 0x7, 0, EBX, 3, isa_detail::None),
-    isa_detail::set("bmi2", 0x7, 0, EBX, 8, isa_detail::None),
-    isa_detail::set("lzcnt", isa_detail::Ext1, 0, ECX, 5, isa_detail::None),
-    isa_detail::set("movbe", 0x1, 0, ECX, 22, isa_detail::None),
-    // The baseline of 64-bit code and what came with it: 64-bit code always
-    // has the x87 and MMX state (XCR0 bit 0 is always set).
-    isa_detail::set("lm", isa_detail::Ext1, 0, EDX, 29, isa_detail::None),
-    isa_detail::set("cmov", 0x1, 0, EDX, 15, isa_detail::None),
-    isa_detail::set("cmpxchg8b", 0x1, 0, EDX, 8, isa_detail::None),
-    isa_detail::set("cmpxchg16b", 0x1, 0, ECX, 13, isa_detail::None),
-    isa_detail::set("lahf_lm", isa_detail::Ext1, 0, ECX, 0, isa_detail::None),
-    isa_detail::set("fxsave", 0x1, 0, EDX, 24, isa_detail::None),
-    isa_detail::set("mmx", 0x1, 0, EDX, 23, isa_detail::None),
-    isa_detail::set("3dnow", isa_detail::Ext1, 0, EDX, 31, isa_detail::None),
-    isa_detail::set("3dnowp", isa_detail::Ext1, 0, EDX, 30, isa_detail::None),
-    isa_detail::set("osxsave", 0x1, 0, ECX, 27, isa_detail::None),
-    // Bits, numbers and randomness.
-    isa_detail::set("abm", isa_detail::Ext1, 0, ECX, 5, isa_detail::None),
-    isa_detail::set("tbm", isa_detail::Ext1, 0, ECX, 21, isa_detail::None),
-    isa_detail::set("adx", 0x7, 0, EBX, 19, isa_detail::None),
-    isa_detail::set("rdrnd", 0x1, 0, ECX, 30, isa_detail::None),
-    isa_detail::set("rdseed", 0x7, 0, EBX, 18, isa_detail::None),
-    isa_detail::set("cmpccxadd", 0x7, 1, EAX, 7, isa_detail::None),
-    isa_detail::set("raoint", 0x7, 1, EAX, 3, isa_detail::None),
-    // Caches and memory.
-    isa_detail::set("prfchw", isa_detail::Ext1, 0, ECX, 8, isa_detail::None),
-    isa_detail::set("prefetchwt1", 0x7, 0, ECX, 0, isa_detail::None),
-    isa_detail::set("prefetchi", 0x7, 1, EDX, 14, isa_detail::None),
-    isa_detail::set("clflushopt", 0x7, 0, EBX, 23, isa_detail::None),
-    isa_detail::set("clwb", 0x7, 0, EBX, 24, isa_detail::None),
-    isa_detail::set("clzero", isa_detail::Ext8, 0, EBX, 0, isa_detail::None),
-    isa_detail::set("cldemote", 0x7, 0, ECX, 25, isa_detail::None),
-    isa_detail::set("movdiri", 0x7, 0, ECX, 27, isa_detail::None),
-    isa_detail::set("movdir64b", 0x7, 0, ECX, 28, isa_detail::None),
-    isa_detail::set("movrs", 0x7, 1, EAX, 31, isa_detail::None),
-    isa_detail::set("enqcmd", 0x7, 0, ECX, 29, isa_detail::None),
-    isa_detail::set("wbnoinvd", isa_detail::Ext8, 0, EBX, 9, isa_detail::None),
-    // Transactions.
-    isa_detail::set("hle", 0x7, 0, EBX, 4, isa_detail::None),
-    isa_detail::set("rtm", 0x7, 0, EBX, 11, isa_detail::None),
-    isa_detail::set("tsxldtrk", 0x7, 0, EDX, 16, isa_detail::None),
-    // Threads, timing, tracing and protection.
-    isa_detail::set("fsgsbase", 0x7, 0, EBX, 0, isa_detail::None),
-    isa_detail::set("rdpid", 0x7, 0, ECX, 22, isa_detail::None),
-    isa_detail::set("mwaitx", isa_detail::Ext1, 0, ECX, 29, isa_detail::None),
-    isa_detail::set("waitpkg", 0x7, 0, ECX, 5, isa_detail::None),
-    isa_detail::set("serialize", 0x7, 0, EDX, 14, isa_detail::None),
-    isa_detail::set("hreset", 0x7, 1, EAX, 22, isa_detail::None),
-    isa_detail::set("uintr", 0x7, 0, EDX, 5, isa_detail::None),
-    isa_detail::set("usermsr", 0x7, 1, EDX, 15, isa_detail::None),
-    isa_detail::set("ptwrite", 0x14, 0, EBX, 4, isa_detail::None),
-    isa_detail::set("shstk", 0x7, 0, ECX, 7, isa_detail::None),
-    isa_detail::set("ibt", 0x7, 0, EDX, 20, isa_detail::None),
-    isa_detail::set("sgx", 0x7, 0, EBX, 2, isa_detail::None),
-    isa_detail::set("pconfig", 0x7, 0, EDX, 18, isa_detail::None),
-    // Protection keys: RDPKRU and WRPKRU fault unless CR4.PKE is set.
-    isa_detail::set("pku", 0x7, 0, ECX, 3, isa_detail::Pkeys),
-    // Key Locker: its instructions fault unless CR4.KL enables them.
-    isa_detail::set("kl", 0x7, 0, ECX, 23, isa_detail::Kl),
-    isa_detail::set("aeskle", 0x19, 0, EBX, 0, isa_detail::Kl),
-    isa_detail::set("widekl", 0x19, 0, EBX, 2, isa_detail::Kl),
-    // The XSAVE instructions fault unless CR4.OSXSAVE is set.
-    isa_detail::set("xsave", 0x1, 0, ECX, 26, isa_detail::Xsave),
-    isa_detail::set("xsaveopt", 0xD, 1, EAX, 0, isa_detail::Xsave),
-    isa_detail::set("xsavec", 0xD, 1, EAX, 1, isa_detail::Xsave),
-    isa_detail::set("xsaves", 0xD, 1, EAX, 3, isa_detail::Xsave),
-    // Lightweight profiling keeps its state in XCR0 bit 62.
-    isa_detail::set("lwp", isa_detail::Ext1, 0, ECX, 15, isa_detail::Lwp),
-    // The AVX state.
-    isa_detail::set("avx", 0x1, 0, ECX, 28, isa_detail::Avx),
-    isa_detail::set("avx2", 0x7, 0, EBX, 5, isa_detail::Avx),
-    isa_detail::set("fma", 0x1, 0, ECX, 12, isa_detail::Avx),
-    isa_detail::set("f16c", 0x1, 0, ECX, 29, isa_detail::Avx),
-    isa_detail::set("fma4", isa_detail::Ext1, 0, ECX, 16, isa_detail::Avx),
-    isa_detail::set("xop", isa_detail::Ext1, 0, ECX, 11, isa_detail::Avx),
-    isa_detail::set("vaes", 0x7, 0, ECX, 9, isa_detail::Avx),
-    isa_detail::set("vpclmulqdq", 0x7, 0, ECX, 10, isa_detail::Avx),
-    isa_detail::set("avxvnni", 0x7, 1, EAX, 4, isa_detail::Avx),
-    isa_detail::set("avxifma", 0x7, 1, EAX, 23, isa_detail::Avx),
-    isa_detail::set("avxvnniint8", 0x7, 1, EDX, 4, isa_detail::Avx),
-    isa_detail::set("avxneconvert", 0x7, 1, EDX, 5, isa_detail::Avx),
-    isa_detail::set("avxvnniint16", 0x7, 1, EDX, 10, isa_detail::Avx),
-    isa_detail::set("sha512", 0x7, 1, EAX, 0, isa_detail::Avx),
-    isa_detail::set("sm3", 0x7, 1, EAX, 1, isa_detail::Avx),
-    isa_detail::set("sm4", 0x7, 1, EAX, 2, isa_detail::Avx),
-    // The AVX-512 state.
-    isa_detail::set("avx512f", 0x7, 0, EBX, 16, isa_detail::Avx512),
-    isa_detail::set("avx512dq", 0x7, 0, EBX, 17, isa_detail::Avx512),
-    isa_detail::set("avx512ifma", 0x7, 0, EBX, 21, isa_detail::Avx512),
-    isa_detail::set("avx512pf", 0x7, 0, EBX, 26, isa_detail::Avx512),
-    isa_detail::set("avx512er", 0x7, 0, EBX, 27, isa_detail::Avx512),
-    isa_detail::set("avx512cd", 0x7, 0, EBX, 28, isa_detail::Avx512),
-    isa_detail::set("avx512bw", 0x7, 0, EBX, 30, isa_detail::Avx512),
-    isa_detail::set("avx512vl", 0x7, 0, EBX, 31, isa_detail::Avx512),
-    isa_detail::set("avx512vbmi", 0x7, 0, ECX, 1, isa_detail::Avx512),
-    isa_detail::set("avx512vbmi2", 0x7, 0, ECX, 6, isa_detail::Avx512),
-    isa_detail::set("avx512vnni", 0x7, 0, ECX, 11, isa_detail::Avx512),
-    isa_detail::set("avx512bitalg", 0x7, 0, ECX, 12, isa_detail::Avx512),
-    isa_detail::set("avx512vpopcntdq", 0x7, 0, ECX, 14, isa_detail::Avx512),
-    isa_detail::set("avx5124vnniw", 0x7, 0, EDX, 2, isa_detail::Avx512),
-    isa_detail::set("avx5124fmaps", 0x7, 0, EDX, 3, isa_detail::Avx512),
-    isa_detail::set("avx512vp2intersect", 0x7, 0, EDX, 8, isa_detail::Avx512),
-    isa_detail::set("avx512fp16", 0x7, 0, EDX, 23, isa_detail::Avx512),
-    isa_detail::set("avx512bf16", 0x7, 1, EAX, 5, isa_detail::Avx512),
-    // The tile state; leaf 0x1E sub-leaf 1 holds the later AMX sets.
-    isa_detail::set("amx-bf16", 0x7, 0, EDX, 22, isa_detail::Tile),
-    isa_detail::set("amx-tile", 0x7, 0, EDX, 24, isa_detail::Tile),
-    isa_detail::set("amx-int8", 0x7, 0, EDX, 25, isa_detail::Tile),
-    isa_detail::set("amx-fp16", 0x7, 1, EAX, 21, isa_detail::Tile),
-    isa_detail::set("amx-complex", 0x7, 1, EDX, 8, isa_detail::Tile),
-    isa_detail::set("amx-fp8", 0x1E, 1, EAX, 4, isa_detail::Tile),
-    isa_detail::set("amx-transpose", 0x1E, 1, EAX, 5, isa_detail::Tile),
-    isa_detail::set("amx-tf32", 0x1E, 1, EAX, 6, isa_detail::Tile),
-    isa_detail::set("amx-movrs", 0x1E, 1, EAX, 8, isa_detail::Tile),
-    isa_detail::set("amx-avx512", 0x1E, 1, EAX, 7, isa_detail::TileAvx512),
-    // The APX state.
-    isa_detail::set("apxf", 0x7, 1, EDX, 21, isa_detail::Apx),
-};
+// The instruction sets, each once: its identifier in quorix::isa, its name as
+// GCC spells it for __builtin_cpu_supports and -m options, the CPUID bit that
+// reports it (leaf, sub-leaf, register, bit) and the state it needs. Grouped
+// by state, in the order the quorix program shows them.
+#define QUORIX_ISA_SETS(X) \
+    /* No state beyond the general registers, x87, MMX and XMM. */ \
+    X(sse, "sse", 0x1, 0, EDX, 25, None) \
+    X(sse2, "sse2", 0x1, 0, EDX, 26, None) \
+    X(sse3, "sse3", 0x1, 0, ECX, 0, None) \
+    X(ssse3, "ssse3", 0x1, 0, ECX, 9, None) \
+    X(sse4_1, "sse4.1", 0x1, 0, ECX, 19, None) \
+    X(sse4_2, "sse4.2", 0x1, 0, ECX, 20, None) \
+    X(sse4a, "sse4a", isa_detail::Ext1, 0, ECX, 6, None) \
+    X(popcnt, "popcnt", 0x1, 0, ECX, 23, None) \
+    X(aes, "aes", 0x1, 0, ECX, 25, None) \
+    X(pclmul, "pclmul", 0x1, 0, ECX, 1, None) \
+    X(sha, "sha", 0x7, 0, EBX, 29, None) \
+    X(gfni, "gfni", 0x7, 0, ECX, 8, None) \
+    X(bmi, "bmi", 0x7, 0, EBX, 3, None) \
+    X(bmi2, "bmi2", 0x7, 0, EBX, 8, None) \
+    X(lzcnt, "lzcnt", isa_detail::Ext1, 0, ECX, 5, None) \
+    X(movbe, "movbe", 0x1, 0, ECX, 22, None) \
+    /* The baseline of 64-bit code and what came with it: 64-bit code always */ \
+    /* has the x87 and MMX state (XCR0 bit 0 is always set). */ \
+    X(lm, "lm", isa_detail::Ext1, 0, EDX, 29, None) \
+    X(cmov, "cmov", 0x1, 0, EDX, 15, None) \
+    X(cmpxchg8b, "cmpxchg8b", 0x1, 0, EDX, 8, None) \
+    X(cmpxchg16b, "cmpxchg16b", 0x1, 0, ECX, 13, None) \
+    X(lahf_lm, "lahf_lm", isa_detail::Ext1, 0, ECX, 0, None) \
+    X(fxsave, "fxsave", 0x1, 0, EDX, 24, None) \
+    X(mmx, "mmx", 0x1, 0, EDX, 23, None) \
+    X(_3dnow, "3dnow", isa_detail::Ext1, 0, EDX, 31, None) \
+    X(_3dnowp, "3dnowp", isa_detail::Ext1, 0, EDX, 30, None) \
+    X(osxsave, "osxsave", 0x1, 0, ECX, 27, None) \
+    /* Bits, numbers and randomness. */ \
+    X(abm, "abm", isa_detail::Ext1, 0, ECX, 5, None) \
+    X(tbm, "tbm", isa_detail::Ext1, 0, ECX, 21, None) \
+    X(adx, "adx", 0x7, 0, EBX, 19, None) \
+    X(rdrnd, "rdrnd", 0x1, 0, ECX, 30, None) \
+    X(rdseed, "rdseed", 0x7, 0, EBX, 18, None) \
+    X(cmpccxadd, "cmpccxadd", 0x7, 1, EAX, 7, None) \
+    X(raoint, "raoint", 0x7, 1, EAX, 3, None) \
+    /* Caches and memory. */ \
+    X(prfchw, "prfchw", isa_detail::Ext1, 0, ECX, 8, None) \
+    X(prefetchwt1, "prefetchwt1", 0x7, 0, ECX, 0, None) \
+    X(prefetchi, "prefetchi", 0x7, 1, EDX, 14, None) \
+    X(clflushopt, "clflushopt", 0x7, 0, EBX, 23, None) \
+    X(clwb, "clwb", 0x7, 0, EBX, 24, None) \
+    X(clzero, "clzero", isa_detail::Ext8, 0, EBX, 0, None) \
+    X(cldemote, "cldemote", 0x7, 0, ECX, 25, None) \
+    X(movdiri, "movdiri", 0x7, 0, ECX, 27, None) \
+    X(movdir64b, "movdir64b", 0x7, 0, ECX, 28, None) \
+    X(movrs, "movrs", 0x7, 1, EAX, 31, None) \
+    X(enqcmd, "enqcmd", 0x7, 0, ECX, 29, None) \
+    X(wbnoinvd, "wbnoinvd", isa_detail::Ext8, 0, EBX, 9, None) \
+    /* Transactions. */ \
+    X(hle, "hle", 0x7, 0, EBX, 4, None) \
+    X(rtm, "rtm", 0x7, 0, EBX, 11, None) \
+    X(tsxldtrk, "tsxldtrk", 0x7, 0, EDX, 16, None) \
+    /* Threads, timing, tracing and protection. */ \
+    X(fsgsbase, "fsgsbase", 0x7, 0, EBX, 0, None) \
+    X(rdpid, "rdpid", 0x7, 0, ECX, 22, None) \
+    X(mwaitx, "mwaitx", isa_detail::Ext1, 0, ECX, 29, None) \
+    X(waitpkg, "waitpkg", 0x7, 0, ECX, 5, None) \
+    X(serialize, "serialize", 0x7, 0, EDX, 14, None) \
+    X(hreset, "hreset", 0x7, 1, EAX, 22, None) \
+    X(uintr, "uintr", 0x7, 0, EDX, 5, None) \
+    X(usermsr, "usermsr", 0x7, 1, EDX, 15, None) \
+    X(ptwrite, "ptwrite", 0x14, 0, EBX, 4, None) \
+    X(shstk, "shstk", 0x7, 0, ECX, 7, None) \
+    X(ibt, "ibt", 0x7, 0, EDX, 20, None) \
+    X(sgx, "sgx", 0x7, 0, EBX, 2, None) \
+    X(pconfig, "pconfig", 0x7, 0, EDX, 18, None) \
+    /* Protection keys: RDPKRU and WRPKRU fault unless CR4.PKE is set. */ \
+    X(pku, "pku", 0x7, 0, ECX, 3, Pkeys) \
+    /* Key Locker: its instructions fault unless CR4.KL enables them. */ \
+    X(kl, "kl", 0x7, 0, ECX, 23, Kl) \
+    X(aeskle, "aeskle", 0x19, 0, EBX, 0, Kl) \
+    X(widekl, "widekl", 0x19, 0, EBX, 2, Kl) \
+    /* The XSAVE instructions fault unless CR4.OSXSAVE is set. */ \
+    X(xsave, "xsave", 0x1, 0, ECX, 26, Xsave) \
+    X(xsaveopt, "xsaveopt", 0xD, 1, EAX, 0, Xsave) \
+    X(xsavec, "xsavec", 0xD, 1, EAX, 1, Xsave) \
+    X(xsaves, "xsaves", 0xD, 1, EAX, 3, Xsave) \
+    /* Lightweight profiling keeps its state in XCR0 bit 62. */ \
+    X(lwp, "lwp", isa_detail::Ext1, 0, ECX, 15, Lwp) \
+    /* The AVX state. */ \
+    X(avx, "avx", 0x1, 0, ECX, 28, Avx) \
+    X(avx2, "avx2", 0x7, 0, EBX, 5, Avx) \
+    X(fma, "fma", 0x1, 0, ECX, 12, Avx) \
+    X(f16c, "f16c", 0x1, 0, ECX, 29, Avx) \
+    X(fma4, "fma4", isa_detail::Ext1, 0, ECX, 16, Avx) \
+    X(xop, "xop", isa_detail::Ext1, 0, ECX, 11, Avx) \
+    X(vaes, "vaes", 0x7, 0, ECX, 9, Avx) \
+    X(vpclmulqdq, "vpclmulqdq", 0x7, 0, ECX, 10, Avx) \
+    X(avxvnni, "avxvnni", 0x7, 1, EAX, 4, Avx) \
+    X(avxifma, "avxifma", 0x7, 1, EAX, 23, Avx) \
+    X(avxvnniint8, "avxvnniint8", 0x7, 1, EDX, 4, Avx) \
+    X(avxneconvert, "avxneconvert", 0x7, 1, EDX, 5, Avx) \
+    X(avxvnniint16, "avxvnniint16", 0x7, 1, EDX, 10, Avx) \
+    X(sha512, "sha512", 0x7, 1, EAX, 0, Avx) \
+    X(sm3, "sm3", 0x7, 1, EAX, 1, Avx) \
+    X(sm4, "sm4", 0x7, 1, EAX, 2, Avx) \
+    /* The AVX-512 state. */ \
+    X(avx512f, "avx512f", 0x7, 0, EBX, 16, Avx512) \
+    X(avx512dq, "avx512dq", 0x7, 0, EBX, 17, Avx512) \
+    X(avx512ifma, "avx512ifma", 0x7, 0, EBX, 21, Avx512) \
+    X(avx512pf, "avx512pf", 0x7, 0, EBX, 26, Avx512) \
+    X(avx512er, "avx512er", 0x7, 0, EBX, 27, Avx512) \
+    X(avx512cd, "avx512cd", 0x7, 0, EBX, 28, Avx512) \
+    X(avx512bw, "avx512bw", 0x7, 0, EBX, 30, Avx512) \
+    X(avx512vl, "avx512vl", 0x7, 0, EBX, 31, Avx512) \
+    X(avx512vbmi, "avx512vbmi", 0x7, 0, ECX, 1, Avx512) \
+    X(avx512vbmi2, "avx512vbmi2", 0x7, 0, ECX, 6, Avx512) \
+    X(avx512vnni, "avx512vnni", 0x7, 0, ECX, 11, Avx512) \
+    X(avx512bitalg, "avx512bitalg", 0x7, 0, ECX, 12, Avx512) \
+    X(avx512vpopcntdq, "avx512vpopcntdq", 0x7, 0, ECX, 14, Avx512) \
+    X(avx5124vnniw, "avx5124vnniw", 0x7, 0, EDX, 2, Avx512) \
+    X(avx5124fmaps, "avx5124fmaps", 0x7, 0, EDX, 3, Avx512) \
+    X(avx512vp2intersect, "avx512vp2intersect", 0x7, 0, EDX, 8, Avx512) \
+    X(avx512fp16, "avx512fp16", 0x7, 0, EDX, 23, Avx512) \
+    X(avx512bf16, "avx512bf16", 0x7, 1, EAX, 5, Avx512) \
+    /* The tile state; leaf 0x1E sub-leaf 1 holds the later AMX sets. */ \
+    X(amx_bf16, "amx-bf16", 0x7, 0, EDX, 22, Tile) \
+    X(amx_tile, "amx-tile", 0x7, 0, EDX, 24, Tile) \
+    X(amx_int8, "amx-int8", 0x7, 0, EDX, 25, Tile) \
+    X(amx_fp16, "amx-fp16", 0x7, 1, EAX, 21, Tile) \
+    X(amx_complex, "amx-complex", 0x7, 1, EDX, 8, Tile) \
+    X(amx_fp8, "amx-fp8", 0x1E, 1, EAX, 4, Tile) \
+    X(amx_transpose, "amx-transpose", 0x1E, 1, EAX, 5, Tile) \
+    X(amx_tf32, "amx-tf32", 0x1E, 1, EAX, 6, Tile) \
+    X(amx_movrs, "amx-movrs", 0x1E, 1, EAX, 8, Tile) \
+    X(amx_avx512, "amx-avx512", 0x1E, 1, EAX, 7, TileAvx512) \
+    /* The APX state. */ \
+    X(apxf, "apxf", 0x7, 1, EDX, 21, Apx) \
+
+
+#define QUORIX_ISA_ROW(id, name, leaf, subleaf, reg, bit, state) \
+    isa_detail::set(name, leaf, subleaf, reg, bit, isa_detail::state),
+inline constexpr IsaSet IsaSets[] = {QUORIX_ISA_SETS(QUORIX_ISA_ROW)};
+#undef QUORIX_ISA_ROW
 constexpr int IsaSetCount = static_cast<int>(sizeof IsaSets / sizeof IsaSets[0]);
+
+// Each set by name in code, so that a misspelt set does not compile:
+// quorix::isa::avx2, isa::sse4_1, isa::amx_tile, isa::_3dnow (a dot or a
+// hyphen of GCC's name is an underscore, and a leading digit gets one).
+namespace isa_index {
+#define QUORIX_ISA_INDEX(id, ...) id,
+enum : int { QUORIX_ISA_SETS(QUORIX_ISA_INDEX) };
+#undef QUORIX_ISA_INDEX
+}  // namespace isa_index
+namespace isa {
+#define QUORIX_ISA_CONSTANT(id, ...) inline constexpr const IsaSet& id = IsaSets[isa_index::id];
+QUORIX_ISA_SETS(QUORIX_ISA_CONSTANT)
+#undef QUORIX_ISA_CONSTANT
+}  // namespace isa
 
 // The index of the set of this name in IsaSets, or -1.
 constexpr int isa_set_index(const char* name) {

@@ -166,12 +166,12 @@ void QUORIX::RefreshFrom(const InfoRecord* records, std::int32_t count,
     Fill(recorded);
 }
 
-Support QUORIX::Set(const IsaSet& set) const {
+Support QUORIX::SupportOf(const IsaSet& set) const {
     SnapshotView view{*this};
     return isa_rules::set_support(view, set);
 }
 
-RegSet QUORIX::SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const {
+RegSet QUORIX::Registers(std::uint32_t leaf, std::uint32_t subleaf) const {
     for (int k = 0; k < SubleavesBesideCount; ++k)
         if (SubleavesBesideRecords[k].leaf == leaf && SubleavesBesideRecords[k].subleaf == subleaf)
             return beside_records_[k];

@@ -89,12 +89,12 @@ public:
     constexpr std::int32_t HwAVX() const { return hw_avx_; }
 
     // The instruction sets and the x86-64 levels, from the stored registers.
-    Support Set(const IsaSet& set) const;
+    Support SupportOf(const IsaSet& set) const;
     constexpr Level X8664Level() const { return x8664_level_; }
     constexpr Level AVX10() const { return avx10_; }  // the version; 0 when absent
     // The registers the sets read: the records, and leaf 7 and leaf 0x1E
     // sub-leaf 1 (zeros where they do not exist).
-    RegSet SetRegs(std::uint32_t leaf, std::uint32_t subleaf) const;
+    RegSet Registers(std::uint32_t leaf, std::uint32_t subleaf) const;
     // XCR0 as the refresh read it; 0 when OSXSAVE is off.
     constexpr std::uint64_t XCR0() const { return xcr0_; }
     // Whether the kernel can grant the tile data; asked only when the

@@ -9,7 +9,7 @@ namespace quorix {
 
 struct SnapshotView {
     const QUORIX& snapshot;
-    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return snapshot.SetRegs(leaf, subleaf); }
+    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return snapshot.Registers(leaf, subleaf); }
     std::uint64_t xcr0() const { return snapshot.XCR0(); }
     bool tile_grantable() const { return snapshot.TileGrantable(); }
 };

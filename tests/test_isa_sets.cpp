@@ -216,7 +216,7 @@ void expect_case(const Case& c) {
 
     std::vector<InfoRecord> records(refreshed.Info, refreshed.Info + refreshed.InfoCount());
     for (const LeafKey& beside : SubleavesBesideRecords)
-        records.push_back({beside.leaf, beside.subleaf, refreshed.SetRegs(beside.leaf, beside.subleaf)});
+        records.push_back({beside.leaf, beside.subleaf, refreshed.Registers(beside.leaf, beside.subleaf)});
     QUORIX recorded;
     recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
 
@@ -238,7 +238,7 @@ void expect_case(const Case& c) {
         std::int32_t detected_hw = -1;
         EXPECT_EQ(q->DetectAVX(&detected_hw), c.want.avx.usable);
         EXPECT_EQ(detected_hw, c.want.avx.hardware);
-        EXPECT_EQ(q->Set(*find_isa_set("avx")).usable, c.want.avx.usable > 0);
+        EXPECT_EQ(q->SupportOf(isa::avx).usable, c.want.avx.usable > 0);
         SnapshotView view{*q};
         for (const auto& [name, want] : c.want.sets) {
             Support got{};
@@ -246,8 +246,8 @@ void expect_case(const Case& c) {
             EXPECT_EQ(got.hardware, want.hardware) << name;
             EXPECT_EQ(got.usable, want.usable) << name;
             if (const IsaSet* set = find_isa_set(name)) {
-                EXPECT_EQ(q->Set(*set).hardware, want.hardware) << name;
-                EXPECT_EQ(q->Set(*set).usable, want.usable) << name;
+                EXPECT_EQ(q->SupportOf(*set).hardware, want.hardware) << name;
+                EXPECT_EQ(q->SupportOf(*set).usable, want.usable) << name;
             }
         }
     }
@@ -374,18 +374,24 @@ TEST(IsaSets, RefreshExecutesLeaf7Subleaf1BesideTheRecords) {
     q.Refresh();
     EXPECT_EQ(cpu.count(7, 1), 1);
     EXPECT_EQ(q.FindRecord(7, 1), nullptr);
-    EXPECT_EQ(q.SetRegs(7, 1)[EAX], Sub1EaxAvxVnni);
+    EXPECT_EQ(q.Registers(7, 1)[EAX], Sub1EaxAvxVnni);
     EXPECT_EQ(q.Field(code::AVX10), 0u);
     const int executions = cpu.total();
-    q.Set(*find_isa_set("avxvnni"));
+    q.SupportOf(isa::avxvnni);
     q.X8664Level();
     EXPECT_EQ(cpu.total(), executions);
 
     fake::Cpu& without = install(V4.with(&Processor::leaf7_eax, 0));
     q.Refresh();
     EXPECT_EQ(without.count(7, 1), 0);
-    EXPECT_EQ(q.SetRegs(7, 1), RegSet{});
+    EXPECT_EQ(q.Registers(7, 1), RegSet{});
 }
+
+// Each set has a constant of its own, the very row that the lookup by name
+// finds; a misspelt constant does not compile.
+static_assert(&isa::avx2 == find_isa_set("avx2") && &isa::sse4_1 == find_isa_set("sse4.1"));
+static_assert(&isa::amx_tile == find_isa_set("amx-tile") && &isa::_3dnow == find_isa_set("3dnow"));
+static_assert(isa::avx512f.code == field_bit(0x7, 0, EBX, 16) && isa::avx512f.state == OsState::Avx512);
 
 TEST(IsaSets, LookupByName) {
     install(V4);

@@ -35,7 +35,7 @@ std::string answers_of(const std::string& file) {
     line << file << ' ' << snapshot.X8664Level().hardware << '/' << snapshot.X8664Level().usable << ' '
          << snapshot.AVX10().hardware << '/' << snapshot.AVX10().usable;
     for (const IsaSet& set : IsaSets) {
-        const Support s = snapshot.Set(set);
+        const Support s = snapshot.SupportOf(set);
         if (s.hardware) line << ' ' << (s.usable ? "" : "!") << set.name;
     }
     return line.str();
