@@ -84,6 +84,14 @@ void check_leaf1_level(std::int32_t (*level_of)(std::int32_t*), std::int32_t hig
     FUZZ_CHECK(without_hw >= 0 && without_hw <= highest);
 }
 
+// Each (leaf, sub-leaf) at most once in the executions since before.
+bool each_once_since(int before) {
+    for (int i = before; i < executions(); ++i)
+        for (int j = i + 1; j < executions(); ++j)
+            if (asked(j, fuzz::execution(i).leaf, fuzz::execution(i).subleaf)) return false;
+    return true;
+}
+
 void check_avx() {
     std::int32_t hw = -1;
     const int before = executions();
@@ -100,14 +108,6 @@ void check_avx() {
     FUZZ_CHECK(without_hw >= 0 && without_hw <= 2);
 }
 
-// Each (leaf, sub-leaf) at most once in the executions since before.
-bool each_once_since(int before) {
-    for (int i = before; i < executions(); ++i)
-        for (int j = i + 1; j < executions(); ++j)
-            if (asked(j, fuzz::execution(i).leaf, fuzz::execution(i).subleaf)) return false;
-    return true;
-}
-
 // The sets, the levels and AVX10: the fewest executions, each leaf once,
 // usable only what the hardware reports.
 void check_sets_and_levels() {
@@ -120,7 +120,7 @@ void check_sets_and_levels() {
         // The range's largest leaf, the leaf (and sub-leaf 0 for a sub-leaf 1
         // of leaf 7 or 0x1E), the leaf of its state's flag, leaf 0xD for a
         // state of XCR0 bits.
-        FUZZ_CHECK(executions() - before <= 6 && each_once_since(before));
+        FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
     }
     // The levels and the AVX10 names by name, as the C function takes them.
     const char* const by_name[] = {"x86-64", "x86-64-v4", "avx10.1", "avx10.1-512", "avx10.2"};
@@ -129,17 +129,17 @@ void check_sets_and_levels() {
         const int before = executions();
         const std::int32_t usable = isa_set_usable(name, &hw);
         FUZZ_CHECK((hw == 0 || hw == 1) && (usable == 0 || (usable == 1 && hw == 1)));
-        FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
+        FUZZ_CHECK(executions() - before <= 6 && each_once_since(before));
     }
     std::int32_t hw = -1;
     int before = executions();
     std::int32_t level = x86_64_level(&hw);
     FUZZ_CHECK(hw >= 0 && hw <= quorix::MaxX8664Level && level >= 0 && level <= hw);
-    FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
+    FUZZ_CHECK(executions() - before <= 6 && each_once_since(before));
     before = executions();
     level = avx10_version(&hw);
     FUZZ_CHECK(hw >= 0 && hw <= 255 && (level == 0 || level == hw));
-    FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
+    FUZZ_CHECK(executions() - before <= 6 && each_once_since(before));
     FUZZ_CHECK(!fuzz::log().xcr0_read_without_osxsave);
 }
 

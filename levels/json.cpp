@@ -35,9 +35,9 @@ void JsonLevel(LineBlock& out, const char* key, const Level& level) {
 }
 
 // An answer that the recording cannot tell: nulls, and why.
-void JsonUnknown(LineBlock& out, const Gaps& gaps, FieldCode code) {
+void JsonUnknown(LineBlock& out, FieldCode code) {
     out.text("{\"hardware\": null, \"usable\": null, \"reason\": \"");
-    gaps.why(out, code);
+    Gaps::why(out, code);
     out.text("\"}");
 }
 
@@ -71,7 +71,7 @@ void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
     JsonLevel(out, "level", snapshot.X8664Level());
     if (gaps.lacks(code::AVX10)) {
         out.text("  \"avx10\": ");
-        JsonUnknown(out, gaps, code::AVX10);
+        JsonUnknown(out, code::AVX10);
         out.text(",\n");
     } else {
         JsonLevel(out, "avx10", snapshot.AVX10());
@@ -81,7 +81,7 @@ void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
         const IsaSet& set = IsaSets[i];
         out.text(i == 0 ? "\n    \"" : ",\n    \"").text(set.name).text("\": ");
         if (gaps.lacks(set.code)) {
-            JsonUnknown(out, gaps, set.code);
+            JsonUnknown(out, set.code);
             continue;
         }
         const Support s = snapshot.SupportOf(set);

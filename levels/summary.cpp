@@ -57,7 +57,7 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
 template void WhyRefused(LineBlock&, LiveLeaves&, OsState, StateRefusal);
 template void WhyRefused(LineBlock&, SnapshotView&, OsState, StateRefusal);
 
-void Gaps::why(LineBlock& out, FieldCode code) const {
+void Gaps::why(LineBlock& out, FieldCode code) {
     out.text("the dump has no leaf 0x").hex(field_leaf(code)).text(" sub-leaf ").decimal(field_subleaf(code));
 }
 
@@ -170,7 +170,7 @@ void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const 
                 names.word(set.name);
         const Phrase why = composed([&](LineBlock& text) {
             text.character('(');
-            gaps.why(text, leaf);
+            Gaps::why(text, leaf);
             text.character(')');
         });
         names.word(why.text, why.size);
@@ -209,7 +209,7 @@ void Avx10Line(LineBlock& out, View& view, const Gaps& gaps) {
     Label(out, "AVX10");
     if (gaps.lacks(code::AVX10)) {
         out.text("unknown (");
-        gaps.why(out, code::AVX10);
+        Gaps::why(out, code::AVX10);
         out.text(")\n");
         return;
     }
@@ -339,7 +339,7 @@ CheckAnswer AllUsable(View& view, const char* const* names, int count, LineBlock
             if (answer == CheckAnswer::Usable) answer = CheckAnswer::Unknown;
             if (unknown != nullptr) {
                 unknown->text(names[i]).text(": unknown: ");
-                gaps.why(*unknown, lacking);
+                Gaps::why(*unknown, lacking);
                 unknown->character('\n');
             }
             continue;

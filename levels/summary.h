@@ -25,7 +25,7 @@ struct Gaps {
     }
     // "the dump has no leaf 0x7 sub-leaf 1": why an answer that reads code is
     // unknown.
-    void why(LineBlock& out, FieldCode code) const;
+    static void why(LineBlock& out, FieldCode code);
 };
 
 // Vendor, brand, signature, the x86-64 level, then the sets by family, with
