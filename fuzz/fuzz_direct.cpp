@@ -110,7 +110,7 @@ void check_avx() {
 
 // The sets, the levels and AVX10: the fewest executions, each leaf once,
 // usable only what the hardware reports.
-void check_sets_and_levels() {
+void check_sets() {
     for (const quorix::IsaSet& set : quorix::IsaSets) {
         std::int32_t hw = -1;
         const int before = executions();
@@ -122,6 +122,10 @@ void check_sets_and_levels() {
         // state of XCR0 bits.
         FUZZ_CHECK(executions() - before <= 5 && each_once_since(before));
     }
+}
+
+// The levels and AVX10, by name and by their own functions.
+void check_levels() {
     // The levels and the AVX10 names by name, as the C function takes them.
     const char* const by_name[] = {"x86-64", "x86-64-v4", "avx10.1", "avx10.1-512", "avx10.2"};
     for (const char* name : by_name) {
@@ -152,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_leaf1_level(mmx_level, 1);
     check_leaf1_level(sse_level, 6);
     check_avx();
-    check_sets_and_levels();
+    check_sets();
+    check_levels();
     for (int i = 0; i < InputCodes; ++i) check_field(fuzz::take_word());
     for (const quorix::FieldDescriptor& row : quorix::FieldTable) check_field(row.code);
     FUZZ_CHECK(executions() <= fuzz::LogCapacity);
