@@ -17,7 +17,8 @@ namespace quorix {
 constexpr std::size_t LineBlockCapacity = 4000;
 
 // Where composed text goes: standard output for the programs, memory for the
-// tests and the fuzz targets, and how much it takes at a time.
+// tests and the fuzz targets, and how much it takes at a time. Its write
+// must not throw: the report is built without exceptions.
 struct Sink {
     void (*write)(void* context, const char* bytes, std::size_t size);
     void* context;
