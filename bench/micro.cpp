@@ -97,7 +97,8 @@ void DumpFieldsLeaf1(benchmark::State& state) {
 }
 BENCHMARK(DumpFieldsLeaf1);
 
-// The whole report of the snapshot, as testquorix64 prints it after its scan.
+// The whole report of the snapshot, through stdio into /dev/null (testquorix64
+// writes the same blocks straight to standard output).
 void PrintReport(benchmark::State& state) {
     const QUORIX& cpu = snapshot();
     NullStdout null;

@@ -17,9 +17,18 @@ const RegSet& LiveLeaves::executed(std::uint32_t leaf, std::uint32_t subleaf) {
     return *kept;
 }
 
+inline std::uint32_t LiveLeaves::largest(std::uint32_t base) {
+    const int range = base != 0 ? 1 : 0;
+    if (!largest_known_[range]) {
+        largest_[range] = executed(base, 0)[EAX];
+        largest_known_[range] = true;
+    }
+    return largest_[range];
+}
+
 RegSet LiveLeaves::regs(std::uint32_t leaf, std::uint32_t subleaf) {
     const std::uint32_t base = leaf & 0x80000000u;
-    if (leaf != base && executed(base, 0)[EAX] < leaf) return RegSet{};
+    if (leaf != base && largest(base) < leaf) return RegSet{};
     if (subleaf != 0 && largest_subleaf_in_eax(leaf) && executed(leaf, 0)[EAX] < subleaf) return RegSet{};
     return executed(leaf, subleaf);
 }

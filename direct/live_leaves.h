@@ -26,6 +26,8 @@ public:
 
 private:
     const RegSet& executed(std::uint32_t leaf, std::uint32_t subleaf);
+    // The largest leaf of the range that starts at base (0 or 0x80000000).
+    std::uint32_t largest(std::uint32_t base);
 
     // The rules read leaves 0, 1, 7.0, 7.1, 0xD.1, 0x14, 0x19, 0x1E.0,
     // 0x1E.1, 0x24, 0x80000000, 0x80000001 and 0x80000008, the quorix
@@ -36,6 +38,9 @@ private:
     int count_ = 0;
     int executions_ = 0;
     RegSet spill_ = {};  // beyond Capacity: executed every time
+    // Every question checks its leaf against the largest of its range.
+    std::uint32_t largest_[2] = {};
+    bool largest_known_[2] = {};
     std::uint64_t xcr0_ = 0;
     bool xcr0_read_ = false;
     bool tile_grantable_ = false;

@@ -3,6 +3,8 @@
 // the table to its invariants at build time.
 #include "field_table.h"
 
+#include <cstddef>
+
 namespace quorix {
 namespace {
 
@@ -568,5 +570,29 @@ static_assert(code_of_row("SSE4A") == code::SSE4A);
 static_assert(code_of_row("XOP") == code::XOP);
 static_assert(code_of_row("FMA4") == code::FMA4);
 
+constexpr std::size_t text_length(const char* text) {
+    std::size_t n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+constexpr bool texts_measurable() {
+    for (const FieldDescriptor& row : FieldTable)
+        if (text_length(row.name) > 0xFF || text_length(row.description) > 0xFF) return false;
+    return true;
+}
+static_assert(texts_measurable(), "a name's and a description's length fit in a byte");
+
+constexpr std::array<FieldTextLength, FieldCount> measure_rows() {
+    std::array<FieldTextLength, FieldCount> lengths{};
+    for (int i = 0; i < FieldCount; ++i)
+        lengths[i] = {static_cast<std::uint8_t>(text_length(FieldTable[i].name)),
+                      static_cast<std::uint8_t>(text_length(FieldTable[i].description))};
+    return lengths;
+}
+
 }  // namespace
+
+constexpr std::array<FieldTextLength, FieldCount> FieldTextLengths = measure_rows();
+
 }  // namespace quorix

@@ -4,6 +4,7 @@
 #ifndef QUORIX_QUERY_FIELD_TABLE_H
 #define QUORIX_QUERY_FIELD_TABLE_H
 
+#include <array>
 #include <cstdint>
 
 #include "field_code.h"
@@ -19,6 +20,14 @@ struct FieldDescriptor {
 
 constexpr int FieldCount = 296;
 extern const FieldDescriptor FieldTable[FieldCount];
+
+// The lengths of each row's name and description, measured from the rows at
+// build time, so that a printer copies the texts without measuring them.
+struct FieldTextLength {
+    std::uint8_t name;
+    std::uint8_t description;
+};
+extern const std::array<FieldTextLength, FieldCount> FieldTextLengths;
 
 }  // namespace quorix
 

@@ -92,16 +92,40 @@ Level avx10(View& view) {
 
 template <class View>
 Level x8664_level(View& view) {
-    Level level{0, 0};
-    for (int n = 1; n <= MaxX8664Level; ++n) {
-        for (const LevelFeature& feature : X8664Features)
-            if (feature.level == n && !has(view, feature.code)) return level;
-        level.hardware = n;
-        // Usable climbs with the hardware until a level's state is refused.
-        if (level.usable == n - 1 && refusal(view, x8664_level_state(n)) == StateRefusal::Granted)
-            level.usable = n;
+    // One walk of the table, which ascends by level: the first feature
+    // missing sets the hardware level below its own, and no feature above
+    // that is asked. Neighbouring features mostly share a leaf, whose
+    // registers are fetched once for the run.
+    static_assert(
+        [] {
+            int previous = 0;
+            for (const LevelFeature& feature : X8664Features) {
+                if (feature.level < previous) return false;
+                previous = feature.level;
+            }
+            return true;
+        }(),
+        "the level features ascend by level");
+    std::int32_t hardware = MaxX8664Level;
+    bool fetched = false;
+    std::uint32_t leaf = 0, subleaf = 0;
+    RegSet regs{};
+    for (const LevelFeature& feature : X8664Features) {
+        if (feature.level > hardware) break;
+        if (!fetched || !field_belongs(feature.code, leaf, subleaf)) {
+            leaf = field_leaf(feature.code);
+            subleaf = field_subleaf(feature.code);
+            regs = view.regs(leaf, subleaf);
+            fetched = true;
+        }
+        if (extract_field(&regs, feature.code) == 0) hardware = feature.level - 1;
     }
-    return level;
+    // Usable climbs with the hardware until a level's state is refused.
+    std::int32_t usable = 0;
+    while (usable < hardware &&
+           refusal(view, x8664_level_state(usable + 1)) == StateRefusal::Granted)
+        ++usable;
+    return {hardware, usable};
 }
 
 // An AVX10 name: the version at least, the vector length where the name

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <cstddef>
+
 #include "cache_descriptor_text.h"
 #include "line_block.h"
 #include "quorix/quorix_version.h"
@@ -7,6 +9,10 @@
 namespace quorix {
 
 namespace {
+
+// A record's raw line at its longest: "0x", eight digits, "[", a signed
+// sub-leaf, "]:", four tabs with eight digits each, "\n".
+constexpr std::size_t RawLineRoom = 2 + 8 + 1 + 11 + 2 + 4 * 9 + 1;
 
 int PointerBits() { return static_cast<int>(sizeof(void*) * 8); }
 
@@ -79,10 +85,18 @@ std::int32_t DumpRecords(LineBlock& out, const QUORIX& info, ProcessorTexts text
         const InfoRecord& record = info.Info[i];
         const RegSet& regs = record.regs;
         // "0x%.8X[%d]:\t%.8X\t%.8X\t%.8X\t%.8X\n"
-        out.text("0x").hex(record.leaf, 8).character('[');
-        out.signed_decimal(static_cast<std::int32_t>(record.subleaf)).text("]:");
-        for (std::uint32_t value : regs) out.character('\t').hex(value, 8);
-        out.character('\n');
+        char* q = out.reserve(RawLineRoom);
+        q = digits::literal(q, "0x");
+        q = digits::hex(q, record.leaf, 8);
+        *q++ = '[';
+        q = digits::signed_decimal(q, static_cast<std::int32_t>(record.subleaf));
+        q = digits::literal(q, "]:");
+        for (std::uint32_t value : regs) {
+            *q++ = '\t';
+            q = digits::hex(q, value, 8);
+        }
+        *q++ = '\n';
+        out.commit(q);
         DumpFields(out, record.leaf, decoded_as_subleaf0(record.leaf) ? 0 : record.subleaf, &regs);
         if (record.leaf == 0x0u)
             ProcessorText(out.text("\tVendor:\t"), info.Vendor(), texts).character('\n');

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_cpu.h"
+#include "field_table.h"
 #include "line_block.h"
 #include "report.h"
 
@@ -79,6 +81,68 @@ TEST(DumpFields, OneBitFieldsAlignWithWideOnes) {
     EXPECT_EQ(lines[10 + 9], "\tECX[    9]=SSSE3:\t0x1\t(1)\t// Supplemental Streaming SIMD Extensions 3 (SSSE3).");
     EXPECT_EQ(lines.back().substr(0, 22), "\tEDX[   31]=PBE:\t0x1\t(");
     for (const auto& line : lines) EXPECT_EQ(line[11], '=') << line;
+}
+
+// Every row of the catalogue, with register values of every digit count,
+// against the decoder's format written with printf: the lines are composed
+// by hand, in pieces of known length.
+TEST(DumpFields, EveryRowPrintsAsPrintfWouldPrintIt) {
+    const char* const Registers[4] = {"EAX", "EBX", "ECX", "EDX"};
+    const std::uint32_t patterns[] = {0, 1, 9, 10, 0xF, 0x10, 99, 100, 0x89ABCDEF, 0x76543210,
+                                      0x0FFFFFFF, 0xFFFFFFFF};
+    for (int first = 0; first < FieldCount;) {
+        const std::uint32_t leaf = field_leaf(FieldTable[first].code);
+        const std::uint32_t subleaf = field_subleaf(FieldTable[first].code);
+        int end = first;
+        while (end < FieldCount && field_belongs(FieldTable[end].code, leaf, subleaf)) ++end;
+        for (std::uint32_t pattern : patterns) {
+            const RegSet regs = {pattern, ~pattern, pattern ^ 0x5A5A5A5A, pattern >> 3};
+            std::string expected;
+            for (int i = first; i < end; ++i) {
+                const FieldDescriptor& row = FieldTable[i];
+                const std::uint32_t low = field_low_bit(row.code), width = field_width(row.code);
+                const std::uint32_t value = extract_field(&regs, row.code);
+                char line[512];
+                const char* reg = Registers[field_register(row.code)];
+                if (width > 1)
+                    std::snprintf(line, sizeof line, "\t%s[%2u:%2u]", reg, low + width - 1, low);
+                else
+                    std::snprintf(line, sizeof line, "\t%s[   %2u]", reg, low);
+                expected += line;
+                std::snprintf(line, sizeof line, "=%s:\t0x%X\t(%u)\t// %s\n", row.name, value,
+                              value, row.description);
+                expected += line;
+            }
+            EXPECT_EQ(fields(leaf, subleaf, regs), expected) << std::hex << leaf << " " << subleaf;
+        }
+        first = end;
+    }
+}
+
+void append_to(void* context, const char* bytes, std::size_t size) {
+    static_cast<std::string*>(context)->append(bytes, size);
+}
+
+// The line block's numbers at every change of digit count, against printf.
+TEST(LineBlock, NumbersAsPrintfFormatsThem) {
+    const std::uint32_t values[] = {0,         1,          9,          10,         15,
+                                    16,        99,         100,        255,        256,
+                                    0xFFFF,    0x10000,    999999999,  1000000000, 0x7FFFFFFF,
+                                    0x80000000, 0xFFFFFFFF};
+    std::string composed, printed;
+    {
+        LineBlock out(Sink{append_to, &composed});
+        char text[128];
+        for (std::uint32_t v : values) {
+            out.hex(v).character(' ').hex(v, 2).character(' ').hex(v, 8).character(' ');
+            out.decimal(v).character(' ').decimal(v % 32, 2).character(' ');
+            out.signed_decimal(static_cast<std::int32_t>(v)).character('\n');
+            std::snprintf(text, sizeof text, "%X %.2X %.8X %u %2u %d\n", v, v, v, v, v % 32,
+                          static_cast<std::int32_t>(v));
+            printed += text;
+        }
+    }
+    EXPECT_EQ(composed, printed);
 }
 
 // A processor for the report: one that reaches SSE level hw_sse, with AVX
