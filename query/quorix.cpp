@@ -146,7 +146,7 @@ void QUORIX::Fill(Processor& processor) {
     // XGETBV is defined whenever OSXSAVE is set.
     xcr0_ = Field(code::OSXSAVE) != 0 ? processor.read_xcr0() : 0;
     SnapshotView view{*this};
-    tile_grantable_ = false;
+    // The kernel is asked only where its answer decides.
     tile_grantable_ = isa_rules::tile_permission_decides(view) && processor.tile_grantable();
     const Level avx = isa_rules::avx_level(view);
     hw_avx_ = avx.hardware;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-
 namespace quorix::levels {
 
 // 64-bit code executes no MMX instruction; there the level is unusable.
