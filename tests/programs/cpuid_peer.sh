@@ -23,7 +23,8 @@
 # then differs only in long mode and what hangs on it, so the registers that
 # carry it (0x80000001 EDX: LM, SYSCALL; 0x80000008 EAX: address sizes) are
 # reported as unknown (????????). A model without long mode then has no
-# peer: exit status 4.
+# peer, nor has max, which is another processor in each target: exit
+# status 4.
 set -euo pipefail
 
 die() { echo "cpuid_peer: $1" >&2; exit "${2:-3}"; }
@@ -70,6 +71,10 @@ case $target in
       need "$qemu" "apt-get install qemu-user"
       run=("$qemu" -cpu "${target#*:}" "$cpuid32")
     else
+      # qemu's max is the most its target emulates: the 32-bit target's is
+      # another processor (another signature) than the 64-bit one's.
+      [[ ${target#*:} == max* ]] &&
+        die "model ${target#*:} of qemu-i386 is not qemu-x86_64's: no x86-64 peer (set QUORIX_CPUID32 to an i386 cpuid)" 4
       qemu=${QUORIX_QEMU_X86_64:-qemu-x86_64}
       need "$qemu" "apt-get install qemu-user"
       run=("$qemu" -cpu "${target#*:}" "$cpuid64")
