@@ -59,10 +59,10 @@ int32_t avx_level(int32_t* hw) {
 }
 
 int32_t isa_set_usable(const char* name, int32_t* hw) {
-    if (name == nullptr || !known_check_name(name)) return -1;
+    if (name == nullptr) return -1;
     LiveLeaves cpu;
     Support support{};
-    isa_rules::check_name(cpu, name, support);
+    if (!isa_rules::check_name(cpu, name, support)) return -1;
     if (hw != nullptr) *hw = support.hardware ? 1 : 0;
     return support.usable ? 1 : 0;
 }

@@ -35,8 +35,9 @@ int32_t avx_level(int32_t* hw);
 /* The instruction sets and the x86-64 levels. A set that needs register state
  * beyond the general registers, x87 and XMM is usable when the hardware
  * reports it, the operating system has enabled XSAVE (OSXSAVE), leaf 0xD
- * reports every bit of that state as supported and XCR0 enables every bit; the AMX sets on Linux also need the kernel to be
- * able to grant the tile data, which these queries never request. Protection
+ * reports every bit of that state as supported and XCR0 enables every bit;
+ * the AMX sets on Linux also need the kernel to be able to grant the tile
+ * data, which these queries never request. Protection
  * keys need OSPKE, Key Locker AESKLE, the XSAVE instructions OSXSAVE. A leaf
  * above the largest leaf of its range reads as zeros. Each executes every
  * leaf it needs once. */

@@ -172,11 +172,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", ProgramName, message);
             return 2;
         }
-        quorix::RecordedSystem system;
-        system.has_xcr0 = dump.has_xcr0;
-        system.xcr0 = dump.xcr0;
-        system.tile_grantable = !dump.has_tile_grantable || dump.tile_grantable;
-        snapshot.RefreshFrom(dump.entries, dump.count, system);
+        snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
         quorix::SnapshotView view{snapshot};
         status = answer(options, view, gaps_of(dump));
     } else if (options.mode == Mode::Json) {

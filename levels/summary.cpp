@@ -155,22 +155,22 @@ void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const 
     out.character('\n');
     // The sets that the recording cannot tell, by the leaf it lacks.
     for (int k = 0; k < gaps.count; ++k) {
-        const FieldCode leaf = field_key(gaps.missing[k].leaf, gaps.missing[k].subleaf);
+        const FieldCode gap = field_key(gaps.missing[k].leaf, gaps.missing[k].subleaf);
+        const auto in_gap = [&](const IsaSet& set) {
+            return set.state >= first && set.state <= last &&
+                   field_belongs(set.code, gaps.missing[k].leaf, gaps.missing[k].subleaf);
+        };
         bool any = false;
-        for (const IsaSet& set : IsaSets)
-            any = any || (set.state >= first && set.state <= last && field_belongs(set.code, gaps.missing[k].leaf,
-                                                                                  gaps.missing[k].subleaf));
+        for (const IsaSet& set : IsaSets) any = any || in_gap(set);
         if (!any) continue;
         out.text(Indent);
         Words names(out);
         names.word("unknown:");
         for (const IsaSet& set : IsaSets)
-            if (set.state >= first && set.state <= last &&
-                field_belongs(set.code, gaps.missing[k].leaf, gaps.missing[k].subleaf))
-                names.word(set.name);
+            if (in_gap(set)) names.word(set.name);
         const Phrase why = composed([&](LineBlock& text) {
             text.character('(');
-            Gaps::why(text, leaf);
+            Gaps::why(text, gap);
             text.character(')');
         });
         names.word(why.text, why.size);

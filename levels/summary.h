@@ -20,7 +20,7 @@ struct Gaps {
 
     bool lacks(FieldCode code) const {
         for (int i = 0; i < count; ++i)
-            if (missing[i].leaf == field_leaf(code) && missing[i].subleaf == field_subleaf(code)) return true;
+            if (field_belongs(code, missing[i].leaf, missing[i].subleaf)) return true;
         return false;
     }
     // "the dump has no leaf 0x7 sub-leaf 1": why an answer that reads code is

@@ -96,16 +96,6 @@ Level x8664_level(View& view) {
     // missing sets the hardware level below its own, and no feature above
     // that is asked. Neighbouring features mostly share a leaf, whose
     // registers are fetched once for the run.
-    static_assert(
-        [] {
-            int previous = 0;
-            for (const LevelFeature& feature : X8664Features) {
-                if (feature.level < previous) return false;
-                previous = feature.level;
-            }
-            return true;
-        }(),
-        "the level features ascend by level");
     std::int32_t hardware = MaxX8664Level;
     bool fetched = false;
     std::uint32_t leaf = 0, subleaf = 0;

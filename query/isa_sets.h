@@ -478,6 +478,15 @@ constexpr bool beside_records(std::uint32_t leaf, std::uint32_t subleaf) {
 }
 // A set of a sub-leaf other than 0 is in 0xD sub-leaf 1, which the scan
 // records, or in a sub-leaf that the refresh executes beside the records.
+// x86_64_level walks the features once, level by level.
+constexpr bool features_ascend() {
+    int previous = 0;
+    for (const LevelFeature& feature : X8664Features) {
+        if (feature.level < previous) return false;
+        previous = feature.level;
+    }
+    return true;
+}
 constexpr bool subleaves_known() {
     for (const IsaSet& s : IsaSets) {
         const std::uint32_t leaf = field_leaf(s.code), subleaf = field_subleaf(s.code);
@@ -491,6 +500,7 @@ constexpr bool subleaves_known() {
 static_assert(isa_detail::names_unique(), "a set is looked up by its name");
 static_assert(isa_detail::grouped_by_state(), "the program shows the sets by family");
 static_assert(isa_detail::one_bit_each(), "one flag per set and per level feature");
+static_assert(isa_detail::features_ascend(), "the level features ascend by level");
 static_assert(isa_detail::subleaves_known(), "the refresh keeps 7.1 and 0x1E.1 beside its records");
 static_assert(IsaSetCount == 115,
               "the 95 sets that GCC 12's __builtin_cpu_supports takes and the 20 that GCC 13 to 15 added");

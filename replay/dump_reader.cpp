@@ -440,6 +440,14 @@ const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t
     return find_record(dump.entries, dump.count, leaf, subleaf);
 }
 
+RecordedSystem recorded_system(const Dump& dump) {
+    RecordedSystem system;
+    system.has_xcr0 = dump.has_xcr0;
+    system.xcr0 = dump.xcr0;
+    system.tile_grantable = !dump.has_tile_grantable || dump.tile_grantable;
+    return system;
+}
+
 bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     if (dump.format != DumpFormat::ReportRaw) return false;
     bool beside = false;

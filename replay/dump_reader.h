@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "quorix.h"
 
 namespace quorix::replay {
 
@@ -141,6 +142,11 @@ ReadResult read_dump(const char* data, std::size_t size, Dump& out);
 
 // The record of this leaf and sub-leaf, or null.
 const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
+
+// What the dump holds beside its registers, as RefreshFrom takes it: the
+// XCR0 and tile answer of a quorix --json file, else neither (XCR0 from
+// leaf 0xD, tiles grantable).
+RecordedSystem recorded_system(const Dump& dump);
 
 // Whether the dump cannot tell the registers of this leaf and sub-leaf,
 // which the processor it records has: a report of ours keeps the sub-leaves

@@ -43,9 +43,7 @@ const Loaded& recorded() {
             std::exit(3);
         }
         using quorix::processors::Recorded;
-        dump_system.has_xcr0 = dump.has_xcr0;
-        dump_system.xcr0 = dump.xcr0;
-        dump_system.tile_grantable = !dump.has_tile_grantable || dump.tile_grantable;
+        dump_system = quorix::replay::recorded_system(dump);
         const Recorded processor{dump.entries, dump.count, &dump_system};
         return Loaded{processor, Recorded::emms(), Recorded::xorps(), processor.tile_grantable()};
     }();
