@@ -13,11 +13,30 @@ pinned_cpu=$(taskset -pc $$ | sed -E 's/.*: *//; s/[-,].*//')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# wine_launch OUT ERR COMMAND...: runs a Windows program; returns its exit
+# status. Now and then Wine fails to create the process at all ("Application
+# could not be started ... ShellExecuteEx failed"): that says nothing about
+# the program, so such a start is tried again, twice at most, and said.
+wine_launch() {
+    local out=$1 err=$2
+    shift 2
+    local attempt status
+    for attempt in 1 2 3; do
+        status=0
+        "$@" </dev/null >"$out" 2>"$err" || status=$?
+        if [[ $status -eq 0 ]] || ! grep -qs 'ShellExecuteEx failed' "$out" "$err"; then
+            return "$status"
+        fi
+        echo "note: Wine could not create the process (attempt $attempt of 3)"
+    done
+    return "$status"
+}
+
 # run_windows OUT ERR EXE [ARG...]; returns the program's exit status.
 run_windows() {
     local out=$1 err=$2
     shift 2
-    taskset -c "$pinned_cpu" wine "$@" </dev/null >"$out" 2>"$err"
+    wine_launch "$out" "$err" taskset -c "$pinned_cpu" wine "$@"
 }
 
 # run_windows_anywhere OUT ERR EXE [ARG...]: not pinned, for the checks
@@ -25,7 +44,7 @@ run_windows() {
 run_windows_anywhere() {
     local out=$1 err=$2
     shift 2
-    wine "$@" </dev/null >"$out" 2>"$err"
+    wine_launch "$out" "$err" wine "$@"
 }
 
 # run_linux OUT ERR PROGRAM [ARG...]
