@@ -79,7 +79,7 @@ function(quorix_width_options target width)
 endfunction()
 
 # quorix_library(<name> <width> [SEAM] SOURCES ... [LINKS ...]). A SEAM is an
-# implementation of the platform seam (query/platform.h): an object library,
+# implementation of the platform seam (platform/platform.h): an object library,
 # so that its definitions reach the program wherever it stands on the link line.
 function(quorix_library name width)
   cmake_parse_arguments(ARG "SEAM" "" "SOURCES;LINKS" ${ARGN})

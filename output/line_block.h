@@ -3,8 +3,8 @@
 // per item cost more than the program's whole CPUID scan. A line whose
 // longest form is known reserves its room once and is written through a
 // plain pointer, digits included.
-#ifndef QUORIX_REPORT_LINE_BLOCK_H
-#define QUORIX_REPORT_LINE_BLOCK_H
+#ifndef QUORIX_OUTPUT_LINE_BLOCK_H
+#define QUORIX_OUTPUT_LINE_BLOCK_H
 
 #include <cstdint>
 #include <cstdio>
