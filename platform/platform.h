@@ -41,6 +41,41 @@ bool guarded_xorps(std::uint32_t* first_word);
 bool tile_data_grantable();
 bool request_tile_data();
 
+// ---- The logical processors, for the visit of every one of them.
+
+// A set of logical processors as the system numbers them: Linux's CPU
+// numbers; on Windows 64 x the processor group + the number within it.
+// 8192 bits, as many as Linux supports.
+constexpr std::uint32_t MaxProcessorNumbers = 8192;
+struct ProcessorMask {
+    std::uint64_t words[MaxProcessorNumbers / 64];
+};
+
+// The processors this process may run on (Linux: the affinity mask of its
+// main thread; Windows: its affinity in every processor group it may use).
+// False, with the mask empty, when the system does not tell.
+bool allowed_processors(ProcessorMask& out);
+// The calling thread's own affinity, and the setting of it. False when the
+// system refuses.
+bool thread_affinity(ProcessorMask& out);
+bool set_thread_affinity(const ProcessorMask& mask);
+// Pins the calling thread to one processor and returns once it runs there;
+// false when the processor cannot be used (offline, outside the process's
+// cpuset, no such processor). Either way the caller puts its thread's
+// affinity back when it is done.
+bool pin_thread(std::uint32_t processor);
+
+// The processor time the operating system lets the process use, beside the
+// processors it may run on: a cgroup's CPU bandwidth limit on Linux
+// (cpu.max of cgroup v2, cpu.cfs_quota_us of v1; the tightest of the
+// process's group and its ancestors), as quota microseconds per period.
+// False when there is no limit or the system does not tell.
+struct CpuTimeLimit {
+    std::uint64_t quota_us;
+    std::uint64_t period_us;
+};
+bool cpu_time_limit(CpuTimeLimit& out);
+
 }  // namespace quorix::platform
 
 #endif

@@ -304,3 +304,182 @@ bool tile_data_grantable() { return true; }
 bool request_tile_data() { return true; }
 }  // namespace quorix::platform
 #endif
+
+// The logical processors: Linux's affinity masks and the cgroup's CPU
+// bandwidth. The masks are the kernel's bytes (cpu_set_t is an array of
+// longs, which on x86 lay their bits down as the 64-bit words do).
+#if defined(__linux__)
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace quorix::platform {
+
+namespace {
+
+bool read_affinity(pid_t task, ProcessorMask& out) {
+    std::memset(&out, 0, sizeof out);
+    // The raw call: glibc's wrapper clears the bytes beyond those the kernel
+    // wrote; it answers how many it wrote.
+    const long written = syscall(SYS_sched_getaffinity, task, sizeof out.words, out.words);
+    if (written < 0) {
+        std::memset(&out, 0, sizeof out);
+        return false;
+    }
+    return true;
+}
+
+// The whole of a small file (a cgroup's setting, the process's cgroup list)
+// into text, NUL-ended; false when it does not open or does not fit.
+bool read_small_file(const char* path, char* text, std::size_t capacity) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::size_t size = 0;
+    for (;;) {
+        const ssize_t got = read(fd, text + size, capacity - 1 - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        size += static_cast<std::size_t>(got);
+        if (size == capacity - 1) break;
+    }
+    close(fd);
+    text[size] = '\0';
+    return size > 0 && size < capacity - 1;
+}
+
+bool parse_number(const char*& p, std::uint64_t& value) {
+    if (*p < '0' || *p > '9') return false;
+    value = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (value > (UINT64_MAX - 9) / 10) return false;
+        value = value * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    }
+    return true;
+}
+
+// The limit a cgroup sets: v2's cpu.max ("max 100000", "150000 100000"),
+// v1's cpu.cfs_quota_us and cpu.cfs_period_us (-1: none).
+bool group_limit(const char* dir, bool v2, CpuTimeLimit& out) {
+    char path[4200];
+    char text[64];
+    std::uint64_t quota = 0;
+    std::uint64_t period = 0;
+    if (v2) {
+        std::snprintf(path, sizeof path, "%s/cpu.max", dir);
+        if (!read_small_file(path, text, sizeof text)) return false;
+        const char* p = text;
+        if (!parse_number(p, quota) || *p++ != ' ' || !parse_number(p, period)) return false;
+    } else {
+        std::snprintf(path, sizeof path, "%s/cpu.cfs_quota_us", dir);
+        if (!read_small_file(path, text, sizeof text)) return false;
+        const char* p = text;
+        if (!parse_number(p, quota)) return false;  // "-1": no limit
+        std::snprintf(path, sizeof path, "%s/cpu.cfs_period_us", dir);
+        if (!read_small_file(path, text, sizeof text)) return false;
+        p = text;
+        if (!parse_number(p, period)) return false;
+    }
+    if (quota == 0 || period == 0) return false;
+    out = {quota, period};
+    return true;
+}
+
+// The tightest limit of a group and its ancestors, below the mount point.
+bool tightest_limit(const char* mount, const char* group, std::size_t group_size, bool v2,
+                    CpuTimeLimit& out) {
+    char dir[4200];
+    if (group_size >= 4000) return false;
+    bool limited = false;
+    for (std::size_t length = group_size;;) {
+        std::snprintf(dir, sizeof dir, "%s%.*s", mount, static_cast<int>(length), group);
+        CpuTimeLimit limit{};
+        // Compared as quota_a / period_a < quota_b / period_b.
+        if (group_limit(dir, v2, limit) &&
+            (!limited || limit.quota_us * out.period_us < out.quota_us * limit.period_us)) {
+            out = limit;
+            limited = true;
+        }
+        while (length > 0 && group[length - 1] != '/') --length;
+        if (length == 0) break;
+        --length;  // the parent, without its last slash
+    }
+    return limited;
+}
+
+}  // namespace
+
+bool allowed_processors(ProcessorMask& out) { return read_affinity(getpid(), out); }
+
+bool thread_affinity(ProcessorMask& out) { return read_affinity(0, out); }
+
+bool set_thread_affinity(const ProcessorMask& mask) {
+    return syscall(SYS_sched_setaffinity, 0, sizeof mask.words, mask.words) == 0;
+}
+
+bool pin_thread(std::uint32_t processor) {
+    if (processor >= MaxProcessorNumbers) return false;
+    ProcessorMask one{};
+    one.words[processor / 64] = std::uint64_t{1} << (processor % 64);
+    if (!set_thread_affinity(one)) return false;
+    // The kernel moves the calling thread before the call returns; asked
+    // again, so that the registers read next are surely this processor's.
+    unsigned cpu = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        if (syscall(SYS_getcpu, &cpu, nullptr, nullptr) == 0 && cpu == processor) return true;
+        sched_yield();
+    }
+    return false;
+}
+
+bool cpu_time_limit(CpuTimeLimit& out) {
+    char groups[4096];
+    if (!read_small_file("/proc/self/cgroup", groups, sizeof groups)) return false;
+    // Lines "ID:CONTROLLERS:PATH": v2's "0::PATH", v1's with "cpu" among
+    // its controllers.
+    for (const char* line = groups; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        if (end == nullptr) end = line + std::strlen(line);
+        const char* first = static_cast<const char*>(std::memchr(line, ':', static_cast<std::size_t>(end - line)));
+        const char* second = first == nullptr ? nullptr
+            : static_cast<const char*>(std::memchr(first + 1, ':', static_cast<std::size_t>(end - first - 1)));
+        if (second != nullptr) {
+            const char* path = second + 1;
+            const auto path_size = static_cast<std::size_t>(end - path);
+            const auto controllers = static_cast<std::size_t>(second - first - 1);
+            if (controllers == 0 &&
+                tightest_limit("/sys/fs/cgroup", path, path_size, true, out))
+                return true;
+            const char* c = first + 1;
+            for (std::size_t i = 0; i < controllers;) {
+                std::size_t n = 0;
+                while (i + n < controllers && c[i + n] != ',') ++n;
+                if (n == 3 && std::memcmp(c + i, "cpu", 3) == 0 &&
+                    tightest_limit("/sys/fs/cgroup/cpu", path, path_size, false, out))
+                    return true;
+                i += n + 1;
+            }
+        }
+        line = *end == '\n' ? end + 1 : end;
+    }
+    return false;
+}
+
+}  // namespace quorix::platform
+#else
+namespace quorix::platform {
+bool allowed_processors(ProcessorMask& out) {
+    out = {};
+    return false;
+}
+bool thread_affinity(ProcessorMask& out) {
+    out = {};
+    return false;
+}
+bool set_thread_affinity(const ProcessorMask&) { return false; }
+bool pin_thread(std::uint32_t) { return false; }
+bool cpu_time_limit(CpuTimeLimit&) { return false; }
+}  // namespace quorix::platform
+#endif

@@ -15,6 +15,10 @@
 //
 // The stub is GNU assembly; an MSVC build would need __cpuidex, _xgetbv and a
 // __try/__except guard instead.
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0601
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601  // processor groups: Windows 7 and later
+#endif
 #include <windows.h>
 
 #include <atomic>
@@ -294,5 +298,90 @@ namespace quorix::platform {
 // permission to ask for.
 bool tile_data_grantable() { return true; }
 bool request_tile_data() { return true; }
+
+}  // namespace quorix::platform
+
+// The logical processors: processor groups of up to 64 processors each,
+// numbered 64 x group + number in the group.
+namespace quorix::platform {
+
+namespace {
+
+constexpr WORD MaxGroups = MaxProcessorNumbers / 64;
+
+void add_group(ProcessorMask& mask, WORD group, KAFFINITY bits) {
+    if (group < MaxGroups) mask.words[group] |= static_cast<std::uint64_t>(bits);
+}
+
+}  // namespace
+
+bool allowed_processors(ProcessorMask& out) {
+    out = {};
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    GROUP_AFFINITY own{};
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) == 0 ||
+        GetThreadGroupAffinity(GetCurrentThread(), &own) == 0)
+        return false;
+    // The mask is that of the process's primary group, the calling thread's
+    // at its start; the other groups the process may use offer every one of
+    // their active processors.
+    add_group(out, own.Group, process);
+    USHORT groups[MaxGroups];
+    USHORT count = MaxGroups;
+    if (GetProcessGroupAffinity(GetCurrentProcess(), &count, groups) != 0) {
+        for (USHORT i = 0; i < count; ++i) {
+            if (groups[i] == own.Group) continue;
+            const DWORD active = GetActiveProcessorCount(groups[i]);
+            const KAFFINITY bits = active >= 64 ? ~KAFFINITY{0} : ((KAFFINITY{1} << active) - 1);
+            add_group(out, groups[i], bits);
+        }
+    }
+    return true;
+}
+
+bool thread_affinity(ProcessorMask& out) {
+    out = {};
+    GROUP_AFFINITY own{};
+    if (GetThreadGroupAffinity(GetCurrentThread(), &own) == 0) return false;
+    add_group(out, own.Group, own.Mask);
+    return true;
+}
+
+// A thread's affinity lies within one group: the mask's first group with
+// processors.
+bool set_thread_affinity(const ProcessorMask& mask) {
+    for (WORD group = 0; group < MaxGroups; ++group) {
+        if (mask.words[group] == 0) continue;
+        GROUP_AFFINITY next{};
+        next.Group = group;
+        next.Mask = static_cast<KAFFINITY>(mask.words[group]);
+        return next.Mask != 0 && SetThreadGroupAffinity(GetCurrentThread(), &next, nullptr) != 0;
+    }
+    return false;
+}
+
+bool pin_thread(std::uint32_t processor) {
+    if (processor >= MaxProcessorNumbers || (sizeof(KAFFINITY) < 8 && processor % 64 >= 32))
+        return false;
+    GROUP_AFFINITY previous{};
+    GROUP_AFFINITY next{};
+    next.Group = static_cast<WORD>(processor / 64);
+    next.Mask = KAFFINITY{1} << (processor % 64);
+    if (SetThreadGroupAffinity(GetCurrentThread(), &next, &previous) == 0) return false;
+    // The thread moves when it is next scheduled: it gives up its time
+    // until it runs on the processor.
+    for (int tries = 0; tries < 100; ++tries) {
+        PROCESSOR_NUMBER now{};
+        GetCurrentProcessorNumberEx(&now);
+        if (now.Group == next.Group && now.Number == processor % 64) return true;
+        SwitchToThread();
+    }
+    SetThreadGroupAffinity(GetCurrentThread(), &previous, nullptr);
+    return false;
+}
+
+// Job objects can cap the CPU rate; not read.
+bool cpu_time_limit(CpuTimeLimit&) { return false; }
 
 }  // namespace quorix::platform
