@@ -363,7 +363,7 @@ bool parse_number(const char*& p, std::uint64_t& value) {
 // The limit a cgroup sets: v2's cpu.max ("max 100000", "150000 100000"),
 // v1's cpu.cfs_quota_us and cpu.cfs_period_us (-1: none).
 bool group_limit(const char* dir, bool v2, CpuTimeLimit& out) {
-    char path[4200];
+    char path[4200 + 32];  // a directory of tightest_limit and a file name
     char text[64];
     std::uint64_t quota = 0;
     std::uint64_t period = 0;
