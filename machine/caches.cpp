@@ -1,0 +1,100 @@
+#include "caches.h"
+
+#include "legacy_caches.h"
+#include "topology.h"
+
+namespace quorix::machine_detail {
+
+namespace {
+
+// Leaf 4 and 0x8000001D share their layout: EAX type 4..0, level 7..5,
+// fully associative 9, IDs sharing 25..14 (+1); EBX ways 31..22, partitions
+// 21..12, line size 11..0 (each +1); ECX sets (+1); EDX inclusive bit 1.
+constexpr FieldCode TypeField = field_code(0x4, 0, EAX, 4, 0);
+constexpr FieldCode LevelField = field_code(0x4, 0, EAX, 7, 5);
+constexpr FieldCode FullyAssociative = field_bit(0x4, 0, EAX, 9);
+constexpr FieldCode SharingField = field_code(0x4, 0, EAX, 25, 14);
+constexpr FieldCode WaysField = field_code(0x4, 0, EBX, 31, 22);
+constexpr FieldCode PartitionsField = field_code(0x4, 0, EBX, 21, 12);
+constexpr FieldCode LineField = field_code(0x4, 0, EBX, 11, 0);
+constexpr FieldCode Inclusive = field_bit(0x4, 0, EDX, 1);
+
+CacheDescription deterministic(const RegSet& regs) {
+    CacheDescription c;
+    c.level = static_cast<std::uint8_t>(extract_field(&regs, LevelField));
+    c.type = static_cast<CacheType>(extract_field(&regs, TypeField));
+    c.source = CacheSource::Deterministic;
+    c.fully_associative = extract_field(&regs, FullyAssociative) != 0;
+    c.inclusive = static_cast<std::int8_t>(extract_field(&regs, Inclusive));
+    c.sharing_ids = extract_field(&regs, SharingField) + 1;
+    c.ways = extract_field(&regs, WaysField) + 1;
+    c.partitions = extract_field(&regs, PartitionsField) + 1;
+    c.line_size = extract_field(&regs, LineField) + 1;
+    c.sets = regs[ECX] + 1;  // wraps to 0 on a hostile all-ones answer
+    c.size = std::uint64_t{c.ways} * c.partitions * c.line_size * c.sets;
+    return c;
+}
+
+int deterministic_caches(const LogicalProcessor& p, std::uint32_t leaf, CacheDescription* out,
+                         int capacity) {
+    int count = 0;
+    for (std::uint32_t s = 0; s <= MachineMaxSubleaf && count < capacity; ++s) {
+        const RegSet regs = p.regs(leaf, s);
+        const std::uint32_t type = extract_field(&regs, TypeField);
+        if (type == 0) break;
+        if (type > 3) continue;  // a type the leaf does not define
+        out[count++] = deterministic(regs);
+    }
+    return count;
+}
+
+// The legacy leaves say nothing of sharing: the first level (and the
+// second, on AMD) serves one core; the rest the package.
+CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, bool amd) {
+    CacheDescription c;
+    c.level = legacy.level;
+    c.type = legacy.type;
+    c.source = amd ? CacheSource::AmdLegacy : CacheSource::Descriptors;
+    c.fully_associative = legacy.ways == 0;
+    c.ways = legacy.ways;
+    c.line_size = legacy.line_size;
+    c.size = legacy.size;
+    const std::uint64_t per_way = std::uint64_t{legacy.ways} * legacy.line_size;
+    c.sets = per_way != 0 ? static_cast<std::uint32_t>(legacy.size / per_way) : 1;
+    const bool per_core = legacy.level == 1 || (amd && legacy.level == 2);
+    c.sharing_ids = std::uint32_t{1} << (per_core ? place.thread_bits : place.package_shift);
+    return c;
+}
+
+}  // namespace
+
+int processor_caches(const LogicalProcessor& processor, CacheDescription* out, int capacity) {
+    int count = deterministic_caches(processor, 0x4, out, capacity);
+    if (count == 0 && amd_like(processor))
+        count = deterministic_caches(processor, 0x8000001D, out, capacity);
+    if (count != 0) return count;
+    LegacyCache legacy[ProcessorCacheCapacity];
+    const bool amd = amd_like(processor);
+    int found = 0;
+    if (amd) {
+        found = amd_legacy_caches(processor.regs(0x80000005, 0), processor.regs(0x80000006, 0),
+                                  legacy, ProcessorCacheCapacity);
+    } else {
+        const RegSet leaf1 = processor.regs(0x1, 0);
+        const std::uint32_t base_family = leaf1[EAX] >> 8 & 0xFu;
+        const std::uint32_t family = base_family + (base_family == 0xF ? (leaf1[EAX] >> 20 & 0xFFu) : 0);
+        std::uint32_t model = leaf1[EAX] >> 4 & 0xFu;
+        if (base_family == 0x6 || base_family == 0xF) model |= (leaf1[EAX] >> 16 & 0xFu) << 4;
+        found = leaf2_caches(processor.regs(0x2, 0), family, model, legacy, ProcessorCacheCapacity);
+    }
+    if (found > ProcessorCacheCapacity) found = ProcessorCacheCapacity;
+    for (int i = 0; i < found && count < capacity; ++i)
+        out[count++] = from_legacy(legacy[i], processor.place, amd);
+    return count;
+}
+
+std::uint32_t cache_instance_id(const Placement& place, const CacheDescription& cache) {
+    return shifted(place.apic_id, id_bits(cache.sharing_ids));
+}
+
+}  // namespace quorix::machine_detail

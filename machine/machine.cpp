@@ -1,0 +1,201 @@
+#include "machine.h"
+
+#include <atomic>
+#include <thread>
+
+#include "platform.h"
+#include "processors.h"
+#include "topology.h"
+#include "visit.h"
+
+namespace quorix {
+
+namespace {
+
+Machine shared_machine;
+enum SharedState : int { Empty, Visiting, Ready };
+std::atomic<int> shared_state{Empty};
+
+// The live processor the calling thread runs on; the kernel's tile answer
+// is the process's, asked at most once a visit.
+struct LiveVisit {
+    bool asked_tiles = false;
+    bool tiles = false;
+    static void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
+        processors::Live::cpuid(out, leaf, subleaf);
+    }
+    static std::uint64_t read_xcr0() { return processors::Live::read_xcr0(); }
+    bool tile_grantable() {
+        if (!asked_tiles) tiles = processors::Live::tile_grantable();
+        asked_tiles = true;
+        return tiles;
+    }
+};
+
+// The tile data needs the kernel's answer only where the processor has
+// tiles and XCR0 enables them.
+bool asks_tiles(const LogicalProcessor& p) {
+    constexpr std::uint64_t TileBits = xcr0_bit(17) | xcr0_bit(18);
+    return (p.xcr0 & TileBits) == TileBits;
+}
+
+}  // namespace
+
+const char* core_type_text(CoreType type) {
+    switch (type) {
+    case CoreType::Efficiency:
+        return "efficiency";
+    case CoreType::Performance:
+        return "performance";
+    case CoreType::Unreported:
+        break;
+    }
+    return "unreported";
+}
+
+const char* cache_type_text(CacheType type) {
+    switch (type) {
+    case CacheType::Data:
+        return "data";
+    case CacheType::Instruction:
+        return "instruction";
+    case CacheType::Unified:
+        break;
+    }
+    return "unified";
+}
+
+int ProcessorSet::count() const {
+    int n = 0;
+    for (std::uint64_t w : words)
+        for (; w != 0; w &= w - 1) ++n;
+    return n;
+}
+
+RegSet LogicalProcessor::regs(std::uint32_t leaf, std::uint32_t subleaf) const {
+    const InfoRecord* record = find_record(records, record_count, leaf, subleaf);
+    return record != nullptr ? record->regs : RegSet{};
+}
+
+const Machine& Machine::Shared() {
+    if (shared_state.load(std::memory_order_acquire) == Ready) return shared_machine;
+    int expected = Empty;
+    if (shared_state.compare_exchange_strong(expected, Visiting, std::memory_order_acquire)) {
+        shared_machine.Refresh();
+        shared_state.store(Ready, std::memory_order_release);
+        return shared_machine;
+    }
+    while (shared_state.load(std::memory_order_acquire) != Ready) std::this_thread::yield();
+    return shared_machine;
+}
+
+void Machine::Clear() {
+    for (int i = 0; i < count_; ++i) processors_[i] = LogicalProcessor{};
+    allowed_ = 0;
+    count_ = 0;
+    visited_ = 0;
+    affinity_restored_ = true;
+    totals_ = MachineTotals{};
+    cache_count_ = 0;
+    cache_overflow_ = false;
+    x8664_everywhere_ = {};
+    avx10_everywhere_ = {};
+    difference_count_ = 0;
+    difference_overflow_ = false;
+    has_cpu_limit_ = false;
+    cpu_quota_us_ = 0;
+    cpu_period_us_ = 0;
+}
+
+// Pins the thread to each processor the process may use, in the system's
+// order, and puts the thread's own affinity back at the end. Where the
+// system tells neither the processors nor the thread's affinity, nothing is
+// pinned: the processor the thread runs on is the one visited.
+void Machine::Refresh() {
+    Clear();
+    LiveVisit live;
+    platform::ProcessorMask allowed;
+    platform::ProcessorMask own;
+    if (platform::allowed_processors(allowed) && platform::thread_affinity(own)) {
+        for (std::uint32_t n = 0; n < platform::MaxProcessorNumbers; ++n) {
+            if ((allowed.words[n / 64] >> (n % 64) & 1u) == 0) continue;
+            ++allowed_;
+            if (count_ >= MachineCapacity) continue;
+            LogicalProcessor& p = processors_[count_++];
+            p.number = n;
+            p.status = VisitStatus::Refused;
+            if (!platform::pin_thread(n)) continue;
+            machine_detail::Visit(p).run(live);
+            if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
+        }
+        affinity_restored_ = platform::set_thread_affinity(own);
+    }
+    if (count_ == 0) {
+        allowed_ = 1;
+        LogicalProcessor& p = processors_[count_++];
+        p.number = 0;
+        machine_detail::Visit(p).run(live);
+        if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
+    }
+    platform::CpuTimeLimit limit{};
+    if (platform::cpu_time_limit(limit)) {
+        has_cpu_limit_ = true;
+        cpu_quota_us_ = limit.quota_us;
+        cpu_period_us_ = limit.period_us;
+    }
+    Derive();
+}
+
+void Machine::RefreshFrom(const RecordedProcessor* processors, int count) {
+    Clear();
+    allowed_ = count < 0 ? 0 : count;
+    for (int i = 0; i < count && count_ < MachineCapacity; ++i) {
+        LogicalProcessor& p = processors_[count_++];
+        p.number = processors[i].number;
+        processors::Recorded recorded{processors[i].records, processors[i].count,
+                                      &processors[i].system};
+        machine_detail::Visit(p).run(recorded);
+        p.tile_grantable = recorded.tile_grantable();
+    }
+    Derive();
+}
+
+void Machine::Derive() {
+    visited_ = 0;
+    for (int i = 0; i < count_; ++i) {
+        LogicalProcessor& p = processors_[i];
+        if (!p.visited()) continue;
+        ++visited_;
+        p.place = machine_detail::place(p);
+    }
+    // AMD reports a core type on every processor with 0x80000026; the types
+    // tell something only where both occur.
+    bool amd_efficiency = false;
+    for (int i = 0; i < count_; ++i)
+        amd_efficiency |= processors_[i].place.core_type == CoreType::Efficiency &&
+                          machine_detail::amd_like(processors_[i]);
+    if (!amd_efficiency) {
+        for (int i = 0; i < count_; ++i) {
+            Placement& place = processors_[i].place;
+            if (machine_detail::amd_like(processors_[i])) {
+                place.core_type = CoreType::Unreported;
+                place.core_type_code = 0;
+                place.native_model = 0;
+            }
+        }
+    }
+    DeriveCaches();
+    DeriveTotals();
+    DeriveSets();
+    DeriveDifferences();
+}
+
+bool Machine::Shares(int cache, int processor) const {
+    if (processor < 0 || processor >= count_) return false;
+    const LogicalProcessor& p = processors_[processor];
+    for (int i = 0; i < p.cache_count; ++i)
+        if (p.caches[i] == cache) return true;
+    return false;
+}
+
+}  // namespace quorix
