@@ -146,6 +146,21 @@ void Machine::Refresh() {
     Derive();
 }
 
+bool Machine::RunOnEach(void (*body)(int index, void* arg), void* arg) const {
+    platform::ProcessorMask own;
+    if (!platform::thread_affinity(own)) return false;
+    bool all = true;
+    for (int i = 0; i < count_; ++i) {
+        if (!processors_[i].visited()) continue;
+        if (platform::pin_thread(processors_[i].number)) {
+            body(i, arg);
+        } else {
+            all = false;
+        }
+    }
+    return platform::set_thread_affinity(own) && all;
+}
+
 void Machine::RefreshFrom(const RecordedProcessor* processors, int count) {
     Clear();
     allowed_ = count < 0 ? 0 : count;

@@ -208,6 +208,12 @@ public:
     void Refresh();
     // Fills the machine from recorded processors, by the same walks.
     void RefreshFrom(const RecordedProcessor* processors, int count);
+    // Runs body(index, arg) on each visited processor of a live machine, the
+    // calling thread pinned there, and puts the thread's affinity back
+    // afterwards: for what needs more than the visit's leaves (a dump of
+    // every leaf). False when a processor refused, or the system tells no
+    // affinity to put back (then nothing runs).
+    bool RunOnEach(void (*body)(int index, void* arg), void* arg) const;
 
     // The processors the system lets the process use (may exceed the
     // capacity), those held, and those visited.
