@@ -44,9 +44,9 @@ for cpu in 0 1 2 3 4 5; do
   put "$t/package_cpus_list" 0-5
   c=$cpu_dir/cpu$cpu/cache
   if ((cpu < 4)); then l1=48K l1ways=12 l2=2048K l2ways=16; else l1=32K l1ways=8 l2=4096K l2ways=16; fi
-  for spec in "0 1 Data $l1 $l1ways ${core_of[cpu]}" "1 2 Unified $l2 $l2ways ${l2_of[cpu]}" \
+  for cache in "0 1 Data $l1 $l1ways ${core_of[cpu]}" "1 2 Unified $l2 $l2ways ${l2_of[cpu]}" \
               "2 3 Unified 36M 12 0-5"; do
-    read -r index level type size ways shared <<<"$spec"
+    read -r index level type size ways shared <<<"$cache"
     put "$c/index$index/level" "$level"
     put "$c/index$index/type" "$type"
     put "$c/index$index/size" "$size"
