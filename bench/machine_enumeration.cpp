@@ -3,14 +3,17 @@
 // visit, runs on every processor and keeps its answer for the process), in
 // the order the first argument names ("quorix-first" or "cpuinfo-first"), and
 // the CPUID executions of the visit, per processor. Prints one line:
-//   quorix_ns cpuinfo_ns processors cpuid_executions
-// run.sh alternates the order over many processes and compares medians.
+//   quorix_ns cpuinfo_ns processors cpuid_executions pins_ns
+// pins_ns is the floor of any visit: pinning the thread to each processor in
+// turn and back, nothing else. topology.sh alternates the order over many
+// processes and compares medians.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "cpuid_counter.h"
 #include "machine.h"
+#include "platform.h"
 
 #ifdef QUORIX_BENCH_CPUINFO
 #include <cpuinfo.h>
@@ -33,6 +36,18 @@ long long time_quorix(unsigned long long& executions) {
     const long long took = now_ns() - start;
     executions = bench::cpuid_executions() - before;
     return took;
+}
+
+long long time_pins() {
+    quorix::platform::ProcessorMask allowed{};
+    quorix::platform::ProcessorMask own{};
+    if (!quorix::platform::allowed_processors(allowed) || !quorix::platform::thread_affinity(own))
+        return -1;
+    const long long start = now_ns();
+    for (std::uint32_t n = 0; n < quorix::platform::MaxProcessorNumbers; ++n)
+        if ((allowed.words[n / 64] >> (n % 64) & 1u) != 0) quorix::platform::pin_thread(n);
+    quorix::platform::set_thread_affinity(own);
+    return now_ns() - start;
 }
 
 long long time_cpuinfo() {
@@ -59,6 +74,8 @@ int main(int argc, char** argv) {
         quorix_ns = time_quorix(executions);
         cpuinfo_ns = time_cpuinfo();
     }
-    std::printf("%lld %lld %d %llu\n", quorix_ns, cpuinfo_ns, machine.VisitedCount(), executions);
+    const long long pins_ns = time_pins();
+    std::printf("%lld %lld %d %llu %lld\n", quorix_ns, cpuinfo_ns, machine.VisitedCount(), executions,
+                pins_ns);
     return machine.VisitedCount() > 0 ? 0 : 1;
 }
