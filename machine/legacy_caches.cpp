@@ -1,0 +1,105 @@
+// The leaf 2 descriptors and AMD's 0x80000005 / 0x80000006, decoded from
+// registers alone.
+#include "legacy_caches.h"
+
+#include "descriptor_caches.h"
+
+namespace quorix::machine_detail {
+namespace {
+
+class CacheList {
+public:
+    CacheList(LegacyCache* out, int capacity) : out_(out), capacity_(capacity) {}
+    void add(const LegacyCache& cache) {
+        if (count_ < capacity_) out_[count_] = cache;
+        ++count_;
+    }
+    int count() const { return count_; }
+
+private:
+    LegacyCache* out_;
+    int capacity_;
+    int count_ = 0;
+};
+
+constexpr std::uint32_t NoDescriptors = 0x80000000u;
+
+// Calls visit(byte) for each descriptor byte of the registers.
+template <class Visit>
+void each_descriptor(const RegSet& leaf2, Visit visit) {
+    for (int r = 0; r < 4; ++r) {
+        const std::uint32_t reg = leaf2[r];
+        if ((reg & NoDescriptors) != 0) continue;
+        for (int b = r == EAX ? 1 : 0; b < 4; ++b) visit(static_cast<std::uint8_t>(reg >> (8 * b)));
+    }
+}
+
+// The AMD APM's L2 / L3 ways codes; Described is false where the code
+// describes no cache here (disabled, or described by another leaf).
+struct WaysCode {
+    bool described;
+    std::uint32_t ways;  // 0 fully associative
+};
+constexpr WaysCode AmdWaysCodes[16] = {
+    {false, 0},  // 0 disabled
+    {true, 1},   {true, 2},   {true, 3},   {true, 4},
+    {true, 6},   // 5: 6 to 7 ways
+    {true, 8},   // 6: 8 to 15 ways
+    {false, 0},  // 7: Intel, see leaf 4 (reserved on AMD)
+    {true, 16},  // 8: 16 to 31 ways
+    {false, 0},  // 9: AMD, see leaf 0x8000001D
+    {true, 32},  {true, 48},  {true, 64},  {true, 96},
+    {true, 128},  // 0xE: 128 ways or more, but not fully associative
+    {true, 0},    // 0xF fully associative
+};
+
+constexpr std::uint32_t KB = 1024u;
+constexpr std::uint32_t L3Unit = 512u * KB;
+constexpr std::uint32_t L1FullyAssociative = 0xFF;
+
+void add_amd_l1(CacheList& list, std::uint32_t reg, CacheType type) {
+    const std::uint32_t size_kb = reg >> 24;
+    const std::uint32_t ways = reg >> 16 & 0xFFu;
+    if (size_kb == 0 || ways == 0) return;
+    list.add({1, type, ways == L1FullyAssociative ? 0 : ways, reg & 0xFFu,
+              std::uint64_t{size_kb} * KB});
+}
+
+void add_amd_outer(CacheList& list, std::uint8_t level, std::uint64_t size, std::uint32_t reg) {
+    const WaysCode code = AmdWaysCodes[reg >> 12 & 0xFu];
+    if (size == 0 || !code.described) return;
+    list.add({level, CacheType::Unified, code.ways, reg & 0xFFu, size});
+}
+
+}  // namespace
+
+int leaf2_caches(const RegSet& leaf2, std::uint32_t family, std::uint32_t model,
+                 LegacyCache* out, int capacity) {
+    bool use_leaf4 = false;
+    each_descriptor(leaf2, [&](std::uint8_t byte) { use_leaf4 |= byte == UseLeaf4Descriptor; });
+    if (use_leaf4) return 0;
+    const bool xeon_mp = family == XeonMpFamily && model == XeonMpModel;
+    CacheList list(out, capacity);
+    each_descriptor(leaf2, [&](std::uint8_t byte) {
+        const DescriptorCache* row = descriptor_cache(byte);
+        if (row == nullptr) return;
+        const std::uint8_t level =
+            xeon_mp && byte == L2OrXeonMpL3Descriptor ? XeonMpL3Level : row->level;
+        list.add({level, row->type, row->ways, row->line_size, std::uint64_t{row->size_kb} * KB});
+    });
+    return list.count();
+}
+
+int amd_legacy_caches(const RegSet& leaf_80000005, const RegSet& leaf_80000006,
+                      LegacyCache* out, int capacity) {
+    CacheList list(out, capacity);
+    add_amd_l1(list, leaf_80000005[ECX], CacheType::Data);
+    add_amd_l1(list, leaf_80000005[EDX], CacheType::Instruction);
+    const std::uint32_t l2 = leaf_80000006[ECX];
+    add_amd_outer(list, 2, std::uint64_t{l2 >> 16} * KB, l2);
+    const std::uint32_t l3 = leaf_80000006[EDX];
+    add_amd_outer(list, 3, std::uint64_t{l3 >> 18} * L3Unit, l3);
+    return list.count();
+}
+
+}  // namespace quorix::machine_detail
