@@ -34,7 +34,7 @@ void each_descriptor(const RegSet& leaf2, Visit visit) {
     }
 }
 
-// The AMD APM's L2 / L3 ways codes; Described is false where the code
+// The AMD APM's L2 / L3 ways codes; described is false where the code
 // describes no cache here (disabled, or described by another leaf).
 struct WaysCode {
     bool described;
@@ -57,18 +57,22 @@ constexpr std::uint32_t KB = 1024u;
 constexpr std::uint32_t L3Unit = 512u * KB;
 constexpr std::uint32_t L1FullyAssociative = 0xFF;
 
-void add_amd_l1(CacheList& list, std::uint32_t reg, CacheType type) {
+// The L1 cache of an 0x80000005 register; false where it describes none.
+bool amd_l1(std::uint32_t reg, CacheType type, LegacyCache& cache) {
     const std::uint32_t size_kb = reg >> 24;
     const std::uint32_t ways = reg >> 16 & 0xFFu;
-    if (size_kb == 0 || ways == 0) return;
-    list.add({1, type, ways == L1FullyAssociative ? 0 : ways, reg & 0xFFu,
-              std::uint64_t{size_kb} * KB});
+    if (size_kb == 0 || ways == 0) return false;
+    const std::uint32_t set_ways = ways == L1FullyAssociative ? 0 : ways;
+    cache = {1, type, set_ways, reg & 0xFFu, static_cast<std::uint64_t>(size_kb) * KB};
+    return true;
 }
 
-void add_amd_outer(CacheList& list, std::uint8_t level, std::uint64_t size, std::uint32_t reg) {
+// The L2 or L3 of an 0x80000006 register, of the size its field gives.
+bool amd_outer(std::uint8_t level, std::uint64_t size, std::uint32_t reg, LegacyCache& cache) {
     const WaysCode code = AmdWaysCodes[reg >> 12 & 0xFu];
-    if (size == 0 || !code.described) return;
-    list.add({level, CacheType::Unified, code.ways, reg & 0xFFu, size});
+    if (size == 0 || !code.described) return false;
+    cache = {level, CacheType::Unified, code.ways, reg & 0xFFu, size};
+    return true;
 }
 
 }  // namespace
@@ -93,12 +97,13 @@ int leaf2_caches(const RegSet& leaf2, std::uint32_t family, std::uint32_t model,
 int amd_legacy_caches(const RegSet& leaf_80000005, const RegSet& leaf_80000006,
                       LegacyCache* out, int capacity) {
     CacheList list(out, capacity);
-    add_amd_l1(list, leaf_80000005[ECX], CacheType::Data);
-    add_amd_l1(list, leaf_80000005[EDX], CacheType::Instruction);
     const std::uint32_t l2 = leaf_80000006[ECX];
-    add_amd_outer(list, 2, std::uint64_t{l2 >> 16} * KB, l2);
     const std::uint32_t l3 = leaf_80000006[EDX];
-    add_amd_outer(list, 3, std::uint64_t{l3 >> 18} * L3Unit, l3);
+    LegacyCache cache{};
+    if (amd_l1(leaf_80000005[ECX], CacheType::Data, cache)) list.add(cache);
+    if (amd_l1(leaf_80000005[EDX], CacheType::Instruction, cache)) list.add(cache);
+    if (amd_outer(2, std::uint64_t{l2 >> 16} * KB, l2, cache)) list.add(cache);
+    if (amd_outer(3, std::uint64_t{l3 >> 18} * L3Unit, l3, cache)) list.add(cache);
     return list.count();
 }
 

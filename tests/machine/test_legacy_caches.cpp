@@ -177,7 +177,7 @@ TEST(Leaf2Caches, AgreeWithLeaf4) {
           {0x04004143, 0x01C0003F, 0x000003FF, 0x00000001}}},
     };
     for (const auto& c : cases) {
-        const auto row = std::find_if(std::begin(Leaf2Cases), std::end(Leaf2Cases),
+        const auto* const row = std::find_if(std::begin(Leaf2Cases), std::end(Leaf2Cases),
                                       [&](const Leaf2Case& l) { return std::string(l.dump) == c.dump; });
         ASSERT_NE(row, std::end(Leaf2Cases)) << c.dump;
         Caches from_leaf2 = decode_leaf2(row->leaf2, row->family, row->model);
