@@ -75,11 +75,15 @@ int processor_caches(const LogicalProcessor& processor, CacheDescription* out, i
     if (count != 0) return count;
     LegacyCache legacy[ProcessorCacheCapacity];
     const bool amd = amd_like(processor);
+    // VIA's and Zhaoxin's leaf 2 describes another processor's caches (a
+    // Nano reports a Core 2's); their AMD-style leaves are their own.
+    const bool amd_leaves_first = amd || centaur_like(processor);
     int found = 0;
-    if (amd) {
+    if (amd_leaves_first)
         found = amd_legacy_caches(processor.regs(0x80000005, 0), processor.regs(0x80000006, 0),
                                   legacy, ProcessorCacheCapacity);
-    } else {
+    const bool from_amd_leaves = found > 0;
+    if (found == 0 && !amd) {
         const RegSet leaf1 = processor.regs(0x1, 0);
         const std::uint32_t base_family = leaf1[EAX] >> 8 & 0xFu;
         const std::uint32_t family = base_family + (base_family == 0xF ? (leaf1[EAX] >> 20 & 0xFFu) : 0);
@@ -89,7 +93,7 @@ int processor_caches(const LogicalProcessor& processor, CacheDescription* out, i
     }
     if (found > ProcessorCacheCapacity) found = ProcessorCacheCapacity;
     for (int i = 0; i < found && count < capacity; ++i)
-        out[count++] = from_legacy(legacy[i], processor.place, amd);
+        out[count++] = from_legacy(legacy[i], processor.place, from_amd_leaves);
     return count;
 }
 

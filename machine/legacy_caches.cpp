@@ -1,8 +1,110 @@
+// The leaf 2 descriptors and AMD's 0x80000005 / 0x80000006, decoded from
+// registers alone.
 #include "legacy_caches.h"
 
-namespace quorix::machine_detail {
+#include "descriptor_caches.h"
 
-int leaf2_caches(const RegSet&, std::uint32_t, std::uint32_t, LegacyCache*, int) { return 0; }
-int amd_legacy_caches(const RegSet&, const RegSet&, LegacyCache*, int) { return 0; }
+namespace quorix::machine_detail {
+namespace {
+
+class CacheList {
+public:
+    CacheList(LegacyCache* out, int capacity) : out_(out), capacity_(capacity) {}
+    void add(const LegacyCache& cache) {
+        if (count_ < capacity_) out_[count_] = cache;
+        ++count_;
+    }
+    int count() const { return count_; }
+
+private:
+    LegacyCache* out_;
+    int capacity_;
+    int count_ = 0;
+};
+
+constexpr std::uint32_t NoDescriptors = 0x80000000u;
+
+// Calls visit(byte) for each descriptor byte of the registers.
+template <class Visit>
+void each_descriptor(const RegSet& leaf2, Visit visit) {
+    for (int r = 0; r < 4; ++r) {
+        const std::uint32_t reg = leaf2[r];
+        if ((reg & NoDescriptors) != 0) continue;
+        for (int b = r == EAX ? 1 : 0; b < 4; ++b) visit(static_cast<std::uint8_t>(reg >> (8 * b)));
+    }
+}
+
+// The AMD APM's L2 / L3 ways codes; described is false where the code
+// describes no cache here (disabled, or described by another leaf).
+struct WaysCode {
+    bool described;
+    std::uint32_t ways;  // 0 fully associative
+};
+constexpr WaysCode AmdWaysCodes[16] = {
+    {false, 0},  // 0 disabled
+    {true, 1},   {true, 2},   {true, 3},   {true, 4},
+    {true, 6},   // 5: 6 to 7 ways
+    {true, 8},   // 6: 8 to 15 ways
+    {false, 0},  // 7: Intel, see leaf 4 (reserved on AMD)
+    {true, 16},  // 8: 16 to 31 ways
+    {false, 0},  // 9: AMD, see leaf 0x8000001D
+    {true, 32},  {true, 48},  {true, 64},  {true, 96},
+    {true, 128},  // 0xE: 128 ways or more, but not fully associative
+    {true, 0},    // 0xF fully associative
+};
+
+constexpr std::uint32_t KB = 1024u;
+constexpr std::uint32_t L3Unit = 512u * KB;
+constexpr std::uint32_t L1FullyAssociative = 0xFF;
+
+// The L1 cache of an 0x80000005 register; false where it describes none.
+bool amd_l1(std::uint32_t reg, CacheType type, LegacyCache& cache) {
+    const std::uint32_t size_kb = reg >> 24;
+    const std::uint32_t ways = reg >> 16 & 0xFFu;
+    if (size_kb == 0 || ways == 0) return false;
+    const std::uint32_t set_ways = ways == L1FullyAssociative ? 0 : ways;
+    cache = {1, type, set_ways, reg & 0xFFu, static_cast<std::uint64_t>(size_kb) * KB};
+    return true;
+}
+
+// The L2 or L3 of an 0x80000006 register, of the size its field gives.
+bool amd_outer(std::uint8_t level, std::uint64_t size, std::uint32_t reg, LegacyCache& cache) {
+    const WaysCode code = AmdWaysCodes[reg >> 12 & 0xFu];
+    if (size == 0 || !code.described) return false;
+    cache = {level, CacheType::Unified, code.ways, reg & 0xFFu, size};
+    return true;
+}
+
+}  // namespace
+
+int leaf2_caches(const RegSet& leaf2, std::uint32_t family, std::uint32_t model,
+                 LegacyCache* out, int capacity) {
+    bool use_leaf4 = false;
+    each_descriptor(leaf2, [&](std::uint8_t byte) { use_leaf4 |= byte == UseLeaf4Descriptor; });
+    if (use_leaf4) return 0;
+    const bool xeon_mp = family == XeonMpFamily && model == XeonMpModel;
+    CacheList list(out, capacity);
+    each_descriptor(leaf2, [&](std::uint8_t byte) {
+        const DescriptorCache* row = descriptor_cache(byte);
+        if (row == nullptr) return;
+        const std::uint8_t level =
+            xeon_mp && byte == L2OrXeonMpL3Descriptor ? XeonMpL3Level : row->level;
+        list.add({level, row->type, row->ways, row->line_size, std::uint64_t{row->size_kb} * KB});
+    });
+    return list.count();
+}
+
+int amd_legacy_caches(const RegSet& leaf_80000005, const RegSet& leaf_80000006,
+                      LegacyCache* out, int capacity) {
+    CacheList list(out, capacity);
+    const std::uint32_t l2 = leaf_80000006[ECX];
+    const std::uint32_t l3 = leaf_80000006[EDX];
+    LegacyCache cache{};
+    if (amd_l1(leaf_80000005[ECX], CacheType::Data, cache)) list.add(cache);
+    if (amd_l1(leaf_80000005[EDX], CacheType::Instruction, cache)) list.add(cache);
+    if (amd_outer(2, std::uint64_t{l2 >> 16} * KB, l2, cache)) list.add(cache);
+    if (amd_outer(3, std::uint64_t{l3 >> 18} * L3Unit, l3, cache)) list.add(cache);
+    return list.count();
+}
 
 }  // namespace quorix::machine_detail

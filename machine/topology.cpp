@@ -155,6 +155,12 @@ bool amd_like(const LogicalProcessor& processor) {
     return std::strcmp(vendor, "AuthenticAMD") == 0 || std::strcmp(vendor, "HygonGenuine") == 0;
 }
 
+bool centaur_like(const LogicalProcessor& processor) {
+    char vendor[VendorLength + 1] = {};
+    vendor_text(processor, vendor);
+    return std::strcmp(vendor, "CentaurHauls") == 0 || std::strcmp(vendor, "  Shanghai  ") == 0;
+}
+
 Placement place(const LogicalProcessor& processor) {
     Placement out;
     const Levels leaf1f = levels_of(processor, 0x1F);

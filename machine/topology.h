@@ -31,6 +31,8 @@ constexpr std::uint32_t shifted(std::uint32_t value, std::uint32_t bits) {
 
 // The vendors whose processors follow AMD's topology and cache leaves.
 bool amd_like(const LogicalProcessor& processor);
+// VIA's (Centaur) and Zhaoxin's.
+bool centaur_like(const LogicalProcessor& processor);
 
 Placement place(const LogicalProcessor& processor);
 
