@@ -19,6 +19,11 @@ constexpr const char* StandardInputName = "-";
 // each with its errno in error.
 ReadResult read_dump_file(const char* path, Dump& out);
 
+// Feeds the stream the bytes of the file at path, or of standard input for
+// "-", until it needs no more, and returns its result; CannotOpen or
+// CannotRead, with errno, where the file fails.
+ReadResult feed_dump_file(const char* path, DumpStream& stream);
+
 // The message of a failed read, without the program's name: the file (with
 // the line when there is one), what is wrong and what limit it broke, e.g.
 // "saved.txt:12: malformed CPUID register line". Standard input is named so.
