@@ -59,6 +59,11 @@ void describe_missing(char* text, std::size_t size, const ReadResult& result) {
                       result.records_found, static_cast<unsigned long>(result.records_announced));
         return;
     }
+    if (result.status == ReadStatus::ShortOfProcessors) {
+        std::snprintf(text, size, ": %d of the %lu processors that its first header announces",
+                      result.processors_found, static_cast<unsigned long>(result.processors_announced));
+        return;
+    }
     if (result.status == ReadStatus::HeaderWithoutRecords) {
         std::snprintf(text, size, ": a processor's header without its records");
         return;
@@ -111,6 +116,7 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
         case ReadStatus::ShortOfLeaf:
         case ReadStatus::ShortOfRecords:
         case ReadStatus::ShortOfProcessorRecords:
+        case ReadStatus::ShortOfProcessors:
         case ReadStatus::HeaderWithoutRecords: describe_missing(detail, sizeof detail, result); break;
         case ReadStatus::CannotOpen:
         case ReadStatus::CannotRead:

@@ -230,10 +230,12 @@ LineKind parse_line(DumpFormat format, Cursor c, RegisterLine& out) {
 constexpr DumpFormat KnownFormats[] = {DumpFormat::ReportRaw, DumpFormat::CpuidTool,
                                        DumpFormat::InstLat, DumpFormat::QuorixJson};
 
-// quorix --dump's words after "CPU 3:": "records=57 xcr0=0x00000000000602E7
-// tile_grantable=true", xcr0 left out where the processor had none.
+// quorix --dump's words after "CPU 3:": "processors=16 records=57
+// xcr0=0x00000000000602E7 tile_grantable=true", xcr0 left out where the
+// processor had none.
 bool dump_writer_words(Cursor c, ProcessorHeader& header) {
-    if (!c.literal("records=") || !c.decimal(header.records)) return false;
+    if (!c.literal("processors=") || !c.decimal(header.processors)) return false;
+    if (!c.literal(" records=") || !c.decimal(header.records)) return false;
     if (c.literal(" xcr0=0x")) {
         if (!c.hex64(header.xcr0, 16, 16)) return false;
         header.has_xcr0 = true;
@@ -474,13 +476,19 @@ bool DumpStream::hand_over() {
 // processor's records or after a section that holds none of them.
 bool DumpStream::end_of_bytes() {
     if (every_processor_.take == nullptr || out_.count > 0 || processors_ended_ == 0) {
-        end_processor();
+        if (!end_processor() && done_) return false;
     } else if (header_.announces_records) {
-        short_of_announced(header_.line);
+        if (short_of_announced(header_.line)) return false;
     } else if (header_.present && !header_.registers_elsewhere) {
-        fail(ReadStatus::HeaderWithoutRecords, header_.line);
+        return fail(ReadStatus::HeaderWithoutRecords, header_.line);
     }
     done_ = true;
+    if (every_processor_.take != nullptr &&
+        processors_announced_ > static_cast<std::uint32_t>(processors_ended_)) {
+        result_.processors_announced = processors_announced_;
+        result_.processors_found = processors_ended_;
+        return fail(ReadStatus::ShortOfProcessors, line_number_);
+    }
     return false;
 }
 
@@ -503,6 +511,7 @@ bool DumpStream::take_header(const ProcessorHeader& header) {
 void DumpStream::take_first_record() {
     first_record_line_ = line_number_;
     if (header_.present && header_.format != out_.format) header_ = ProcessorHeader{};
+    if (processors_ended_ == 0) processors_announced_ = header_.processors;
     if (header_.has_xcr0) {
         out_.has_xcr0 = true;
         out_.xcr0 = header_.xcr0;
@@ -666,7 +675,8 @@ const char* status_text(ReadStatus status) {
         case ReadStatus::NoEndInLimit: return "no end of the dump";
         case ReadStatus::TooManyMachineRecords: return "too many CPUID records";
         case ReadStatus::HeaderWithoutRecords:
-        case ReadStatus::ShortOfProcessorRecords: return "the dump ends early";
+        case ReadStatus::ShortOfProcessorRecords:
+        case ReadStatus::ShortOfProcessors: return "the dump ends early";
     }
     return "unknown error";
 }

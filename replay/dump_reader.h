@@ -59,8 +59,11 @@ enum class ReadStatus {
     TooManyMachineRecords,  // its processors have more records in all than the table holds
     HeaderWithoutRecords,   // it ends at a processor's header, before that processor's records
     // A processor has fewer records than its header announces
-    // ("CPU 3: records=57 ..." of quorix --dump): any processor, not only the first.
+    // ("CPU 3: processors=16 records=57 ..." of quorix --dump): any
+    // processor, not only the first.
     ShortOfProcessorRecords,
+    // The dump has fewer processors than the first header announces.
+    ShortOfProcessors,
 };
 
 // The records of the first processor, in the order of the dump. A leaf and
@@ -94,6 +97,10 @@ struct ReadResult {
     // NoRegisterLineInLimit: where reading stopped (MaxDumpBytes, or
     // MaxMachineDumpBytes for a read of every processor).
     std::size_t byte_limit = MaxDumpBytes;
+    // ShortOfProcessors: the processors that the first header announces, and
+    // those the dump has.
+    std::uint32_t processors_announced = 0;
+    int processors_found = 0;
 };
 
 // What a read of every processor does with each processor once it has
@@ -118,6 +125,7 @@ struct ProcessorHeader {
     bool registers_elsewhere = false;  // an InstLatx64 section of model-specific registers
     // quorix --dump's words after "CPU 3:".
     bool announces_records = false;
+    std::uint32_t processors = 0;
     std::uint32_t records = 0;
     bool has_xcr0 = false;
     std::uint64_t xcr0 = 0;
@@ -149,11 +157,14 @@ struct ProcessorHeader {
 // leaf looks like the end of its walk.
 //
 // The header that quorix --dump writes before each processor, "CPU 3:
-// records=57 xcr0=0x00000000000602E7 tile_grantable=true" (xcr0 left out
-// where the processor had none), announces how many records follow and
-// what the processor holds beside them: its count replaces the leaf checks
-// above, which the partial records of a machine's visit need not pass, and
-// fewer records are refused (ShortOfProcessorRecords).
+// processors=16 records=57 xcr0=0x00000000000602E7 tile_grantable=true"
+// (xcr0 left out where the processor had none), announces how many
+// processors the dump has, how many records follow and what the processor
+// holds beside them: its record count replaces the leaf checks above, which
+// the partial records of a machine's visit need not pass, and fewer records
+// are refused (ShortOfProcessorRecords); a read of every processor refuses
+// fewer processors than the first header announces (ShortOfProcessors), so
+// that a dump cut anywhere is refused.
 class DumpStream {
 public:
     explicit DumpStream(Dump& out);
@@ -197,6 +208,7 @@ private:
     int line_number_ = 0;         // of the last line taken
     std::size_t line_start_ = 0;  // offset of the next line's first byte
     int processors_ended_ = 0;    // handed to every_processor_
+    std::uint32_t processors_announced_ = 0;  // by the first processor's header, or 0
     // Of the processor being read.
     ProcessorHeader header_;
     int first_record_line_ = 0;

@@ -47,8 +47,8 @@ struct MachineDump {
 // Every processor of the bytes, up to MaxMachineDumpBytes. On any status
 // but Ok the dump holds no processor. Beside the first-processor statuses:
 // NoEndInLimit, TooManyMachineRecords (line: the first record of the
-// processor that does not fit), HeaderWithoutRecords and
-// ShortOfProcessorRecords.
+// processor that does not fit), HeaderWithoutRecords,
+// ShortOfProcessorRecords and ShortOfProcessors.
 ReadResult read_machine_dump(const char* data, std::size_t size, MachineDump& out);
 
 // The same of the file at path, or of standard input for "-"; CannotOpen

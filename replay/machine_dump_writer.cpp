@@ -19,8 +19,9 @@ char* lower_hex(char* p, std::uint64_t v, int least) {
     return p;
 }
 
-void write_header(LineBlock& out, const RecordedProcessor& processor) {
-    out.text("CPU ").decimal(processor.number).text(": records=");
+void write_header(LineBlock& out, const RecordedProcessor& processor, int count) {
+    out.text("CPU ").decimal(processor.number).text(": processors=");
+    out.decimal(static_cast<std::uint32_t>(count)).text(" records=");
     out.decimal(static_cast<std::uint32_t>(processor.count));
     if (processor.system.has_xcr0) {
         out.text(" xcr0=0x");
@@ -48,7 +49,7 @@ void write_record(LineBlock& out, const InfoRecord& record) {
 void write_machine_dump(const Sink& sink, const RecordedProcessor* processors, int count) {
     LineBlock out(sink);
     for (int i = 0; i < count; ++i) {
-        write_header(out, processors[i]);
+        write_header(out, processors[i], count);
         for (int r = 0; r < processors[i].count; ++r) write_record(out, processors[i].records[r]);
     }
 }
