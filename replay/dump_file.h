@@ -1,6 +1,6 @@
 // A dump read from a file or from standard input, a piece at a time, as far
-// as the end of its first processor: the programs that replay a saved dump
-// share this, and its messages.
+// as the end of its first processor (or, for machine_dump.h, to the end):
+// the programs that replay a saved dump share this, and its messages.
 #ifndef QUORIX_REPLAY_DUMP_FILE_H
 #define QUORIX_REPLAY_DUMP_FILE_H
 
