@@ -3,7 +3,8 @@
 # reading of the dump's own lines, and the writer of quorix --dump against
 # Debian's cpuid, which must read the written file as its own.
 #   - each fixture of tests/machine-dumps and, where QUORIX_SHARED_DUMPS
-#     names their folder, each collected original: as many processors as
+#     names their folder (the fixtures then must be what
+#     make_machine_fixtures.sh makes of them), each collected original: as many processors as
 #     the dump has leaf 0 lines, each numbered by its section header
 #     ("CPU #N", the bit of "Affinity mask:") and with the leaf 1 EBX (its
 #     APIC ID and counts) of its own section;
@@ -72,6 +73,11 @@ cpuid=$(command -v cpuid || true)
 checked=0
 dumps=("$fixtures"/*.txt)
 if [ -n "${QUORIX_SHARED_DUMPS:-}" ] && [ -f "$QUORIX_SHARED_DUMPS/SOURCES.txt" ]; then
+    # The fixtures are what make_machine_fixtures.sh makes of the originals today.
+    mkdir "$tmp/fixtures"
+    bash "$(dirname "$0")/make_machine_fixtures.sh" "$QUORIX_SHARED_DUMPS" "$tmp/fixtures" ||
+        fail "make_machine_fixtures.sh"
+    diff -r "$fixtures" "$tmp/fixtures" > /dev/null || fail "the fixtures differ from those made of $QUORIX_SHARED_DUMPS"
     for original in "$QUORIX_SHARED_DUMPS"/*.txt; do
         [ "$(basename "$original")" = SOURCES.txt ] || dumps+=("$original")
     done
