@@ -1,13 +1,18 @@
 // The replay tool's readers on arbitrary bytes: a clear status, or a dump
 // whose snapshot, report, sets and JSON come out as for a processor; never a
 // read outside the bytes handed in; the same result whether the bytes come
-// at once or in pieces.
+// at once or in pieces. The read of every processor: sound tables, its first
+// processor the one that the first-processor read gives, and the dump that
+// quorix --dump writes of it read back to the same processors.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "dump_reader.h"
+#include "machine_dump.h"
+#include "machine_dump_writer.h"
 #include "fuzz_check.h"
 #include "fuzz_processor.h"
 #include "isa_checks.h"
@@ -24,6 +29,10 @@ using quorix::replay::ReadStatus;
 quorix::QUORIX snapshot;
 Dump dump;
 Dump pieces_dump;
+quorix::replay::MachineDump machine;
+quorix::replay::MachineDump machine_again;
+quorix::RecordedProcessor views[quorix::MachineCapacity];
+quorix::RecordedProcessor views_again[quorix::MachineCapacity];
 
 int line_count(const char* data, std::size_t size) {
     int lines = 0;
@@ -83,6 +92,66 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
     }
 }
 
+bool same_records(const quorix::InfoRecord* a, const quorix::InfoRecord* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (a[i].leaf != b[i].leaf || a[i].subleaf != b[i].subleaf || a[i].regs != b[i].regs) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_processor(const quorix::RecordedProcessor& a, const quorix::RecordedProcessor& b) {
+    return a.number == b.number && a.count == b.count && a.system.has_xcr0 == b.system.has_xcr0 &&
+           a.system.xcr0 == b.system.xcr0 && a.system.tile_grantable == b.system.tile_grantable &&
+           same_records(a.records, b.records, a.count);
+}
+
+// The tables of a machine dump that reads: each processor's records in
+// their place, with a record of leaf 0.
+void check_machine_tables(const quorix::replay::MachineDump& m) {
+    FUZZ_CHECK(m.processor_count >= 1 && m.processor_count <= quorix::MachineCapacity);
+    FUZZ_CHECK(m.processors_in_file >= m.processor_count);
+    FUZZ_CHECK(m.start[0] == 0 && m.start[m.processor_count] == m.count);
+    FUZZ_CHECK(m.count <= quorix::replay::MachineDumpCapacity && m.format != DumpFormat::None);
+    for (int i = 0; i < m.processor_count; ++i) {
+        const int records = m.start[i + 1] - m.start[i];
+        FUZZ_CHECK(records >= 1 && records <= quorix::replay::DumpCapacity);
+        FUZZ_CHECK(quorix::find_record(m.entries + m.start[i], records, 0, 0) != nullptr);
+    }
+}
+
+std::string written;
+void append(void*, const char* bytes, std::size_t size) { written.append(bytes, size); }
+
+// The written dump of the processors reads back to the same ones.
+void check_written(int count) {
+    written.clear();
+    quorix::replay::write_machine_dump(quorix::Sink{append, nullptr}, views, count);
+    const quorix::replay::ReadResult result =
+        quorix::replay::read_machine_dump(written.data(), written.size(), machine_again);
+    FUZZ_CHECK(result.status == ReadStatus::Ok);
+    FUZZ_CHECK(quorix::replay::recorded_processors(machine_again, views_again,
+                                                   quorix::MachineCapacity) == count);
+    for (int i = 0; i < count; ++i) FUZZ_CHECK(same_processor(views[i], views_again[i]));
+}
+
+// Every processor of the bytes. Where they read, the first processor is the
+// one that read_dump gave.
+void check_machine(const char* bytes, std::size_t size, const quorix::replay::ReadResult& first) {
+    const quorix::replay::ReadResult result = quorix::replay::read_machine_dump(bytes, size, machine);
+    FUZZ_CHECK(quorix::replay::status_text(result.status)[0] != '\0');
+    FUZZ_CHECK(result.line >= 0 && result.line <= line_count(bytes, size));
+    if (result.status != ReadStatus::Ok) {
+        FUZZ_CHECK(machine.processor_count == 0 && machine.count == 0);
+        return;
+    }
+    check_machine_tables(machine);
+    FUZZ_CHECK(first.status == ReadStatus::Ok && dump.count == machine.start[1]);
+    FUZZ_CHECK(same_records(dump.entries, machine.entries, dump.count));
+    check_written(quorix::replay::recorded_processors(machine, views, quorix::MachineCapacity));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(pieces_dump.entries[i].subleaf == dump.entries[i].subleaf);
         FUZZ_CHECK(pieces_dump.entries[i].regs == dump.entries[i].regs);
     }
+    check_machine(bytes, size, result);
     if (result.status == ReadStatus::Ok) {
         fuzz::load(nullptr, 0);
         snapshot = quorix::QUORIX();

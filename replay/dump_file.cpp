@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine_dump.h"
+
 namespace quorix::replay {
 
 namespace {
@@ -15,14 +17,9 @@ bool is_standard_input(const char* path) { return std::strcmp(path, StandardInpu
 
 }  // namespace
 
-ReadResult read_dump_file(const char* path, Dump& out) {
+ReadResult feed_dump_file(const char* path, DumpStream& stream) {
     std::FILE* file = is_standard_input(path) ? stdin : std::fopen(path, "rb");
-    if (file == nullptr) {
-        const int open_error = errno;
-        out.count = 0;
-        return {ReadStatus::CannotOpen, 0, open_error};
-    }
-    DumpStream stream(out);
+    if (file == nullptr) return {ReadStatus::CannotOpen, 0, errno};
     int read_error = 0;
     bool wanted = true;
     while (wanted) {
@@ -35,11 +32,17 @@ ReadResult read_dump_file(const char* path, Dump& out) {
         wanted = stream.feed(piece, size) && size == sizeof piece;
     }
     if (file != stdin) std::fclose(file);
-    if (read_error != 0) {
-        out.count = 0;
-        return {ReadStatus::CannotRead, 0, read_error};
-    }
+    if (read_error != 0) return {ReadStatus::CannotRead, 0, read_error};
     return stream.finish();
+}
+
+ReadResult read_dump_file(const char* path, Dump& out) {
+    DumpStream stream(out);
+    const ReadResult result = feed_dump_file(path, stream);
+    if (result.status == ReadStatus::CannotOpen || result.status == ReadStatus::CannotRead) {
+        out.count = 0;
+    }
+    return result;
 }
 
 namespace {
@@ -49,6 +52,20 @@ void describe_missing(char* text, std::size_t size, const ReadResult& result) {
     if (result.status == ReadStatus::ShortOfRecords) {
         std::snprintf(text, size, ": %d of the %lu records that its QUORIX.InfoCount line announces",
                       result.records_found, static_cast<unsigned long>(result.records_announced));
+        return;
+    }
+    if (result.status == ReadStatus::ShortOfProcessorRecords) {
+        std::snprintf(text, size, ": %d of the %lu records that the processor's header announces",
+                      result.records_found, static_cast<unsigned long>(result.records_announced));
+        return;
+    }
+    if (result.status == ReadStatus::ShortOfProcessors) {
+        std::snprintf(text, size, ": %d of the %lu processors that its first header announces",
+                      result.processors_found, static_cast<unsigned long>(result.processors_announced));
+        return;
+    }
+    if (result.status == ReadStatus::HeaderWithoutRecords) {
+        std::snprintf(text, size, ": a processor's header without its records");
         return;
     }
     const unsigned long leaf = result.leaf;
@@ -80,7 +97,14 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
             break;
         case ReadStatus::NoRegisterLineInLimit:
             std::snprintf(detail, sizeof detail, " within the first %lu bytes",
-                          static_cast<unsigned long>(MaxDumpBytes));
+                          static_cast<unsigned long>(result.byte_limit));
+            break;
+        case ReadStatus::NoEndInLimit:
+            std::snprintf(detail, sizeof detail, " within its first %lu bytes",
+                          static_cast<unsigned long>(MaxMachineDumpBytes));
+            break;
+        case ReadStatus::TooManyMachineRecords:
+            std::snprintf(detail, sizeof detail, " (more than %d in all)", MachineDumpCapacity);
             break;
         case ReadStatus::LineTooLong:
             std::snprintf(detail, sizeof detail, " (more than %lu bytes)",
@@ -90,7 +114,10 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
             std::snprintf(detail, sizeof detail, " (more than %d)", DumpCapacity);
             break;
         case ReadStatus::ShortOfLeaf:
-        case ReadStatus::ShortOfRecords: describe_missing(detail, sizeof detail, result); break;
+        case ReadStatus::ShortOfRecords:
+        case ReadStatus::ShortOfProcessorRecords:
+        case ReadStatus::ShortOfProcessors:
+        case ReadStatus::HeaderWithoutRecords: describe_missing(detail, sizeof detail, result); break;
         case ReadStatus::CannotOpen:
         case ReadStatus::CannotRead:
             std::snprintf(detail, sizeof detail, ": %s", std::strerror(result.error));

@@ -1,6 +1,6 @@
 // A dump read from a file or from standard input, a piece at a time, as far
-// as the end of its first processor: the programs that replay a saved dump
-// share this, and its messages.
+// as the end of its first processor (or, for machine_dump.h, to the end):
+// the programs that replay a saved dump share this, and its messages.
 #ifndef QUORIX_REPLAY_DUMP_FILE_H
 #define QUORIX_REPLAY_DUMP_FILE_H
 
@@ -18,6 +18,11 @@ constexpr const char* StandardInputName = "-";
 // read. A file that does not open gives CannotOpen, a failed read CannotRead,
 // each with its errno in error.
 ReadResult read_dump_file(const char* path, Dump& out);
+
+// Feeds the stream the bytes of the file at path, or of standard input for
+// "-", until it needs no more, and returns its result; CannotOpen or
+// CannotRead, with errno, where the file fails.
+ReadResult feed_dump_file(const char* path, DumpStream& stream);
 
 // The message of a failed read, without the program's name: the file (with
 // the line when there is one), what is wrong and what limit it broke, e.g.

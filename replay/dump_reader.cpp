@@ -36,14 +36,22 @@ public:
         return n;
     }
 
-    // Between min_digits and max_digits hexadecimal digits of either case.
+    // Between min_digits and max_digits (at most 8) hexadecimal digits of
+    // either case.
     bool hex(std::uint32_t& value, int min_digits, int max_digits) {
-        std::uint32_t v = 0;
+        std::uint64_t wide = 0;
+        if (!hex64(wide, min_digits, max_digits)) return false;
+        value = static_cast<std::uint32_t>(wide);
+        return true;
+    }
+    // The same, up to 16 digits.
+    bool hex64(std::uint64_t& value, int min_digits, int max_digits) {
+        std::uint64_t v = 0;
         int n = 0;
         while (n < max_digits && !at_end()) {
             const int digit = hex_digit(*p_);
             if (digit < 0) break;
-            v = (v << 4) | static_cast<std::uint32_t>(digit);
+            v = (v << 4) | static_cast<std::uint64_t>(digit);
             ++p_;
             ++n;
         }
@@ -68,9 +76,18 @@ public:
     }
 
     bool contains(const char* text) const {
+        Cursor probe = *this;
+        return probe.skip_past(text);
+    }
+
+    // Moves past the first occurrence of the text; false where there is none.
+    bool skip_past(const char* text) {
         for (const char* start = p_; start != end_; ++start) {
             Cursor probe(start, end_);
-            if (probe.literal(text)) return true;
+            if (probe.literal(text)) {
+                p_ = probe.p_;
+                return true;
+            }
         }
         return false;
     }
@@ -213,28 +230,96 @@ LineKind parse_line(DumpFormat format, Cursor c, RegisterLine& out) {
 constexpr DumpFormat KnownFormats[] = {DumpFormat::ReportRaw, DumpFormat::CpuidTool,
                                        DumpFormat::InstLat, DumpFormat::QuorixJson};
 
-// "CPU:" or "CPU 3:", the line before each processor of `cpuid -r`.
-bool cpuid_tool_header(Cursor c) {
-    if (!c.literal("CPU")) return false;
-    std::uint32_t number = 0;
-    if (c.skip_blanks() > 0 && !c.decimal(number)) return false;
-    if (!c.literal(":")) return false;
+// quorix --dump's words after "CPU 3:": "processors=16 records=57
+// xcr0=0x00000000000602E7 tile_grantable=true", xcr0 left out where the
+// processor had none.
+bool dump_writer_words(Cursor c, ProcessorHeader& header) {
+    if (!c.literal("processors=") || !c.decimal(header.processors)) return false;
+    if (!c.literal(" records=") || !c.decimal(header.records)) return false;
+    if (c.literal(" xcr0=0x")) {
+        if (!c.hex64(header.xcr0, 16, 16)) return false;
+        header.has_xcr0 = true;
+    }
+    if (!c.literal(" tile_grantable=")) return false;
+    header.tile_grantable = c.literal("true");
+    if (!header.tile_grantable && !c.literal("false")) return false;
+    header.has_tile_grantable = true;
+    header.announces_records = true;
     c.skip_blanks();
     return c.at_end();
 }
 
-// "------[ Logical CPU #1 ]------", "CPUID Registers (CPU #2):" and
-// "Group: 0x00 Affinity mask: 0x...02" open the sections of InstLatx64 and
-// AIDA64 files.
-bool instlat_header(Cursor c) { return c.contains("CPU #") || c.contains("Affinity mask:"); }
+// "CPU:" or "CPU 3:", the line before each processor of `cpuid -r`, and
+// "CPU 3: records=57 ..." of quorix --dump.
+bool cpuid_tool_header(Cursor c, ProcessorHeader& header) {
+    if (!c.literal("CPU")) return false;
+    if (c.skip_blanks() > 0) {
+        if (!c.decimal(header.number)) return false;
+        header.numbered = true;
+    }
+    if (!c.literal(":")) return false;
+    c.skip_blanks();
+    return c.at_end() || (header.numbered && dump_writer_words(c, header));
+}
 
-bool processor_header(DumpFormat format, Cursor c) {
+// The processor that "Group: 0x01 Affinity mask: 0x0000000000000004" names:
+// the mask's one bit, in the group's 64 processors.
+bool affinity_number(Cursor group, Cursor mask, std::uint32_t& number) {
+    std::uint32_t group_number = 0;
+    std::uint64_t bits = 0;
+    if (!group.skip_past("Group:")) return false;
+    group.skip_blanks();
+    if (!group.literal("0x") || !group.hex(group_number, 1, 8) || group_number > 0xFFFFu) return false;
+    mask.skip_blanks();
+    if (!mask.literal("0x") || !mask.hex64(bits, 1, 16)) return false;
+    if (bits == 0 || (bits & (bits - 1)) != 0) return false;
+    std::uint32_t bit = 0;
+    for (; (bits >> bit & 1u) == 0; ++bit) {}
+    number = group_number * 64 + bit;
+    return true;
+}
+
+// "------[ Logical CPU #1 ]------", "------[ CPUID Registers / Logical CPU
+// #1 ]------", "CPUID Registers (CPU #2):" and "Group: 0x00 Affinity mask:
+// 0x...02" open the sections of InstLatx64 and AIDA64 files; "------[ MSR
+// Registers / Logical CPU #1 ]------" a section of the model-specific
+// registers, after every processor's CPUID section.
+bool instlat_header(Cursor c, ProcessorHeader& header) {
+    Cursor number = c;
+    if (number.skip_past("CPU #")) {
+        header.numbered = number.decimal(header.number);
+        header.registers_elsewhere = c.contains("MSR");
+        return true;
+    }
+    Cursor mask = c;
+    if (!mask.skip_past("Affinity mask:")) return false;
+    header.numbered = affinity_number(c, mask, header.number);
+    return true;
+}
+
+bool format_header(DumpFormat format, Cursor c, ProcessorHeader& header) {
     switch (format) {
-        case DumpFormat::CpuidTool: return cpuid_tool_header(c);
-        case DumpFormat::InstLat: return instlat_header(c);
+        case DumpFormat::CpuidTool: return cpuid_tool_header(c, header);
+        case DumpFormat::InstLat: return instlat_header(c, header);
         case DumpFormat::ReportRaw:
         case DumpFormat::QuorixJson:
         case DumpFormat::None: break;
+    }
+    return false;
+}
+
+// A header of the dump's format; before the first register line, of any
+// format that has headers (the first register line then tells whether it
+// was its format's).
+bool processor_header(DumpFormat format, Cursor c, ProcessorHeader& header) {
+    for (DumpFormat candidate : {DumpFormat::CpuidTool, DumpFormat::InstLat}) {
+        if (format != DumpFormat::None && format != candidate) continue;
+        header = ProcessorHeader{};
+        if (format_header(candidate, c, header)) {
+            header.present = true;
+            header.format = candidate;
+            return true;
+        }
     }
     return false;
 }
@@ -268,6 +353,21 @@ bool reaches(const Dump& dump, std::uint32_t leaf) {
 
 constexpr std::uint32_t ExtendedBase = 0x80000000u;
 
+// The leaf that a processor's records end before, by the dump's own
+// announcements; 0 where they reach every one.
+std::uint32_t missing_leaf(const Dump& dump) {
+    if (const std::uint32_t last = announced_end(dump, 0); last != 0 && !reaches(dump, last)) {
+        return last;
+    }
+    if (dump.format == DumpFormat::CpuidTool && find_entry(dump, ExtendedBase, 0) == nullptr) {
+        return ExtendedBase;
+    }
+    if (const std::uint32_t ext = announced_end(dump, ExtendedBase); ext != 0 && !reaches(dump, ext)) {
+        return ext;
+    }
+    return 0;
+}
+
 // The sub-leaf of a line without a tag: the one after the highest sub-leaf
 // of that leaf so far, so repeated lines of a leaf count 0, 1, 2, ...
 std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
@@ -284,12 +384,27 @@ std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
 }  // namespace
 
 DumpStream::DumpStream(Dump& out) : out_(out) {
-    out_.count = 0;
     out_.format = DumpFormat::None;
+    start_processor();
+}
+
+DumpStream::DumpStream(Dump& scratch, ProcessorHandler every_processor) : DumpStream(scratch) {
+    every_processor_ = every_processor;
+    byte_limit_ = MaxMachineDumpBytes;
+}
+
+// Empties the Dump for the next processor; the format stays the dump's.
+void DumpStream::start_processor() {
+    out_.count = 0;
     out_.has_xcr0 = false;
     out_.xcr0 = 0;
     out_.has_tile_grantable = false;
     out_.tile_grantable = false;
+    header_ = ProcessorHeader{};
+    first_record_line_ = 0;
+    last_record_line_ = 0;
+    records_announced_ = false;
+    records_announced_count_ = 0;
 }
 
 bool DumpStream::fail(ReadStatus status, int line) {
@@ -300,19 +415,25 @@ bool DumpStream::fail(ReadStatus status, int line) {
     return false;
 }
 
-// Whether the first processor's records end before what the dump announces;
-// if so, the result says what is missing.
-bool DumpStream::ends_early() {
-    std::uint32_t missing = 0;
-    if (const std::uint32_t last = announced_end(out_, 0); last != 0 && !reaches(out_, last)) {
-        missing = last;
-    } else if (out_.format == DumpFormat::CpuidTool && find_entry(out_, ExtendedBase, 0) == nullptr) {
-        missing = ExtendedBase;
-    } else if (const std::uint32_t ext = announced_end(out_, ExtendedBase);
-               ext != 0 && !reaches(out_, ext)) {
-        missing = ext;
+// Whether the processor has fewer records than its header announces; if
+// so, the read fails at this line.
+bool DumpStream::short_of_announced(int line) {
+    if (!header_.announces_records || header_.records <= static_cast<std::uint32_t>(out_.count)) {
+        return false;
     }
-    if (missing != 0) {
+    result_.records_announced = header_.records;
+    result_.records_found = out_.count;
+    fail(ReadStatus::ShortOfProcessorRecords, line);
+    return true;
+}
+
+// Whether the processor's records end before what the dump announces; if
+// so, the result says what is missing.
+bool DumpStream::ends_early() {
+    // The count of quorix --dump's header is exact; its records are what a
+    // visit kept, which need not reach the largest leaves.
+    if (header_.announces_records) return short_of_announced(last_record_line_);
+    if (const std::uint32_t missing = missing_leaf(out_); missing != 0) {
         result_.leaf = missing;
         fail(ReadStatus::ShortOfLeaf, last_record_line_);
         return true;
@@ -327,24 +448,102 @@ bool DumpStream::ends_early() {
     return false;
 }
 
-// The first processor has ended, at a line of the next one or at the end of
-// the bytes.
+// The processor has ended, at a line of the next one or at the end of the
+// bytes. Reading the first processor only, nothing more is read; reading
+// every processor, it is handed over and the next one begins.
 bool DumpStream::end_processor() {
     done_ = true;
     if (out_.count == 0) return fail(ReadStatus::NoRegisterLine, 0);
     if (find_entry(out_, 0, 0) == nullptr) return fail(ReadStatus::NoLeaf0, first_record_line_);
     if (ends_early()) return false;
     result_ = {ReadStatus::Ok, 0};
+    return every_processor_.take != nullptr && hand_over();
+}
+
+bool DumpStream::hand_over() {
+    const std::uint32_t number =
+        header_.numbered ? header_.number : static_cast<std::uint32_t>(processors_ended_);
+    if (!every_processor_.take(every_processor_.context, out_, number, first_record_line_, result_)) {
+        return fail(result_.status, result_.line);
+    }
+    ++processors_ended_;
+    done_ = false;
+    start_processor();
+    return true;
+}
+
+// The end of the bytes. Reading every processor, the bytes may end after a
+// processor's records or after a section that holds none of them.
+bool DumpStream::end_of_bytes() {
+    if (every_processor_.take == nullptr || out_.count > 0 || processors_ended_ == 0) {
+        if (!end_processor() && done_) return false;
+    } else if (header_.announces_records) {
+        if (short_of_announced(header_.line)) return false;
+    } else if (header_.present && !header_.registers_elsewhere) {
+        return fail(ReadStatus::HeaderWithoutRecords, header_.line);
+    }
+    done_ = true;
+    if (every_processor_.take != nullptr &&
+        processors_announced_ > static_cast<std::uint32_t>(processors_ended_)) {
+        result_.processors_announced = processors_announced_;
+        result_.processors_found = processors_ended_;
+        return fail(ReadStatus::ShortOfProcessors, line_number_);
+    }
     return false;
+}
+
+// A header: it ends the processor being read, or takes the place of an
+// earlier header that no record followed (a section without CPUID
+// records), unless that header announced records.
+bool DumpStream::take_header(const ProcessorHeader& header) {
+    if (out_.count > 0) {
+        if (!end_processor()) return false;
+    } else if (short_of_announced(header_.line)) {
+        return false;
+    }
+    header_ = header;
+    header_.line = line_number_;
+    return true;
+}
+
+// The processor's first record: what its header says counts where the
+// header is one of the dump's format.
+void DumpStream::take_first_record() {
+    first_record_line_ = line_number_;
+    if (header_.present && header_.format != out_.format) header_ = ProcessorHeader{};
+    if (processors_ended_ == 0) processors_announced_ = header_.processors;
+    if (header_.has_xcr0) {
+        out_.has_xcr0 = true;
+        out_.xcr0 = header_.xcr0;
+    }
+    if (header_.has_tile_grantable) {
+        out_.has_tile_grantable = true;
+        out_.tile_grantable = header_.tile_grantable;
+    }
+}
+
+bool DumpStream::take_other_line(const char* begin, const char* end) {
+    const Cursor text(begin, end);
+    ProcessorHeader header;
+    if (processor_header(out_.format, text, header)) return take_header(header);
+    if (out_.count == 0 && out_.format == DumpFormat::None &&
+        report_record_count(text, records_announced_count_)) {
+        records_announced_ = true;
+    }
+    if (out_.count == 0) take_json_system_line(text, out_);
+    return true;
 }
 
 // One line, its LF removed; false once nothing more is to be read.
 bool DumpStream::take_line(const char* begin, const char* end) {
     ++line_number_;
-    if (line_start_ >= MaxDumpBytes) {
+    if (line_start_ >= byte_limit_) {
         // Without a register line so far there is no processor to end.
-        if (out_.count == 0) return fail(ReadStatus::NoRegisterLineInLimit, 0);
-        return fail(ReadStatus::TooLarge, line_number_);
+        if (out_.count == 0 && processors_ended_ == 0) {
+            return fail(ReadStatus::NoRegisterLineInLimit, 0);
+        }
+        const bool every = every_processor_.take != nullptr;
+        return fail(every ? ReadStatus::NoEndInLimit : ReadStatus::TooLarge, line_number_);
     }
     line_start_ += static_cast<std::size_t>(end - begin) + 1;
     if (end > begin && end[-1] == '\r') --end;
@@ -367,27 +566,24 @@ bool DumpStream::take_line(const char* begin, const char* end) {
     }
 
     if (kind == LineKind::Malformed) return fail(ReadStatus::MalformedLine, line_number_);
-    if (kind == LineKind::Other) {
-        if (out_.count > 0 && processor_header(out_.format, text)) return end_processor();
-        if (out_.count == 0 && out_.format == DumpFormat::None &&
-            report_record_count(text, records_announced_count_)) {
-            records_announced_ = true;
-        }
-        if (out_.count == 0) take_json_system_line(text, out_);
-        return true;
-    }
+    if (kind == LineKind::Other) return take_other_line(begin, end);
+    return take_record(InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs}, parsed.explicit_subleaf);
+}
 
+// A register line; without a sub-leaf of its own, the sub-leaf follows
+// from the lines of its leaf before it.
+bool DumpStream::take_record(InfoRecord record, bool explicit_subleaf) {
     // A second record of leaf 0 starts the next processor of a dump that
     // has no section headers.
-    const bool names_leaf0 = parsed.leaf == 0 && (!parsed.explicit_subleaf || parsed.subleaf == 0);
-    if (names_leaf0 && find_entry(out_, 0, 0) != nullptr) return end_processor();
+    const bool names_leaf0 = record.leaf == 0 && (!explicit_subleaf || record.subleaf == 0);
+    if (names_leaf0 && find_entry(out_, 0, 0) != nullptr && !end_processor()) return false;
     last_record_line_ = line_number_;
 
-    if (!parsed.explicit_subleaf) parsed.subleaf = next_subleaf(out_, parsed.leaf);
-    if (find_entry(out_, parsed.leaf, parsed.subleaf) != nullptr) return true;
+    if (!explicit_subleaf) record.subleaf = next_subleaf(out_, record.leaf);
+    if (find_entry(out_, record.leaf, record.subleaf) != nullptr) return true;
     if (out_.count == DumpCapacity) return fail(ReadStatus::TooManyRecords, line_number_);
-    if (out_.count == 0) first_record_line_ = line_number_;
-    out_.entries[out_.count++] = InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs};
+    if (out_.count == 0) take_first_record();
+    out_.entries[out_.count++] = record;
     return true;
 }
 
@@ -426,7 +622,8 @@ ReadResult DumpStream::finish() {
         take_line(partial_, partial_ + partial_size_);
         partial_size_ = 0;
     }
-    if (!done_) end_processor();
+    if (!done_) end_of_bytes();
+    result_.byte_limit = byte_limit_;
     return result_;
 }
 
@@ -475,6 +672,11 @@ const char* status_text(ReadStatus status) {
         case ReadStatus::ShortOfRecords: return "the dump ends early";
         case ReadStatus::CannotOpen: return "cannot open";
         case ReadStatus::CannotRead: return "cannot read";
+        case ReadStatus::NoEndInLimit: return "no end of the dump";
+        case ReadStatus::TooManyMachineRecords: return "too many CPUID records";
+        case ReadStatus::HeaderWithoutRecords:
+        case ReadStatus::ShortOfProcessorRecords:
+        case ReadStatus::ShortOfProcessors: return "the dump ends early";
     }
     return "unknown error";
 }

@@ -1,9 +1,11 @@
 // Readers of saved CPUID dumps: the raw record lines of our own report, the
-// output of Debian's `cpuid -r` / `cpuid -1 -r`, and the InstLatx64 / AIDA64
-// text format. The reader is a pure function over bytes that fills a fixed
-// table with the registers of the first processor the dump records; it reads
-// no further than the end of that processor, so the bytes may arrive in
-// pieces (DumpStream) or all at once (read_dump).
+// output of Debian's `cpuid -r` / `cpuid -1 -r` (and of quorix --dump, which
+// writes that format), and the InstLatx64 / AIDA64 text format. The reader
+// is a pure function over bytes that fills a fixed table with the registers
+// of the first processor the dump records; it reads no further than the end
+// of that processor, so the bytes may arrive in pieces (DumpStream) or all
+// at once (read_dump). The same reader reads every processor of a dump, one
+// after the other, handing each to the caller (machine_dump.h).
 #ifndef QUORIX_REPLAY_DUMP_READER_H
 #define QUORIX_REPLAY_DUMP_READER_H
 
@@ -26,6 +28,10 @@ constexpr std::size_t MaxLineBytes = 4096;
 // take a few KiB, even behind a long report; the limit ends the reading of
 // an endless stream.
 constexpr std::size_t MaxDumpBytes = 4u << 20;
+// How far the bytes of a read of every processor may go. An InstLatx64 file
+// takes about 7 KiB a processor (the 384 processors of a Genoa file 2.6 MB),
+// `cpuid -r` about 5 KiB: a thousand processors fit many times over.
+constexpr std::size_t MaxMachineDumpBytes = 64u << 20;
 
 enum class DumpFormat {
     None,
@@ -48,6 +54,16 @@ enum class ReadStatus {
     ShortOfRecords,   // a report has fewer records than its summary announces
     CannotOpen,       // read_dump_file: the file does not open
     CannotRead,       // read_dump_file: reading it failed
+    // Only a read of every processor gives these.
+    NoEndInLimit,     // the dump does not end within MaxMachineDumpBytes
+    TooManyMachineRecords,  // its processors have more records in all than the table holds
+    HeaderWithoutRecords,   // it ends at a processor's header, before that processor's records
+    // A processor has fewer records than its header announces
+    // ("CPU 3: processors=16 records=57 ..." of quorix --dump): any
+    // processor, not only the first.
+    ShortOfProcessorRecords,
+    // The dump has fewer processors than the first header announces.
+    ShortOfProcessors,
 };
 
 // The records of the first processor, in the order of the dump. A leaf and
@@ -78,6 +94,43 @@ struct ReadResult {
     // ShortOfRecords: the records that the report announces, and those it has.
     std::uint32_t records_announced = 0;
     int records_found = 0;
+    // NoRegisterLineInLimit: where reading stopped (MaxDumpBytes, or
+    // MaxMachineDumpBytes for a read of every processor).
+    std::size_t byte_limit = MaxDumpBytes;
+    // ShortOfProcessors: the processors that the first header announces, and
+    // those the dump has.
+    std::uint32_t processors_announced = 0;
+    int processors_found = 0;
+};
+
+// What a read of every processor does with each processor once it has
+// ended and passed every check that the first processor passes: takes its
+// records, numbered as the dump numbers it ("CPU 3:", "Logical CPU #3",
+// the lowest bit of "Affinity mask:" in its group of 64; else its index in
+// the dump), and returns true to read on; false stops the read with the
+// status and line it sets in result.
+struct ProcessorHandler {
+    bool (*take)(void* context, const Dump& processor, std::uint32_t number, int first_line,
+                 ReadResult& result);
+    void* context;
+};
+
+// What the reader takes from the line that opens a processor's section.
+struct ProcessorHeader {
+    bool present = false;
+    DumpFormat format = DumpFormat::None;  // whose header it is
+    int line = 0;
+    bool numbered = false;
+    std::uint32_t number = 0;
+    bool registers_elsewhere = false;  // an InstLatx64 section of model-specific registers
+    // quorix --dump's words after "CPU 3:".
+    bool announces_records = false;
+    std::uint32_t processors = 0;
+    std::uint32_t records = 0;
+    bool has_xcr0 = false;
+    std::uint64_t xcr0 = 0;
+    bool has_tile_grantable = false;
+    bool tile_grantable = false;
 };
 
 // Reads a dump from bytes handed in as they arrive, in pieces of any size.
@@ -102,14 +155,32 @@ struct ReadResult {
 // walk. Sub-leaf walks announce no count of their own: a walk ends at a
 // sub-leaf that no dump prints, so a cut between two sub-leaves of the last
 // leaf looks like the end of its walk.
+//
+// The header that quorix --dump writes before each processor, "CPU 3:
+// processors=16 records=57 xcr0=0x00000000000602E7 tile_grantable=true"
+// (xcr0 left out where the processor had none), announces how many
+// processors the dump has, how many records follow and what the processor
+// holds beside them: its record count replaces the leaf checks above, which
+// the partial records of a machine's visit need not pass, and fewer records
+// are refused (ShortOfProcessorRecords); a read of every processor refuses
+// fewer processors than the first header announces (ShortOfProcessors), so
+// that a dump cut anywhere is refused.
 class DumpStream {
 public:
     explicit DumpStream(Dump& out);
+    // Reads every processor: each one that ends soundly goes to the handler,
+    // and the Dump, emptied, takes the next. Reads up to MaxMachineDumpBytes.
+    // The dump must end after a processor's records: one that ends at a
+    // processor's header is refused (HeaderWithoutRecords), except at the
+    // header of an InstLatx64 section of model-specific registers ("MSR
+    // Registers / Logical CPU #3"), which holds no CPUID records.
+    DumpStream(Dump& scratch, ProcessorHandler every_processor);
     DumpStream(const DumpStream&) = delete;
     DumpStream& operator=(const DumpStream&) = delete;
 
     // Takes the next bytes. Returns false once the first processor has ended
-    // or the dump has failed: no further bytes are needed.
+    // (a read of every processor: never) or the dump has failed: no further
+    // bytes are needed.
     bool feed(const char* data, std::size_t size);
     // The end of the bytes: the result of the whole read. On any status but
     // Ok the dump holds no records.
@@ -117,15 +188,29 @@ public:
 
 private:
     bool take_line(const char* begin, const char* end);
+    bool take_other_line(const char* begin, const char* end);
+    bool take_record(InfoRecord record, bool explicit_subleaf);
+    bool take_header(const ProcessorHeader& header);
+    void take_first_record();
     bool end_processor();
+    bool hand_over();
+    bool end_of_bytes();
     bool ends_early();
+    bool short_of_announced(int line);
+    void start_processor();
     bool fail(ReadStatus status, int line);
 
     Dump& out_;
+    ProcessorHandler every_processor_ = {nullptr, nullptr};
+    std::size_t byte_limit_ = MaxDumpBytes;
     ReadResult result_ = {ReadStatus::Ok, 0};
     bool done_ = false;
     int line_number_ = 0;         // of the last line taken
     std::size_t line_start_ = 0;  // offset of the next line's first byte
+    int processors_ended_ = 0;    // handed to every_processor_
+    std::uint32_t processors_announced_ = 0;  // by the first processor's header, or 0
+    // Of the processor being read.
+    ProcessorHeader header_;
     int first_record_line_ = 0;
     int last_record_line_ = 0;
     // The record count of a report's summary line, before any register line.

@@ -15,6 +15,8 @@
 #include <new>
 
 #include "dump_reader.h"
+#include "machine_dump.h"
+#include "machine_dump_writer.h"
 #include "field_table.h"
 #include "quorix.h"
 #include "quorix_direct.h"
@@ -146,6 +148,8 @@ int allocations_during(Body body) {
 
 QUORIX snapshot;  // 6 KiB: static, as the shared instance is
 replay::Dump dump;
+replay::MachineDump machine_dump;
+RecordedProcessor recorded[2];
 
 void* volatile kept;  // so that the allocations of the counter's test stay
 
@@ -220,6 +224,34 @@ TEST(NoHeap, DumpReaders) {
         EXPECT_EQ(n, 0) << text;
         EXPECT_NE(result.status, replay::ReadStatus::TooLarge);
     }
+}
+
+// Every processor of a dump, and the dump written again.
+TEST(NoHeap, MachineDump) {
+    const char* const text =
+        "CPU 0:\n"
+        "   0x00000000 0x00: eax=0x00000000 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"
+        "   0x80000000 0x00: eax=0x80000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n"
+        "CPU 1:\n"
+        "   0x00000000 0x00: eax=0x00000000 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"
+        "   0x80000000 0x00: eax=0x80000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n";
+    replay::ReadResult result{};
+    int count = 0;
+    std::size_t written = 0;
+    const int n = allocations_during([&] {
+        result = replay::read_machine_dump(text, std::strlen(text), machine_dump);
+        count = replay::recorded_processors(machine_dump, recorded, 2);
+        const Sink counting{[](void* context, const char*, std::size_t size) {
+                                *static_cast<std::size_t*>(context) += size;
+                            },
+                            &written};
+        replay::write_machine_dump(counting, recorded, count);
+    });
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(result.status, replay::ReadStatus::Ok);
+    EXPECT_EQ(count, 2);
+    // The two processors were written.
+    EXPECT_GT(static_cast<int>(written), static_cast<int>(sizeof "CPU 0:"));
 }
 
 }  // namespace

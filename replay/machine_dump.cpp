@@ -1,0 +1,67 @@
+#include "machine_dump.h"
+
+#include "dump_file.h"
+
+namespace quorix::replay {
+
+namespace {
+
+void clear(MachineDump& dump) {
+    dump.count = 0;
+    dump.processor_count = 0;
+    dump.processors_in_file = 0;
+    dump.start[0] = 0;
+    dump.format = DumpFormat::None;
+}
+
+// Keeps a processor that the reader handed over, while there is room.
+bool keep_processor(void* context, const Dump& processor, std::uint32_t number, int first_line,
+                    ReadResult& result) {
+    MachineDump& dump = *static_cast<MachineDump*>(context);
+    ++dump.processors_in_file;
+    dump.format = processor.format;
+    if (dump.processor_count == MachineCapacity) return true;
+    if (processor.count > MachineDumpCapacity - dump.count) {
+        result.status = ReadStatus::TooManyMachineRecords;
+        result.line = first_line;
+        return false;
+    }
+    for (int i = 0; i < processor.count; ++i) dump.entries[dump.count + i] = processor.entries[i];
+    const int index = dump.processor_count++;
+    dump.count += processor.count;
+    dump.start[index + 1] = dump.count;
+    dump.number[index] = number;
+    dump.system[index] = recorded_system(processor);
+    return true;
+}
+
+ReadResult checked(const ReadResult& result, MachineDump& out) {
+    if (result.status != ReadStatus::Ok) clear(out);
+    return result;
+}
+
+}  // namespace
+
+ReadResult read_machine_dump(const char* data, std::size_t size, MachineDump& out) {
+    clear(out);
+    DumpStream stream(out.scratch, ProcessorHandler{keep_processor, &out});
+    stream.feed(data, size);
+    return checked(stream.finish(), out);
+}
+
+ReadResult read_machine_dump_file(const char* path, MachineDump& out) {
+    clear(out);
+    DumpStream stream(out.scratch, ProcessorHandler{keep_processor, &out});
+    return checked(feed_dump_file(path, stream), out);
+}
+
+int recorded_processors(const MachineDump& dump, RecordedProcessor* out, int capacity) {
+    const int count = dump.processor_count < capacity ? dump.processor_count : capacity;
+    for (int i = 0; i < count; ++i) {
+        out[i] = RecordedProcessor{dump.number[i], dump.entries + dump.start[i],
+                                   dump.start[i + 1] - dump.start[i], dump.system[i]};
+    }
+    return count;
+}
+
+}  // namespace quorix::replay

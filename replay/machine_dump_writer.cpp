@@ -1,0 +1,57 @@
+#include "machine_dump_writer.h"
+
+#include <cstdint>
+
+namespace quorix::replay {
+
+namespace {
+
+// The longest line: a record of a sub-leaf of eight digits.
+constexpr std::size_t RecordLineRoom = 96;
+
+// printf's %.*x: at least `least` lower-case digits, as `cpuid -r` writes.
+char* lower_hex(char* p, std::uint64_t v, int least) {
+    constexpr char Digits[] = "0123456789abcdef";
+    int n = 1;
+    while (n < 16 && (v >> (4 * n)) != 0) ++n;
+    if (n < least) n = least;
+    for (int i = n - 1; i >= 0; --i) *p++ = Digits[(v >> (4 * i)) & 0xFu];
+    return p;
+}
+
+void write_header(LineBlock& out, const RecordedProcessor& processor, int count) {
+    out.text("CPU ").decimal(processor.number).text(": processors=");
+    out.decimal(static_cast<std::uint32_t>(count)).text(" records=");
+    out.decimal(static_cast<std::uint32_t>(processor.count));
+    if (processor.system.has_xcr0) {
+        out.text(" xcr0=0x");
+        out.commit(lower_hex(out.reserve(16), processor.system.xcr0, 16));
+    }
+    out.text(processor.system.tile_grantable ? " tile_grantable=true\n" : " tile_grantable=false\n");
+}
+
+void write_record(LineBlock& out, const InfoRecord& record) {
+    char* p = out.reserve(RecordLineRoom);
+    p = digits::literal(p, "   0x");
+    p = lower_hex(p, record.leaf, 8);
+    p = digits::literal(p, " 0x");
+    p = lower_hex(p, record.subleaf, 2);
+    p = lower_hex(digits::literal(p, ": eax=0x"), record.regs[EAX], 8);
+    p = lower_hex(digits::literal(p, " ebx=0x"), record.regs[EBX], 8);
+    p = lower_hex(digits::literal(p, " ecx=0x"), record.regs[ECX], 8);
+    p = lower_hex(digits::literal(p, " edx=0x"), record.regs[EDX], 8);
+    *p++ = '\n';
+    out.commit(p);
+}
+
+}  // namespace
+
+void write_machine_dump(const Sink& sink, const RecordedProcessor* processors, int count) {
+    LineBlock out(sink);
+    for (int i = 0; i < count; ++i) {
+        write_header(out, processors[i], count);
+        for (int r = 0; r < processors[i].count; ++r) write_record(out, processors[i].records[r]);
+    }
+}
+
+}  // namespace quorix::replay
