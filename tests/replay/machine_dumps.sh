@@ -2,7 +2,7 @@
 # Every processor of a dump: the machine reader against an independent
 # reading of the dump's own lines, and the writer of quorix --dump against
 # Debian's cpuid, which must read the written file as its own.
-#   - each fixture of tests/machine-dumps and, where QUORIX_SHARED_DUMPS
+#   - each fixture of tests/dumps/machines and, where QUORIX_SHARED_DUMPS
 #     names their folder (the fixtures then must be what
 #     make_machine_fixtures.sh makes of them), each collected original: as many processors as
 #     the dump has leaf 0 lines, each numbered by its section header

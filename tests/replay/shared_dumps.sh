@@ -17,8 +17,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 failures=0
+# The machine fixtures (machines/) are made and checked by machine_dumps.sh.
 bash "$here/make_fixtures.sh" "$src" "$dump_records" "$tmp" || failures=$((failures + 1))
-if ! diff -r "$fixtures" "$tmp"; then
+if ! diff -r --exclude=machines "$fixtures" "$tmp"; then
     echo "FAIL: the fixtures differ from those made of $src"
     failures=$((failures + 1))
 fi
