@@ -177,6 +177,22 @@ std::vector<Processor> legacy_single_cores() {
     return out;
 }
 
+// A Pentium 4 with Hyper-Threading: two logical processors of one core,
+// leaf 1 alone (no leaf 4 to count cores), initial APIC IDs 0 and 1.
+std::vector<Processor> legacy_hyper_threading() {
+    std::vector<Processor> out;
+    for (std::uint32_t apic : {0u, 1u}) {
+        Processor p;
+        p.max_std = 0x2;
+        p.signature = 0x00000F29;
+        p.apic = apic;
+        p.logical = 2;
+        p.htt = true;
+        out.push_back(p);
+    }
+    return out;
+}
+
 // A Zen-like part with only AMD's leaves for its place: 0x80000008 ECX
 // (an APIC ID size of 4) and 0x8000001E (two threads per core), no 0xB;
 // two core complexes of four cores, each with its L3.
@@ -235,6 +251,7 @@ std::vector<Case> cases() {
         {"legacy_intel", legacy_intel(), {}, 1, 0, 4, 8, S::Legacy,
          {{1, D, 4, 2}, {2, U, 4, 2}, {3, U, 1, 8}}},
         {"legacy_single_cores", legacy_single_cores(), {}, 2, 0, 2, 2, S::Legacy, {}},
+        {"legacy_hyper_threading", legacy_hyper_threading(), {}, 1, 0, 1, 2, S::Legacy, {}},
         {"amd_only", amd_only(), {}, 1, 0, 8, 16, S::Legacy,
          {{1, D, 8, 2}, {1, I, 8, 2}, {2, U, 8, 2}, {3, U, 2, 8}}},
     };
