@@ -652,6 +652,21 @@ TEST(MachineSystem, ARefusedProcessorLeavesTheRestAndTheAffinityIntact) {
     }
 }
 
+// A system that refuses every pin (a sandbox that forbids setting the
+// affinity) leaves no processor visited: the machine then knows no set
+// usable anywhere, though the thread runs on a processor it could read.
+// The sound answer is the processor the thread runs on, as where the
+// system tells nothing.
+TEST(MachineSystem, DISABLED_WhereEveryPinIsRefusedTheThreadsOwnProcessorIsVisited) {
+    fake::Machine next;
+    std::vector<fake::Cpu> cpus = alike(2);
+    for (std::uint32_t i = 0; i < 2; ++i) next.processors.push_back({i, std::move(cpus[i]), false});
+    fake::install_machine(std::move(next));
+    const auto m = refreshed();
+    EXPECT_EQ(m->VisitedCount(), 1);
+    EXPECT_TRUE(m->UsableEverywhere(*quorix::find_isa_set("sse2")));
+}
+
 TEST(MachineSystem, AnAffinityThatCannotBePutBackIsReported) {
     fake::Machine& fm = fake::install_machine(alike(2));
     fm.refuses_restore = true;
