@@ -62,8 +62,10 @@ fuzz::MachineShape shape_of(const std::uint8_t* data, std::size_t size) {
     return shape;
 }
 
-// What holds of any machine, however its processors answered.
-void check_machine(const Machine& m) {
+// What holds of any machine, however its processors answered: counts that
+// agree with each other, caches that their processors name, differences
+// and sets within the visited processors.
+void check_counts(const Machine& m) {
     FUZZ_CHECK(m.VisitedCount() <= m.ProcessorCount());
     FUZZ_CHECK(m.ProcessorCount() <= quorix::MachineCapacity);
     FUZZ_CHECK(m.ProcessorCount() <= m.AllowedCount());
@@ -72,19 +74,25 @@ void check_machine(const Machine& m) {
     FUZZ_CHECK(t.packages <= t.cores && t.cores <= t.threads && t.dies <= t.threads);
     FUZZ_CHECK(t.cores_of[0] + t.cores_of[1] + t.cores_of[2] == t.cores);
     FUZZ_CHECK(t.threads_of[0] + t.threads_of[1] + t.threads_of[2] == t.threads);
+}
+
+// A processor's cache list names instances it is counted in; returns how many.
+int check_processor_caches(const Machine& m, int p) {
+    const quorix::LogicalProcessor& lp = m.Processor(p);
+    FUZZ_CHECK(lp.record_count >= 0 && lp.record_count <= quorix::ProcessorRecordCapacity);
+    FUZZ_CHECK(lp.cache_count >= 0 && lp.cache_count <= quorix::ProcessorCacheCapacity);
+    FUZZ_CHECK(lp.visited() || lp.cache_count == 0);
+    for (int k = 0; k < lp.cache_count; ++k) {
+        FUZZ_CHECK(lp.caches[k] >= 0 && lp.caches[k] < m.CacheCount());
+        FUZZ_CHECK(m.Shares(lp.caches[k], p));
+    }
+    return lp.cache_count;
+}
+
+void check_caches(const Machine& m) {
     FUZZ_CHECK(m.CacheCount() >= 0 && m.CacheCount() <= quorix::CacheInstanceCapacity);
     int named = 0;
-    for (int p = 0; p < m.ProcessorCount(); ++p) {
-        const quorix::LogicalProcessor& lp = m.Processor(p);
-        FUZZ_CHECK(lp.record_count >= 0 && lp.record_count <= quorix::ProcessorRecordCapacity);
-        FUZZ_CHECK(lp.cache_count >= 0 && lp.cache_count <= quorix::ProcessorCacheCapacity);
-        FUZZ_CHECK(lp.visited() || lp.cache_count == 0);
-        for (int k = 0; k < lp.cache_count; ++k) {
-            FUZZ_CHECK(lp.caches[k] >= 0 && lp.caches[k] < m.CacheCount());
-            FUZZ_CHECK(m.Shares(lp.caches[k], p));
-        }
-        named += lp.cache_count;
-    }
+    for (int p = 0; p < m.ProcessorCount(); ++p) named += check_processor_caches(m, p);
     int counted = 0;
     for (int c = 0; c < m.CacheCount(); ++c) {
         FUZZ_CHECK(m.Cache(c).processors >= 1);
@@ -92,6 +100,9 @@ void check_machine(const Machine& m) {
         counted += m.Cache(c).processors;
     }
     FUZZ_CHECK(counted == named);
+}
+
+void check_differences_and_sets(const Machine& m) {
     FUZZ_CHECK(m.DifferenceCount() >= 0 && m.DifferenceCount() <= quorix::LeafDifferenceCapacity);
     for (int d = 0; d < m.DifferenceCount(); ++d) {
         FUZZ_CHECK(m.Difference(d).bits != 0);
@@ -103,6 +114,12 @@ void check_machine(const Machine& m) {
         FUZZ_CHECK(m.UsableWhere(set).count() == on);
         FUZZ_CHECK(m.UsableEverywhere(set) == (on > 0 && on == m.VisitedCount()));
     }
+}
+
+void check_machine(const Machine& m) {
+    check_counts(m);
+    check_caches(m);
+    check_differences_and_sets(m);
 }
 
 // Every pinned processor's visit, and an unpinned one, stays within the

@@ -173,7 +173,7 @@ bool request_tile_data() {
 
 bool allowed_processors(ProcessorMask& out) {
     const std::lock_guard<std::mutex> step(fake::executing);
-    fake::Machine& m = fake::machine();
+    const fake::Machine& m = fake::machine();
     out = {};
     if (!m.tells_allowed) return false;
     fake::to_mask(m.numbers(), out);
@@ -182,7 +182,7 @@ bool allowed_processors(ProcessorMask& out) {
 
 bool thread_affinity(ProcessorMask& out) {
     const std::lock_guard<std::mutex> step(fake::executing);
-    fake::Machine& m = fake::machine();
+    const fake::Machine& m = fake::machine();
     out = {};
     if (!m.tells_affinity) return false;
     fake::to_mask(m.affinity, out);
