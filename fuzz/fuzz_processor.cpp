@@ -16,6 +16,7 @@ Input input;
 ProcessorLog processor_log;
 // OSXSAVE of the latest leaf-1 answer: what makes XGETBV legal.
 bool osxsave_reported = false;
+MachineShape machine_shape;
 
 std::uint8_t header_byte(std::size_t n) { return n < input.size ? input.data[n] : 0; }
 
@@ -42,6 +43,8 @@ void load(const std::uint8_t* data, std::size_t size) {
     processor_log.count = 0;
     processor_log.xcr0_reads = 0;
     processor_log.xcr0_read_without_osxsave = false;
+    processor_log.pins = 0;
+    processor_log.affinity = every_processor();
     osxsave_reported = false;
 }
 
@@ -52,6 +55,19 @@ std::uint32_t take_word() {
 }
 
 const ProcessorLog& log() { return processor_log; }
+
+std::uint64_t every_processor() {
+    const int n = machine_shape.processors;
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+void shape_machine(const MachineShape& shape) {
+    machine_shape = shape;
+    if (machine_shape.processors < 1) machine_shape.processors = 1;
+    if (machine_shape.processors > MaxMachineProcessors) machine_shape.processors = MaxMachineProcessors;
+    processor_log.pins = 0;
+    processor_log.affinity = every_processor();
+}
 
 }  // namespace fuzz
 
@@ -94,5 +110,46 @@ bool guarded_xorps(std::uint32_t* first_word) {
 
 bool tile_data_grantable() { return !fuzz::probe_faults(fuzz::TileRefused); }
 bool request_tile_data() { return !fuzz::probe_faults(fuzz::TileRefused); }
+
+
+bool allowed_processors(ProcessorMask& out) {
+    out = {};
+    if (!fuzz::machine_shape.tells) return false;
+    out.words[0] = fuzz::every_processor();
+    return true;
+}
+
+bool thread_affinity(ProcessorMask& out) {
+    out = {};
+    if (!fuzz::machine_shape.tells) return false;
+    out.words[0] = fuzz::processor_log.affinity;
+    return true;
+}
+
+bool set_thread_affinity(const ProcessorMask& mask) {
+    const std::uint64_t within = mask.words[0] & fuzz::every_processor();
+    if (within == 0) return false;
+    fuzz::processor_log.affinity = within;
+    return true;
+}
+
+bool pin_thread(std::uint32_t processor) {
+    const fuzz::MachineShape& shape = fuzz::machine_shape;
+    if (processor >= static_cast<std::uint32_t>(shape.processors)) return false;
+    if ((shape.refused >> processor & 1u) != 0) return false;
+    fuzz::ProcessorLog& log = fuzz::processor_log;
+    if (log.pins < fuzz::MaxMachineProcessors) {
+        log.pinned[log.pins] = processor;
+        log.executions_before_pin[log.pins] = log.count;
+        ++log.pins;
+    }
+    log.affinity = std::uint64_t{1} << processor;
+    return true;
+}
+
+bool cpu_time_limit(CpuTimeLimit& out) {
+    out = {fuzz::machine_shape.quota_us, fuzz::machine_shape.period_us};
+    return fuzz::machine_shape.has_cpu_limit;
+}
 
 }  // namespace quorix::platform

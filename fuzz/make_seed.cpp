@@ -58,6 +58,20 @@ bool guarded_xorps(std::uint32_t* first_word) {
 bool tile_data_grantable() { return true; }
 bool request_tile_data() { return true; }
 
+// The dumped processor is the only one, numbered 0.
+bool allowed_processors(ProcessorMask& out) {
+    out = {};
+    out.words[0] = 1;
+    return true;
+}
+bool thread_affinity(ProcessorMask& out) { return allowed_processors(out); }
+bool set_thread_affinity(const ProcessorMask& mask) { return (mask.words[0] & 1u) != 0; }
+bool pin_thread(std::uint32_t processor) { return processor == 0; }
+bool cpu_time_limit(CpuTimeLimit& out) {
+    out = {};
+    return false;
+}
+
 }  // namespace quorix::platform
 
 int main(int argc, char** argv) {

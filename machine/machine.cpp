@@ -170,7 +170,7 @@ void Machine::RefreshFrom(const RecordedProcessor* processors, int count) {
         processors::Recorded recorded{processors[i].records, processors[i].count,
                                       &processors[i].system};
         machine_detail::Visit(p).run(recorded);
-        p.tile_grantable = recorded.tile_grantable();
+        if (asks_tiles(p)) p.tile_grantable = recorded.tile_grantable();
     }
     Derive();
 }

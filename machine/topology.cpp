@@ -114,8 +114,8 @@ void place_legacy(Placement& out, const LogicalProcessor& p) {
         const std::uint32_t family = (leaf1[EAX] >> 8 & 0xFu) + (leaf1[EAX] >> 20 & 0xFFu);
         if (family >= 0x17) per_core = (ext1e[EBX] >> 8 & 0xFFu) + 1;
     } else {
-        // Without leaf 4, one core per package: Hyper-Threading's second
-        // logical processor.
+        // Without leaf 4 the package has one core (a Pentium 4 with
+        // Hyper-Threading): its logical processors are that core's threads.
         const RegSet leaf4 = p.regs(0x4, 0);
         const std::uint32_t cores = (leaf4[EAX] & 0x1Fu) != 0 ? (leaf4[EAX] >> 26) + 1 : 1;
         per_core = per_package > cores ? per_package / cores : 1;

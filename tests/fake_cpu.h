@@ -2,6 +2,14 @@
 // registers where a missing entry answers zeros, counting every execution.
 // Threads may execute on it at once; setting it up and reading the counts is
 // for one thread while no other executes.
+//
+// A fake machine holds several logical processors, each a Cpu of its own
+// with the system's number for it: pinning the thread to a number makes the
+// seam answer from that processor. The machine tracks the thread's affinity
+// (pinning sets it to the one processor, setting it puts it back), answers
+// the processors the process may use and the cgroup's limit as told, and
+// refuses to pin where told. Without a machine installed the seam is one
+// processor numbered 0.
 #ifndef QUORIX_TESTS_FAKE_CPU_H
 #define QUORIX_TESTS_FAKE_CPU_H
 
@@ -11,6 +19,7 @@
 #include <vector>
 
 #include "field_code.h"
+#include "platform.h"
 
 namespace fake {
 
@@ -46,10 +55,45 @@ struct Cpu {
     }
 };
 
-// The processor that the seam answers from; reset by install().
+// One logical processor of a fake machine.
+struct Logical {
+    std::uint32_t number = 0;  // the system's number for it
+    Cpu cpu;
+    bool online = true;        // false: the system refuses to pin a thread there
+};
+
+struct Machine {
+    std::vector<Logical> processors;  // in any order; numbers below MaxProcessorNumbers
+    // What the system tells and allows.
+    bool tells_allowed = true;    // allowed_processors answers (else false, an empty mask)
+    bool tells_affinity = true;   // thread_affinity answers
+    bool refuses_restore = false; // set_thread_affinity refuses
+    bool has_cpu_limit = false;
+    quorix::platform::CpuTimeLimit cpu_limit = {};
+
+    // Tracked: the thread's affinity (system numbers, ascending), the
+    // processor it runs on (an index), every pin asked, every affinity set.
+    std::vector<std::uint32_t> affinity;
+    int running = 0;
+    std::vector<std::uint32_t> pins;
+    int affinity_sets = 0;
+
+    // The processor of a system number, or null.
+    Logical* find(std::uint32_t number);
+    Cpu& at(int index) { return processors[static_cast<std::size_t>(index)].cpu; }
+    std::vector<std::uint32_t> numbers() const;  // ascending
+};
+
+// The processor that the seam answers from now: the one the thread runs on.
 Cpu& cpu();
-// Replaces the processor with a fresh one and returns it.
+// Replaces the machine with one processor numbered 0 and returns it.
 Cpu& install(Cpu next = Cpu());
+// Replaces the machine. An empty affinity becomes every processor's number;
+// the thread runs on the first processor of its affinity.
+Machine& install_machine(Machine next);
+// One processor per Cpu, numbered as given (0, 1, 2, ... where numbers is empty).
+Machine& install_machine(std::vector<Cpu> cpus, std::vector<std::uint32_t> numbers = {});
+Machine& machine();
 
 // Leaf 0 registers for a largest standard leaf and a 12-character vendor.
 quorix::RegSet vendor_leaf(std::uint32_t largest, const char* vendor12);

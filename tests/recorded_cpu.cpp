@@ -7,7 +7,8 @@
 // what the dump does not record, probes that pass (EMMS in 32-bit builds
 // only), XCR0 from leaf 0xD sub-leaf 0 EDX:EAX or from the dump (a JSON
 // file of quorix), tiles as the dump says or granted. A dump that does
-// not read ends the program with status 3.
+// not read ends the program with status 3. The dump's processor is the
+// machine's only one, numbered 0, with no limit of processor time.
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,5 +76,22 @@ bool guarded_xorps(std::uint32_t* first_word) {
 bool tile_data_grantable() { return recorded().tiles; }
 
 bool request_tile_data() { return recorded().tiles; }
+
+bool allowed_processors(ProcessorMask& out) {
+    out = {};
+    out.words[0] = 1;
+    return true;
+}
+
+bool thread_affinity(ProcessorMask& out) { return allowed_processors(out); }
+
+bool set_thread_affinity(const ProcessorMask& mask) { return (mask.words[0] & 1u) != 0; }
+
+bool pin_thread(std::uint32_t processor) { return processor == 0; }
+
+bool cpu_time_limit(CpuTimeLimit& out) {
+    out = {};
+    return false;
+}
 
 }  // namespace quorix::platform

@@ -77,13 +77,21 @@ for dump in "$root"/tests/dumps/*.txt; do
   "$fuzzers/make_seed" "$dump" "$corpus/processor/$(basename "$dump" .txt).bin"
 done
 cp "$root"/tests/dumps/*.txt "$root"/tests/replay/samples/*.txt "$corpus/dump/"
+# The machine target: the processor seeds behind its shape, four processors
+# that all take the pin.
+mkdir -p "$corpus/machine"
+for seed in "$corpus"/processor/*.bin; do
+  { printf '\003'; head -c 8 /dev/zero; cat "$seed"; } >"$corpus/machine/$(basename "$seed")"
+done
 
 # target, seed folder, largest input: the processor targets take 16 bytes
-# for each of the scan's executions behind a 9-byte header.
+# for each of the scan's executions behind a 9-byte header (the machine
+# target behind 9 bytes of shape more).
 targets=(
   "fuzz_report processor 12288"
   "fuzz_direct processor 12288"
   "fuzz_dump_reader dump 65536"
+  "fuzz_machine machine 12297"
 )
 
 step "fuzz regressions"
