@@ -48,9 +48,20 @@ int deterministic_caches(const LogicalProcessor& p, std::uint32_t leaf, CacheDes
     return count;
 }
 
+// The cores of one compute unit of AMD's family 15h (0x8000001E EBX 15..8,
+// +1), which share its instruction cache and L2; 1 elsewhere.
+std::uint32_t compute_unit_cores(const LogicalProcessor& p) {
+    const RegSet leaf1 = p.regs(0x1, 0);
+    const std::uint32_t family = (leaf1[EAX] >> 8 & 0xFu) + (leaf1[EAX] >> 20 & 0xFFu);
+    if (family != 0x15) return 1;
+    return (p.regs(0x8000001E, 0)[EBX] >> 8 & 0xFFu) + 1;
+}
+
 // The legacy leaves say nothing of sharing: the first level (and the
-// second, on AMD) serves one core; the rest the package.
-CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, bool amd) {
+// second, on AMD) serves one core, or one compute unit where its cores share
+// it; the rest the package.
+CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, bool amd,
+                             std::uint32_t unit_cores) {
     CacheDescription c;
     c.level = legacy.level;
     c.type = legacy.type;
@@ -63,6 +74,8 @@ CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, 
     c.sets = per_way != 0 ? static_cast<std::uint32_t>(legacy.size / per_way) : 1;
     const bool per_core = legacy.level == 1 || (amd && legacy.level == 2);
     c.sharing_ids = std::uint32_t{1} << (per_core ? place.thread_bits : place.package_shift);
+    const bool per_unit = legacy.level == 2 || legacy.type == CacheType::Instruction;
+    if (amd && per_core && per_unit) c.sharing_ids *= unit_cores;
     return c;
 }
 
@@ -93,7 +106,8 @@ int processor_caches(const LogicalProcessor& processor, CacheDescription* out, i
     }
     if (found > ProcessorCacheCapacity) found = ProcessorCacheCapacity;
     for (int i = 0; i < found && count < capacity; ++i)
-        out[count++] = from_legacy(legacy[i], processor.place, from_amd_leaves);
+        out[count++] =
+            from_legacy(legacy[i], processor.place, from_amd_leaves, compute_unit_cores(processor));
     return count;
 }
 

@@ -130,10 +130,14 @@ void Machine::Refresh() {
         }
         affinity_restored_ = platform::set_thread_affinity(own);
     }
-    if (count_ == 0) {
-        allowed_ = 1;
+    bool any_visited = false;
+    for (int i = 0; i < count_; ++i) any_visited |= processors_[i].visited();
+    // Nothing pinned, or every pin refused: the processor the thread runs
+    // on is still the machine's, whatever its number.
+    if (!any_visited && count_ < MachineCapacity) {
+        if (count_ == 0) allowed_ = 1;
         LogicalProcessor& p = processors_[count_++];
-        p.number = 0;
+        p.number = count_ == 1 ? 0 : NoId;
         machine_detail::Visit(p).run(live);
         if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
     }

@@ -138,7 +138,9 @@ struct ProcessorSet {
 constexpr int IsaSetWords = (IsaSetCount + 63) / 64;
 
 struct LogicalProcessor {
-    std::uint32_t number = 0;  // the system's number (a dump's processor index)
+    // The system's number (a dump's processor index); NoId for the processor
+    // the thread ran on where every pin was refused.
+    std::uint32_t number = 0;
     VisitStatus status = VisitStatus::NotVisited;
     std::int32_t record_count = 0;
     InfoRecord records[ProcessorRecordCapacity] = {};

@@ -657,13 +657,15 @@ TEST(MachineSystem, ARefusedProcessorLeavesTheRestAndTheAffinityIntact) {
 // usable anywhere, though the thread runs on a processor it could read.
 // The sound answer is the processor the thread runs on, as where the
 // system tells nothing.
-TEST(MachineSystem, DISABLED_WhereEveryPinIsRefusedTheThreadsOwnProcessorIsVisited) {
+TEST(MachineSystem, WhereEveryPinIsRefusedTheThreadsOwnProcessorIsVisited) {
     fake::Machine next;
     std::vector<fake::Cpu> cpus = alike(2);
     for (std::uint32_t i = 0; i < 2; ++i) next.processors.push_back({i, std::move(cpus[i]), false});
     fake::install_machine(std::move(next));
     const auto m = refreshed();
     EXPECT_EQ(m->VisitedCount(), 1);
+    ASSERT_EQ(m->ProcessorCount(), 3);
+    EXPECT_EQ(m->Processor(2).number, quorix::NoId);
     EXPECT_TRUE(m->UsableEverywhere(*quorix::find_isa_set("sse2")));
 }
 
