@@ -47,11 +47,13 @@ void write_record(LineBlock& out, const InfoRecord& record) {
 }  // namespace
 
 void write_machine_dump(const Sink& sink, const RecordedProcessor* processors, int count) {
+    for (int i = 0; i < count; ++i) write_dump_processor(sink, processors[i], count);
+}
+
+void write_dump_processor(const Sink& sink, const RecordedProcessor& processor, int count) {
     LineBlock out(sink);
-    for (int i = 0; i < count; ++i) {
-        write_header(out, processors[i], count);
-        for (int r = 0; r < processors[i].count; ++r) write_record(out, processors[i].records[r]);
-    }
+    write_header(out, processor, count);
+    for (int r = 0; r < processor.count; ++r) write_record(out, processor.records[r]);
 }
 
 }  // namespace quorix::replay

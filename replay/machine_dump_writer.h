@@ -29,6 +29,9 @@
 namespace quorix::replay {
 
 void write_machine_dump(const Sink& sink, const RecordedProcessor* processors, int count);
+// One processor of a dump of count processors, for a writer that visits
+// them one at a time.
+void write_dump_processor(const Sink& sink, const RecordedProcessor& processor, int count);
 
 }  // namespace quorix::replay
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Every machine fixture (tests/dumps/machines) as quorix reads it, against
+# hwloc's x86 backend on the same registers (facts_hwloc.sh): packages,
+# cores, threads, their lists, every cache instance and the core kinds.
+# Where hwloc's own rule is known to differ, the case is named here:
+#   - Pentium 4 (Gallatin): its trace cache is no cache here, and its L1
+#     data cache comes from leaf 2 (hwloc reads no descriptors: no caches);
+#   - dumps without the deterministic leaves (K10 Regor, Stoney Ridge): the
+#     caches come from 0x80000005 / 0x80000006 here, which hwloc does not
+#     group by compute unit;
+# each compared without its cache lines.
+#
+# usage: tests/machine/hwloc_peers.sh QUORIX FIXTURES_DIR
+set -euo pipefail
+quorix=$1 fixtures=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0 compared=0
+
+without_caches=" GenuineIntel0000F25_P4_Gallatin_CPUID.txt AuthenticAMD0100F62_K10_Regor_CPUID.txt AuthenticAMD0670F00_K15_StoneyRidge_CPUID.txt "
+for dump in "$fixtures"/*.txt; do
+    name=$(basename "$dump")
+    "$quorix" --file "$dump" --topology --json | python3 "$here/facts_from_json.py" >"$work/ours" ||
+        { echo "FAIL $name: quorix"; failed=1; continue; }
+    bash "$here/facts_hwloc.sh" "$dump" >"$work/hwloc" 2>"$work/hwloc.err" ||
+        { echo "FAIL $name: hwloc"; head -3 "$work/hwloc.err"; failed=1; continue; }
+    if [[ $without_caches == *" $name "* ]]; then
+        sed -i '/^cache /d' "$work/ours" "$work/hwloc"
+    fi
+    compared=$((compared + 1))
+    if diff -u "$work/hwloc" "$work/ours" >"$work/diff"; then
+        echo "ok   $name ($(wc -l <"$work/ours") facts)"
+    else
+        echo "FAIL $name: quorix (+) against hwloc (-):"
+        head -30 "$work/diff"
+        failed=1
+    fi
+done
+echo "$compared machines compared with hwloc"
+exit $failed
