@@ -67,7 +67,9 @@ TEST(MachineDirect, FromCAsTheMachineAnswers) {
         }
     }
     // Every processor the process may use is visited, up to the capacity.
-    if (got[0] <= MachineCapacity) EXPECT_EQ(got[1], got[0]);
+    if (got[0] <= MachineCapacity) {
+        EXPECT_EQ(got[1], got[0]);
+    }
 }
 
 TEST(MachineDirect, CountsAreThoseOfTheAffinity) {
