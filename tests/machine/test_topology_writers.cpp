@@ -5,11 +5,11 @@
 // their core type, an L2 of their own and no BMI1.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "dump_file.h"
+#include "json_check.h"
 #include "line_block.h"
 #include "machine.h"
 #include "topology.h"
@@ -115,12 +115,9 @@ TEST_F(HybridMachine, JsonMembers) {
              "\"cpu_time_limit\": null\n  }",
          })
         EXPECT_NE(text.find(member), std::string::npos) << "no " << member << " in\n" << text;
-    // And a real parser reads it.
-    FILE* parser = popen("python3 -c 'import json, sys; json.load(sys.stdin)'", "w");
-    ASSERT_NE(parser, nullptr);
+    // And a strict JSON check takes it.
     const std::string document = "{\"topology\": " + text + "}\n";
-    std::fwrite(document.data(), 1, document.size(), parser);
-    EXPECT_EQ(pclose(parser), 0) << text;
+    EXPECT_TRUE(fuzz::valid_json(document.data(), document.size())) << text;
 }
 
 }  // namespace
