@@ -168,7 +168,7 @@ foreach(w IN LISTS QUORIX_WIDTHS)
     REQUIRES quorix-leaf LIBS quorix_query)
   quorix_pkg_config(quorix-direct ${w} ${libdir}
     DESCRIPTION "x86 processor identification: direct CPUID queries with a C interface"
-    REQUIRES quorix-leaf LIBS quorix_direct)
+    REQUIRES quorix-query LIBS quorix_direct)
 endforeach()
 
 # The programs of this build: the report programs of each width, and quorix

@@ -9,4 +9,5 @@ set(QUORIX_PUBLIC_HEADERS
   query/isa_sets.h
   query/field_table.h
   query/cache_descriptor_text.h
-  direct/quorix_direct.h)
+  direct/quorix_direct.h
+  machine/quorix_machine.h)

@@ -51,7 +51,7 @@ void JsonRecord(LineBlock& out, const InfoRecord& r, bool first) {
 
 }  // namespace
 
-void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
+void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
     SnapshotView view{snapshot};
     const Identity id = identity_of(view);
     out.text("{\n  \"vendor\": ");
@@ -110,7 +110,12 @@ void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
             if (beside.leaf == r.leaf && r.regs[EAX] >= beside.subleaf && !gaps.lacks(field_key(beside.leaf, beside.subleaf)))
                 JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.Registers(beside.leaf, beside.subleaf)}, false);
     }
-    out.text(first ? "]\n}\n" : "\n  ]\n}\n");
+    out.text(first ? "]" : "\n  ]");
+}
+
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
+    WriteJsonMembers(out, snapshot, gaps);
+    out.text("\n}\n");
 }
 
 }  // namespace quorix

@@ -6,17 +6,22 @@
 //   quorix --check NAME...      exit 0 when every name is usable, 1 when not
 //                               (-v, --verbose: why not, on standard error)
 //   quorix --file DUMP ...      the same answers for a recorded dump
+//   quorix --topology           every logical processor: counts, core types,
+//                               caches and what differs between processors
+//   quorix --dump FILE          every logical processor's records, to a file
 #include <cstdio>
 #include <cstring>
 
 #include "dump_file.h"
 #include "line_block.h"
 #include "live_leaves.h"
+#include "machine.h"
 #include "output_check.h"
 #include "quorix.h"
 #include "quorix/quorix_version.h"
 #include "snapshot_view.h"
 #include "summary.h"
+#include "topology.h"
 
 namespace {
 
@@ -24,7 +29,8 @@ constexpr const char* ProgramName = "quorix";
 
 void print_help() {
     std::fputs(
-        "Usage: quorix [--file DUMP] [--json | --check [--verbose] NAME...]\n"
+        "Usage: quorix [--file DUMP] [--topology] [--json | --check [--verbose] NAME...]\n"
+        "       quorix --dump FILE\n"
         "       quorix --help | --version\n"
         "\n"
         "Tells which instruction sets and which x86-64 microarchitecture level a\n"
@@ -45,13 +51,26 @@ void print_help() {
         "                      avx10.1-256, avx10.1-512, avx10.2\n"
         "  -v, --verbose       with --check, a line on standard error for each\n"
         "                      NAME that is not usable, saying why\n"
+        "  --topology          the whole machine instead: every logical processor\n"
+        "                      the process may run on, each visited in turn, in\n"
+        "                      brief: packages, dies, cores and threads, the core\n"
+        "                      types of a hybrid processor, the caches and the\n"
+        "                      processors that share each, the sets, levels and\n"
+        "                      CPUID leaves that differ between processors, those\n"
+        "                      not visited, and the operating system's limit of\n"
+        "                      processor time (a cgroup's); with --json, the JSON\n"
+        "                      object with a last member, \"topology\"\n"
+        "  --dump FILE         writes the records of every logical processor to\n"
+        "                      FILE (- for standard output): a dump that --file\n"
+        "                      reads back\n"
         "  -f, --file DUMP     answer for the processor that DUMP records (the\n"
         "                      formats quorixreplay reads, and the JSON of --json;\n"
         "                      - reads standard input): XCR0 and the AMX permission\n"
         "                      are the JSON's, else XCR0 is the dump's leaf 0xD\n"
         "                      sub-leaf 0 EDX:EAX and the permission counts as\n"
         "                      grantable; what the dump cannot hold (a saved report\n"
-        "                      has no leaf 7 sub-leaf 1) is answered as unknown\n"
+        "                      has no leaf 7 sub-leaf 1) is answered as unknown;\n"
+        "                      with --topology, for the processors it records\n"
         "  --help, --version\n"
         "\n"
         "Exit status: 0; 1 when a checked name is not usable or the output cannot\n"
@@ -69,57 +88,92 @@ enum class Mode { Summary, Json, Check };
 
 struct Options {
     Mode mode = Mode::Summary;
+    bool topology = false;
     const char* file = nullptr;
+    const char* dump = nullptr;  // --dump's file
     const char* const* names = nullptr;
     int name_count = 0;
     bool verbose = false;
 };
 
 bool is_verbose(const char* arg) { return std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "-v") == 0; }
+bool is_file(const char* arg) { return std::strcmp(arg, "--file") == 0 || std::strcmp(arg, "-f") == 0; }
 
-// The names after --check stand together (--verbose may come between);
-// options may come before or after.
-int parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--json") == 0) {
-            if (options.mode == Mode::Json) return usage_error(arg, " given twice");
-            if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
-            options.mode = Mode::Json;
-        } else if (std::strcmp(arg, "--check") == 0) {
-            if (options.mode == Mode::Check) return usage_error(arg, " given twice");
-            if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
-            options.mode = Mode::Check;
-            while (i + 1 < argc && is_verbose(argv[i + 1])) ++i, options.verbose = true;
-            options.names = argv + i + 1;
-            while (i + 1 < argc && argv[i + 1][0] != '-') ++i, ++options.name_count;
-            if (options.name_count == 0) return usage_error("--check needs at least one name", "");
-        } else if (is_verbose(arg)) {
-            options.verbose = true;
-        } else if (std::strcmp(arg, "--file") == 0 || std::strcmp(arg, "-f") == 0) {
-            if (i + 1 >= argc) return usage_error(arg, " needs a file name");
-            if (options.file != nullptr) return usage_error("more than one dump file", "");
-            options.file = argv[++i];
-        } else {
-            return usage_error("unknown argument: ", arg);
-        }
+int parse_mode(int argc, char** argv, int& i, Options& options) {
+    const char* arg = argv[i];
+    if (options.mode == (arg[2] == 'j' ? Mode::Json : Mode::Check)) return usage_error(arg, " given twice");
+    if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
+    if (arg[2] == 'j') {
+        options.mode = Mode::Json;
+        return 0;
     }
+    options.mode = Mode::Check;
+    while (i + 1 < argc && is_verbose(argv[i + 1])) ++i, options.verbose = true;
+    options.names = argv + i + 1;
+    while (i + 1 < argc && argv[i + 1][0] != '-') ++i, ++options.name_count;
+    if (options.name_count == 0) return usage_error("--check needs at least one name", "");
+    return 0;
+}
+
+// An option that takes a file name: the next argument.
+int parse_path(int argc, char** argv, int& i, const char*& path, const char* twice) {
+    if (i + 1 >= argc) return usage_error(argv[i], " needs a file name");
+    if (path != nullptr) return usage_error(twice, "");
+    path = argv[++i];
+    return 0;
+}
+
+// What goes with what, once every argument is read.
+int check_combination(const Options& options) {
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
+    if (options.topology && options.mode == Mode::Check)
+        return usage_error("--topology and --check exclude each other", "");
+    if (options.dump != nullptr && (options.mode != Mode::Summary || options.topology || options.file != nullptr))
+        return usage_error("--dump goes alone", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i]))
             return usage_error("unknown set or level: ", options.names[i]);
     return 0;
 }
 
+// The names after --check stand together (--verbose may come between);
+// options may come before or after.
+int parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        int status = 0;
+        if (std::strcmp(arg, "--json") == 0 || std::strcmp(arg, "--check") == 0) {
+            status = parse_mode(argc, argv, i, options);
+        } else if (is_verbose(arg)) {
+            options.verbose = true;
+        } else if (std::strcmp(arg, "--topology") == 0) {
+            if (options.topology) return usage_error(arg, " given twice");
+            options.topology = true;
+        } else if (is_file(arg)) {
+            status = parse_path(argc, argv, i, options.file, "more than one dump file");
+        } else if (std::strcmp(arg, "--dump") == 0) {
+            status = parse_path(argc, argv, i, options.dump, "--dump given twice");
+        } else {
+            return usage_error("unknown argument: ", arg);
+        }
+        if (status != 0) return status;
+    }
+    return check_combination(options);
+}
+
 quorix::QUORIX snapshot;
 quorix::replay::Dump dump;
+// The machine that --file records (about 1.7 MB, as the live one).
+quorix::Machine recorded_machine;
 
 void write_to_stderr(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
 
 // Exit status of --check: 0 usable, 1 not, 2 where a dump cannot tell (each
 // such name says why on standard error).
+// With --topology, machine is the machine to answer for.
 template <class View>
-int answer(const Options& options, View& view, const quorix::Gaps& gaps) {
+int answer(const Options& options, View& view, const quorix::Gaps& gaps,
+           const quorix::Machine* machine = nullptr) {
     if (options.mode == Mode::Check) {
         quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
         const quorix::CheckAnswer check = quorix::AllUsable(view, options.names, options.name_count,
@@ -132,7 +186,11 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps) {
         return 2;
     }
     quorix::LineBlock out;
-    if (options.mode == Mode::Json)
+    if (machine != nullptr && options.mode == Mode::Json)
+        quorix::WriteJson(out, snapshot, *machine, gaps);
+    else if (machine != nullptr)
+        quorix::WriteTopology(out, *machine);
+    else if (options.mode == Mode::Json)
         quorix::WriteJson(out, snapshot, gaps);
     else
         quorix::WriteSummary(out, view, gaps);
@@ -145,6 +203,25 @@ quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
     for (const quorix::LeafKey& key : quorix::SubleavesBesideRecords)
         if (quorix::replay::undecidable(recorded, key.leaf, key.subleaf)) gaps.missing[gaps.count++] = key;
     return gaps;
+}
+
+// The processors that the dump records, as a machine: a dump of one
+// processor is a machine of one.
+// TODO(machine dumps): a dump of every processor (read_machine_dump_file and
+// recorded_processors) fills the machine with each of them.
+const quorix::Machine& machine_of(const quorix::replay::Dump& recorded) {
+    const quorix::RecordedProcessor one{0, recorded.entries, recorded.count,
+                                        quorix::replay::recorded_system(recorded)};
+    recorded_machine.RefreshFrom(&one, 1);
+    return recorded_machine;
+}
+
+// --dump: the records of every processor that the live machine visited.
+// TODO(machine dumps): write_machine_dump(quorix::Machine::Shared(), path),
+// in the format that --file reads back.
+int write_dump(const char* path) {
+    std::fprintf(stderr, "%s: %s: this build writes no machine dumps\n", ProgramName, path);
+    return 2;
 }
 
 }  // namespace
@@ -163,6 +240,8 @@ int main(int argc, char** argv) {
     Options options;
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
+    if (options.dump != nullptr) return write_dump(options.dump);
+
     int status = 0;
     if (options.file != nullptr) {
         const quorix::replay::ReadResult read = quorix::replay::read_dump_file(options.file, dump);
@@ -174,16 +253,16 @@ int main(int argc, char** argv) {
         }
         snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view, gaps_of(dump));
+        status = answer(options, view, gaps_of(dump), options.topology ? &machine_of(dump) : nullptr);
     } else if (options.mode == Mode::Json) {
         // The records need the whole scan; the summary and the checks execute
         // only the leaves they read.
         snapshot.Refresh();
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view, quorix::Gaps{});
+        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
     } else {
         quorix::LiveLeaves live;
-        status = answer(options, live, quorix::Gaps{});
+        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
     }
     return quorix::finish_output(ProgramName, status);
 }

@@ -5,8 +5,11 @@
 #include "identity.h"
 #include "isa_rules.h"
 #include "isa_sets.h"
+#include "text_layout.h"
 
 namespace quorix {
+
+using namespace text_layout;
 
 namespace {
 
@@ -70,66 +73,6 @@ void BitName(LineBlock& out, FieldCode code) {
     out.character(' ').text(&"EAX\0EBX\0ECX\0EDX"[4 * field_register(code)]);
     out.text(" bit ").decimal(field_low_bit(code));
 }
-
-// Text composed in memory first, so that a line knows its length before it
-// takes it.
-struct Phrase {
-    char text[192];
-    std::size_t size = 0;
-
-    static void append(void* context, const char* bytes, std::size_t n) {
-        auto& phrase = *static_cast<Phrase*>(context);
-        if (n > sizeof phrase.text - phrase.size) n = sizeof phrase.text - phrase.size;
-        std::memcpy(phrase.text + phrase.size, bytes, n);
-        phrase.size += n;
-    }
-};
-
-template <class Compose>
-Phrase composed(Compose compose) {
-    Phrase phrase;
-    {
-        LineBlock out(Sink{Phrase::append, &phrase});
-        compose(out);
-    }
-    return phrase;
-}
-
-constexpr const char* Indent = "           ";
-constexpr std::size_t IndentWidth = 11;
-// The summary's lines of names are wrapped to this width, each further line
-// indented as the first.
-constexpr std::size_t LineWidth = 80;
-
-void Label(LineBlock& out, const char* label) {
-    out.text(label).character(':');
-    for (std::size_t n = std::strlen(label) + 1; n < IndentWidth; ++n) out.character(' ');
-}
-
-// Words after a label, wrapped at LineWidth.
-class Words {
-public:
-    explicit Words(LineBlock& out) : out_(out) {}
-    void word(const char* text, std::size_t size) {
-        if (column_ > IndentWidth) {
-            if (column_ + 1 + size > LineWidth) {
-                out_.character('\n').text(Indent);
-                column_ = IndentWidth;
-            } else {
-                out_.character(' ');
-                ++column_;
-            }
-        }
-        out_.bytes(text, size);
-        column_ += size;
-    }
-    void word(const char* text) { word(text, std::strlen(text)); }
-    bool empty() const { return column_ == IndentWidth; }
-
-private:
-    LineBlock& out_;
-    std::size_t column_ = IndentWidth;
-};
 
 // The last state of the family that begins at first.
 constexpr OsState FamilyEnd(OsState first) {

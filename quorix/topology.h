@@ -1,0 +1,70 @@
+// The quorix program's answers about the whole machine: the topology in
+// brief, and its JSON (its schema is in the README), both from a Machine,
+// live or recorded.
+#ifndef QUORIX_LEVELS_TOPOLOGY_H
+#define QUORIX_LEVELS_TOPOLOGY_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "line_block.h"
+#include "machine.h"
+#include "quorix.h"
+#include "summary.h"
+
+namespace quorix {
+
+// Packages, dies, cores and threads; the core types; the caches by kind; the
+// instruction sets, levels and leaves that differ between processors; the
+// processors not visited; the operating system's limit of processor time.
+void WriteTopology(LineBlock& out, const Machine& machine);
+
+// The "topology" object alone.
+void WriteTopologyJson(LineBlock& out, const Machine& machine);
+
+// WriteJson's object with a last member, "topology".
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Machine& machine,
+               const Gaps& gaps = Gaps{});
+
+// printf's %llu.
+inline void Decimal64(LineBlock& out, std::uint64_t value) {
+    char digits[20];
+    std::size_t n = 0;
+    do {
+        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out.bytes(digits + sizeof digits - n, n);
+}
+
+// The numbers of the processors that keep(index) selects, in the machine's
+// order, as Linux writes a list of CPUs: "0-7,12,14-15".
+template <class Keep>
+void ProcessorList(LineBlock& out, const Machine& machine, Keep keep) {
+    bool open = false;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    const auto close = [&] {
+        out.decimal(first);
+        if (last != first) out.character('-').decimal(last);
+    };
+    for (int i = 0; i < machine.ProcessorCount(); ++i) {
+        if (!keep(i)) continue;
+        const std::uint32_t number = machine.Processor(i).number;
+        if (open && number == last + 1) {
+            last = number;
+            continue;
+        }
+        if (open) {
+            close();
+            out.character(',');
+        }
+        open = true;
+        first = last = number;
+    }
+    if (open) close();
+}
+
+}  // namespace quorix
+
+#endif
