@@ -8,11 +8,14 @@
 //   quorix --file DUMP ...      the same answers for a recorded dump
 //   quorix --topology           every logical processor: counts, core types,
 //                               caches and what differs between processors
-//   quorix --dump FILE          every logical processor's records, to a file
+//   quorix --dump               every logical processor's records, a dump that
+//                               --file reads back
 #include <cstdio>
 #include <cstring>
 
 #include "dump_file.h"
+#include "live_dump.h"
+#include "machine_dump.h"
 #include "line_block.h"
 #include "live_leaves.h"
 #include "machine.h"
@@ -30,7 +33,7 @@ constexpr const char* ProgramName = "quorix";
 void print_help() {
     std::fputs(
         "Usage: quorix [--file DUMP] [--topology] [--json | --check [--verbose] NAME...]\n"
-        "       quorix --dump FILE\n"
+        "       quorix --dump\n"
         "       quorix --help | --version\n"
         "\n"
         "Tells which instruction sets and which x86-64 microarchitecture level a\n"
@@ -60,9 +63,10 @@ void print_help() {
         "                      not visited, and the operating system's limit of\n"
         "                      processor time (a cgroup's); with --json, the JSON\n"
         "                      object with a last member, \"topology\"\n"
-        "  --dump FILE         writes the records of every logical processor to\n"
-        "                      FILE (- for standard output): a dump that --file\n"
-        "                      reads back\n"
+        "  --dump              writes the records of every logical processor to\n"
+        "                      standard output, with XCR0 and the AMX permission:\n"
+        "                      a dump that --file reads back to the same answers,\n"
+        "                      in the layout of cpuid -r (cpuid -f reads it)\n"
         "  -f, --file DUMP     answer for the processor that DUMP records (the\n"
         "                      formats quorixreplay reads, and the JSON of --json;\n"
         "                      - reads standard input): XCR0 and the AMX permission\n"
@@ -90,7 +94,7 @@ struct Options {
     Mode mode = Mode::Summary;
     bool topology = false;
     const char* file = nullptr;
-    const char* dump = nullptr;  // --dump's file
+    bool dump = false;
     const char* const* names = nullptr;
     int name_count = 0;
     bool verbose = false;
@@ -128,7 +132,7 @@ int check_combination(const Options& options) {
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     if (options.topology && options.mode == Mode::Check)
         return usage_error("--topology and --check exclude each other", "");
-    if (options.dump != nullptr && (options.mode != Mode::Summary || options.topology || options.file != nullptr))
+    if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr))
         return usage_error("--dump goes alone", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i]))
@@ -152,7 +156,8 @@ int parse(int argc, char** argv, Options& options) {
         } else if (is_file(arg)) {
             status = parse_path(argc, argv, i, options.file, "more than one dump file");
         } else if (std::strcmp(arg, "--dump") == 0) {
-            status = parse_path(argc, argv, i, options.dump, "--dump given twice");
+            if (options.dump) return usage_error(arg, " given twice");
+            options.dump = true;
         } else {
             return usage_error("unknown argument: ", arg);
         }
@@ -205,23 +210,39 @@ quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
     return gaps;
 }
 
-// The processors that the dump records, as a machine: a dump of one
-// processor is a machine of one.
-// TODO(machine dumps): a dump of every processor (read_machine_dump_file and
-// recorded_processors) fills the machine with each of them.
-const quorix::Machine& machine_of(const quorix::replay::Dump& recorded) {
-    const quorix::RecordedProcessor one{0, recorded.entries, recorded.count,
-                                        quorix::replay::recorded_system(recorded)};
-    recorded_machine.RefreshFrom(&one, 1);
-    return recorded_machine;
+// With --topology, every processor of the dump: the machine of them, and
+// the first as the one dump of the other answers (read once, so that
+// standard input serves).
+quorix::replay::MachineDump machine_dump;
+quorix::RecordedProcessor recorded_processors[quorix::MachineCapacity];
+
+quorix::replay::ReadResult read_machine(const char* path) {
+    const quorix::replay::ReadResult read = quorix::replay::read_machine_dump_file(path, machine_dump);
+    if (read.status != quorix::replay::ReadStatus::Ok) return read;
+    const int count =
+        quorix::replay::recorded_processors(machine_dump, recorded_processors, quorix::MachineCapacity);
+    recorded_machine.RefreshFrom(recorded_processors, count);
+    const quorix::RecordedProcessor& first = recorded_processors[0];
+    dump.count = first.count < quorix::replay::DumpCapacity ? first.count : quorix::replay::DumpCapacity;
+    for (int i = 0; i < dump.count; ++i) dump.entries[i] = first.records[i];
+    dump.format = machine_dump.format;
+    dump.has_xcr0 = first.system.has_xcr0;
+    dump.xcr0 = first.system.xcr0;
+    dump.has_tile_grantable = true;
+    dump.tile_grantable = first.system.tile_grantable;
+    return read;
 }
 
-// --dump: the records of every processor that the live machine visited.
-// TODO(machine dumps): write_machine_dump(quorix::Machine::Shared(), path),
-// in the format that --file reads back.
-int write_dump(const char* path) {
-    std::fprintf(stderr, "%s: %s: this build writes no machine dumps\n", ProgramName, path);
-    return 2;
+void write_to_stdout(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stdout); }
+
+// --dump: every processor that the live machine visited.
+int write_dump() {
+    if (!quorix::WriteLiveDump(quorix::Sink{write_to_stdout, nullptr})) {
+        std::fprintf(stderr, "%s: a processor could not be visited again: the dump is incomplete\n",
+                     ProgramName);
+        return quorix::finish_output(ProgramName, 1);
+    }
+    return quorix::finish_output(ProgramName, 0);
 }
 
 }  // namespace
@@ -240,11 +261,12 @@ int main(int argc, char** argv) {
     Options options;
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
-    if (options.dump != nullptr) return write_dump(options.dump);
+    if (options.dump) return write_dump();
 
     int status = 0;
     if (options.file != nullptr) {
-        const quorix::replay::ReadResult read = quorix::replay::read_dump_file(options.file, dump);
+        const quorix::replay::ReadResult read = options.topology ? read_machine(options.file)
+                                                                 : quorix::replay::read_dump_file(options.file, dump);
         if (read.status != quorix::replay::ReadStatus::Ok) {
             char message[quorix::replay::ReadFailureBytes];
             quorix::replay::format_read_failure(message, sizeof message, options.file, read);
@@ -253,7 +275,7 @@ int main(int argc, char** argv) {
         }
         snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view, gaps_of(dump), options.topology ? &machine_of(dump) : nullptr);
+        status = answer(options, view, gaps_of(dump), options.topology ? &recorded_machine : nullptr);
     } else if (options.mode == Mode::Json) {
         // The records need the whole scan; the summary and the checks execute
         // only the leaves they read.

@@ -31,7 +31,10 @@ import sys
 SUBLEAF_LEAVES = {0x4, 0x7, 0xB, 0xD, 0xF, 0x10, 0x12, 0x14, 0x17, 0x18, 0x1D, 0x1E,
                   0x1F, 0x20, 0x23, 0x24, 0x8000001D, 0x80000020, 0x80000026}
 
-INSTLAT_SECTION = re.compile(r"^-+\[ CPUID Registers / Logical CPU #(\d+) \]-+")
+# "------[ CPUID Registers / Logical CPU #N ]------", the older
+# "------[ Logical CPU #N ]------" and "CPUID Registers (CPU #N):".
+INSTLAT_SECTION = re.compile(
+    r"^(?:-+\[ (?:CPUID Registers / )?Logical CPU #(\d+) \]-+|CPUID Registers \(CPU #(\d+)\):)")
 INSTLAT_OTHER_SECTION = re.compile(r"^-+\[ ")
 INSTLAT_RECORD = re.compile(
     r"^CPUID ([0-9A-Fa-f]{8}): ([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})-([0-9A-Fa-f]{8})(.*)$")
@@ -49,7 +52,7 @@ def read_instlat(lines):
     for line in lines:
         m = INSTLAT_SECTION.match(line)
         if m:
-            current = processors.setdefault(int(m.group(1)), [])
+            current = processors.setdefault(int(m.group(1) or m.group(2)), [])
             continue
         if INSTLAT_OTHER_SECTION.match(line):
             current = None
@@ -58,9 +61,15 @@ def read_instlat(lines):
             continue
         m = INSTLAT_RECORD.match(line)
         if m:
+            leaf = int(m.group(1), 16)
             sub = INSTLAT_SUBLEAF.search(m.group(6))
-            current.append((int(m.group(1), 16), int(sub.group(1), 16) if sub else None,
-                            tuple(int(m.group(i), 16) for i in range(2, 6))))
+            subleaf = int(sub.group(1), 16) if sub else None
+            # Older dumps list a leaf's sub-leaves in order without marks.
+            if subleaf is None and current and current[-1][0] == leaf:
+                previous = current[-1][1]
+                current[-1] = (leaf, previous or 0, current[-1][2])
+                subleaf = (previous or 0) + 1
+            current.append((leaf, subleaf, tuple(int(m.group(i), 16) for i in range(2, 6))))
     return processors
 
 

@@ -207,16 +207,31 @@ assert t["threads"] == t["visited"] == t["allowed"] == 1 and t["cpu_time_limit"]
 assert [p["number"] for p in t["processors"]] == [0] and t["caches"], t
 ' || fail "--topology --json --file"
 
+# The dump of every processor reads back to the same answers: the first
+# processor's (the one a pinned run answers for) and the machine's; and
+# Debian's cpuid decodes the same registers from it.
+first=$(taskset -pc $$ | sed -E 's/.*: *//; s/[-,].*//')
+"$quorix" --dump > "$tmp/dump" || fail "--dump: exit $?"
+cmp -s <(taskset -c "$first" "$quorix" --json) <("$quorix" --file "$tmp/dump" --json) ||
+  fail "--dump read back by --file --json: not the answers of quorix --json on CPU $first"
+topology_member() { python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["topology"], sort_keys=True))'; }
+cmp -s <("$quorix" --topology --json | topology_member) \
+  <("$quorix" --dump | "$quorix" --file - --topology --json | topology_member) ||
+  fail "quorix --dump | quorix --file - --topology --json: another machine than quorix --topology --json"
+if command -v cpuid > /dev/null; then
+  cmp -s <(cpuid -f "$tmp/dump" -r 2>&1) <(sed -E 's/^(CPU [0-9]+:).*/\1/' "$tmp/dump") ||
+    fail "cpuid -f reads other registers from quorix --dump"
+fi
+
 # What does not go together: exit 2, one line on standard error.
 bad_calls=(
   "--topology --topology|--topology given twice"
   "--topology --check avx2|--topology and --check exclude each other"
   "--check avx2 --topology|--topology and --check exclude each other"
-  "--dump|--dump needs a file name"
-  "--dump a --dump b|--dump given twice"
-  "--dump a --json|--dump goes alone"
-  "--topology --dump a|--dump goes alone"
-  "--dump a --file b|--dump goes alone"
+  "--dump --dump|--dump given twice"
+  "--dump --json|--dump goes alone"
+  "--topology --dump|--dump goes alone"
+  "--dump --file b|--dump goes alone"
 )
 for entry in "${bad_calls[@]}"; do
   call=${entry%%|*} message=${entry#*|}

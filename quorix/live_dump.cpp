@@ -1,0 +1,77 @@
+#include "live_dump.h"
+
+#include "machine.h"
+#include "machine_dump_writer.h"
+#include "quorix.h"
+
+namespace quorix {
+
+namespace {
+
+// A scan's records, the two sub-leaves beside them and a visit's.
+constexpr int DumpRecordCapacity = InfoCapacity + SubleavesBesideCount + ProcessorRecordCapacity;
+
+struct DumpRun {
+    const Machine* machine;
+    const Sink* sink;
+    QUORIX snapshot;
+    InfoRecord records[DumpRecordCapacity];
+    int count;
+};
+
+void add(DumpRun& run, std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs) {
+    if (run.count >= DumpRecordCapacity || find_record(run.records, run.count, leaf, subleaf) != nullptr)
+        return;
+    run.records[run.count++] = {leaf, subleaf, regs};
+}
+
+// In the order of `cpuid -r`: by leaf, the extended range after the
+// standard one, then by sub-leaf.
+void sort_records(InfoRecord* records, int count) {
+    for (int i = 1; i < count; ++i) {
+        const InfoRecord r = records[i];
+        int j = i;
+        for (; j > 0 && (records[j - 1].leaf > r.leaf ||
+                         (records[j - 1].leaf == r.leaf && records[j - 1].subleaf > r.subleaf));
+             --j)
+            records[j] = records[j - 1];
+        records[j] = r;
+    }
+}
+
+// On the processor the thread is pinned to.
+void dump_processor(int index, void* arg) {
+    auto& run = *static_cast<DumpRun*>(arg);
+    const LogicalProcessor& visited = run.machine->Processor(index);
+    run.snapshot.Refresh();
+    run.count = 0;
+    for (int i = 0; i < run.snapshot.InfoCount(); ++i)
+        add(run, run.snapshot.Info[i].leaf, run.snapshot.Info[i].subleaf, run.snapshot.Info[i].regs);
+    for (const LeafKey& key : SubleavesBesideRecords) {
+        const RegSet regs = run.snapshot.Registers(key.leaf, key.subleaf);
+        // Only where sub-leaf 0 announces it, as the scan reads it.
+        if (run.snapshot.Registers(key.leaf, 0)[EAX] >= key.subleaf) add(run, key.leaf, key.subleaf, regs);
+    }
+    for (int i = 0; i < visited.record_count; ++i)
+        add(run, visited.records[i].leaf, visited.records[i].subleaf, visited.records[i].regs);
+    sort_records(run.records, run.count);
+    const RegSet leaf1 = run.snapshot.Registers(0x1, 0);
+    RecordedSystem system;
+    system.has_xcr0 = extract_field(&leaf1, code::OSXSAVE) != 0;
+    system.xcr0 = run.snapshot.XCR0();
+    system.tile_grantable = run.snapshot.TileGrantable();
+    const RecordedProcessor processor{visited.number, run.records, run.count, system};
+    replay::write_dump_processor(*run.sink, processor, run.machine->VisitedCount());
+}
+
+DumpRun run;
+
+}  // namespace
+
+bool WriteLiveDump(const Sink& sink) {
+    run.machine = &Machine::Shared();
+    run.sink = &sink;
+    return run.machine->RunOnEach(dump_processor, &run);
+}
+
+}  // namespace quorix
