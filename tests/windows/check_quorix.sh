@@ -17,5 +17,23 @@ for fixture in *.txt; do
 done
 compare_with_linux "the summary of a dump" "$exe" "$linux" -f GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt
 compare_with_linux "a missing dump" "$exe" "$linux" --file no-such-dump.txt
+
+# The whole machine: pinned, the one processor the process may run on; not
+# pinned, every processor, each visited in turn (the operating system's
+# cgroup limit is Linux's alone); and recorded machines.
+compare_with_linux "--topology, pinned" "$exe" "$linux" --topology
+"$linux" --topology </dev/null | grep -v '^cgroup CPU limit:' | with_crlf /dev/stdin >"$work/expected_machine"
+run_windows_anywhere "$work/windows_machine" "$work/windows_machine.err" "$exe" --topology ||
+    echo "note: quorix.exe --topology: exit $?"
+if cmp -s "$work/expected_machine" "$work/windows_machine" && ! [[ -s $work/windows_machine.err ]]; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+    echo "FAIL --topology of every processor:"
+    show_difference "$work/expected_machine" "$work/windows_machine"
+fi
+for machine in machines/GenuineIntel0090672_AlderLake_03_CPUID.txt machines/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt; do
+    compare_with_linux "--file $machine --topology --json" "$exe" "$linux" --file "$machine" --topology --json
+done
 echo "$passed passed, $failed failed"
 ((failed == 0))
