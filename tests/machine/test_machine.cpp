@@ -524,6 +524,27 @@ TEST(MachineShape, AmdLeavesAloneGiveThreadsCoresAndNodes) {
     EXPECT_EQ(m->Processor(0).cache_count, 4);
 }
 
+// An EPYC guest's 0x80000006 may put its L3 at 384 MiB (the host's, in
+// 512 KiB units) where 0x8000001D and Linux say 8 MiB here: the
+// deterministic leaf wins, and the legacy leaf is not even executed.
+TEST(MachineShape, TheDeterministicLeafWinsOverTheLegacyL3Claim) {
+    std::vector<fake::Cpu> cpus = machine_build::make_all(amd_only());
+    constexpr std::uint32_t Claim384MiB = 768u << 18 | 0x6u << 12 | 64u;
+    for (fake::Cpu& cpu : cpus) cpu.set(0x80000006, {0, 0, 0x02006140u, Claim384MiB});
+    fake::install_machine(std::move(cpus));
+    const auto m = refreshed();
+    int l3 = 0;
+    for (int i = 0; i < m->CacheCount(); ++i) {
+        const quorix::CacheInstance& c = m->Cache(i);
+        if (c.cache.level != 3) continue;
+        ++l3;
+        EXPECT_EQ(c.cache.size, std::uint64_t{8} << 20);
+        EXPECT_EQ(c.cache.source, quorix::CacheSource::Deterministic);
+    }
+    EXPECT_EQ(l3, 2);
+    EXPECT_EQ(fake::machine().at(0).count(0x80000006), 0);
+}
+
 // ---- Differences between processors.
 
 TEST(MachineSets, AFeatureOnSomeProcessorsIsUsableOnlyThere) {
