@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -245,24 +245,60 @@ struct TextGeometry {
     std::uint32_t line = 0;
 };
 
+// Reads "2nd-level cache: 3MByte, 12-way set associative, 64 byte line
+// size[, 2 lines per sector][ (...)]" and the like; anything else is no
+// cache text.
+bool take(const std::string& text, std::size_t& at, const std::string& word) {
+    if (text.compare(at, word.size(), word) != 0) return false;
+    at += word.size();
+    return true;
+}
+
+bool take_number(const std::string& text, std::size_t& at, double& value) {
+    const std::size_t begin = at;
+    while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) != 0 || text[at] == '.')) ++at;
+    if (at == begin) return false;
+    value = std::stod(text.substr(begin, at - begin));
+    return true;
+}
+
 TextGeometry parse_text(const std::string& text) {
-    static const std::regex cache(
-        "^(1st|2nd|3rd)-level (data cache|instruction cache|cache): ([0-9.]+) ?"
-        "(KBytes|KByte|MBytes|MByte|MB), ([0-9]+)-way set associative, "
-        "([0-9]+)[- ]?byte line size(, 2 lines per sector)?( \\(.*)?$");
-    std::smatch m;
     TextGeometry g;
-    if (!std::regex_match(text, m, cache)) return g;
+    std::size_t at = 0;
+    static const char* const Levels[] = {"1st-level ", "2nd-level ", "3rd-level "};
+    for (int level = 1; level <= 3 && g.level == 0; ++level)
+        if (take(text, at, Levels[level - 1])) g.level = level;
+    if (g.level == 0) return {};
+    if (take(text, at, "data cache: ")) {
+        g.type = CacheType::Data;
+    } else if (take(text, at, "instruction cache: ")) {
+        g.type = CacheType::Instruction;
+    } else if (!take(text, at, "cache: ")) {
+        return {};
+    }
+    double size = 0;
+    double ways = 0;
+    double line = 0;
+    if (!take_number(text, at, size)) return {};
+    take(text, at, " ");
+    bool megabytes = false;
+    if (take(text, at, "KBytes") || take(text, at, "KByte")) {
+    } else if (take(text, at, "MBytes") || take(text, at, "MByte") || take(text, at, "MB")) {
+        megabytes = true;
+    } else {
+        return {};
+    }
+    if (!take(text, at, ", ") || !take_number(text, at, ways) ||
+        !take(text, at, "-way set associative, ") || !take_number(text, at, line))
+        return {};
+    if (!take(text, at, "-")) take(text, at, " ");
+    if (!take(text, at, "byte line size")) return {};
+    take(text, at, ", 2 lines per sector");
+    if (at != text.size() && text.compare(at, 2, " (") != 0) return {};
     g.cache = true;
-    g.level = m[1] == "1st" ? 1 : m[1] == "2nd" ? 2 : 3;
-    g.type = m[2] == "data cache"          ? CacheType::Data
-             : m[2] == "instruction cache" ? CacheType::Instruction
-                                           : CacheType::Unified;
-    const double number = std::stod(m[3]);
-    const bool megabytes = m[4].str()[0] == 'M';
-    g.size_kb = static_cast<std::uint64_t>(number * (megabytes ? 1024 : 1));
-    g.ways = static_cast<std::uint32_t>(std::stoul(m[5]));
-    g.line = static_cast<std::uint32_t>(std::stoul(m[6]));
+    g.size_kb = static_cast<std::uint64_t>(size * (megabytes ? 1024 : 1));
+    g.ways = static_cast<std::uint32_t>(ways);
+    g.line = static_cast<std::uint32_t>(line);
     return g;
 }
 
