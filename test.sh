@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-bash tests/require-packages.sh cmake g++ g++-multilib clang googletest qemu-user cpuid pkg-config
+bash tests/require-packages.sh cmake g++ g++-multilib clang googletest qemu-user cpuid pkg-config hwloc
 
 build=${QUORIX_BUILD_DIR:-build}
 mkdir -p "$build"

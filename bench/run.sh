@@ -11,6 +11,9 @@
 #                         out, and the table says so.
 #   bench/run.sh micro    the Google Benchmark micro-benchmarks (arguments
 #                         after "micro" go to the benchmark program)
+#   bench/run.sh topology the whole machine: quorix --topology beside lscpu
+#                         and cpu-info, the enumeration beside cpuinfo's in one
+#                         process (bench/topology.sh; not pinned)
 # Settings: QUORIX_BENCH_RUNS (1000 per command), QUORIX_BENCH_ROUNDS (10),
 # QUORIX_BENCH_WARMUP (20 per round), QUORIX_BENCH_CPU (the last CPU),
 # QUORIX_BENCH_BUILD_DIR (build-bench), QUORIX_BENCH_QUERY_ROUNDS (41).
@@ -19,7 +22,7 @@ cd "$(dirname "$0")/.."
 
 bash tests/require-packages.sh cmake g++ hyperfine
 # The peers, the micro-benchmarks' library and cpu_features, where they can be had.
-bash tests/require-packages.sh libbenchmark-dev libcpu-features-dev cpuid cpuidtool cpuinfo ||
+bash tests/require-packages.sh libbenchmark-dev libcpu-features-dev cpuid cpuidtool cpuinfo libcpuinfo-dev ||
   echo "some peers are missing: they are left out of the comparison" >&2
 
 build=${QUORIX_BENCH_BUILD_DIR:-build-bench}
@@ -35,6 +38,9 @@ pinned=(taskset -c "$cpu")
 if [[ ${1:-} == micro ]]; then
   shift
   exec "${pinned[@]}" "$build/bench/quorix_micro" "$@"
+fi
+if [[ ${1:-} == topology ]]; then
+  exec bash bench/topology.sh "$build"
 fi
 
 runs=${QUORIX_BENCH_RUNS:-1000}
