@@ -133,11 +133,16 @@ void Machine::Refresh() {
     bool any_visited = false;
     for (int i = 0; i < count_; ++i) any_visited |= processors_[i].visited();
     // Nothing pinned, or every pin refused: the processor the thread runs
-    // on is still the machine's, whatever its number.
-    if (!any_visited && count_ < MachineCapacity) {
-        if (count_ == 0) allowed_ = 1;
-        LogicalProcessor& p = processors_[count_++];
-        p.number = count_ == 1 ? 0 : NoId;
+    // on is still one of the machine's. Where the system named processors
+    // and refused them all, which one it is is unknown: the machine is that
+    // one processor of those allowed, its number unknown.
+    if (!any_visited) {
+        const bool refused_all = count_ > 0;
+        for (int i = 0; i < count_; ++i) processors_[i] = LogicalProcessor{};
+        count_ = 1;
+        if (!refused_all) allowed_ = 1;
+        LogicalProcessor& p = processors_[0];
+        p.number = refused_all ? NoId : 0;
         machine_detail::Visit(p).run(live);
         if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
     }

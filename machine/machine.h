@@ -139,7 +139,8 @@ constexpr int IsaSetWords = (IsaSetCount + 63) / 64;
 
 struct LogicalProcessor {
     // The system's number (a dump's processor index); NoId for the processor
-    // the thread ran on where every pin was refused.
+    // the thread ran on where the system refused every pin (the machine is
+    // then that one processor).
     std::uint32_t number = 0;
     VisitStatus status = VisitStatus::NotVisited;
     std::int32_t record_count = 0;

@@ -53,7 +53,8 @@ void NumberArray(LineBlock& out, const Machine& machine, Keep keep) {
     const char* separator = "";
     for (int i = 0; i < machine.ProcessorCount(); ++i) {
         if (!keep(i)) continue;
-        out.text(separator).decimal(machine.Processor(i).number);
+        out.text(separator);
+        IdOrNull(out, machine.Processor(i).number);
         separator = ", ";
     }
     out.character(']');
@@ -117,7 +118,8 @@ void Processors(LineBlock& out, const Machine& machine) {
     out.text("    \"processors\": [");
     for (int i = 0; i < machine.ProcessorCount(); ++i) {
         const LogicalProcessor& p = machine.Processor(i);
-        out.text(i == 0 ? "\n      {\"number\": " : ",\n      {\"number\": ").decimal(p.number);
+        out.text(i == 0 ? "\n      {\"number\": " : ",\n      {\"number\": ");
+        IdOrNull(out, p.number);
         out.text(", \"status\": \"").text(status_text(p.status)).character('"');
         Place(out, p);
         out.character('}');

@@ -685,8 +685,9 @@ TEST(MachineSystem, WhereEveryPinIsRefusedTheThreadsOwnProcessorIsVisited) {
     fake::install_machine(std::move(next));
     const auto m = refreshed();
     EXPECT_EQ(m->VisitedCount(), 1);
-    ASSERT_EQ(m->ProcessorCount(), 3);
-    EXPECT_EQ(m->Processor(2).number, quorix::NoId);
+    EXPECT_EQ(m->AllowedCount(), 2);
+    ASSERT_EQ(m->ProcessorCount(), 1);
+    EXPECT_EQ(m->Processor(0).number, quorix::NoId);
     EXPECT_TRUE(m->UsableEverywhere(*quorix::find_isa_set("sse2")));
 }
 
