@@ -200,8 +200,8 @@ void Machine::Derive() {
                           machine_detail::amd_like(processors_[i]);
     if (!amd_efficiency) {
         for (int i = 0; i < count_; ++i) {
-            Placement& place = processors_[i].place;
             if (machine_detail::amd_like(processors_[i])) {
+                Placement& place = processors_[i].place;
                 place.core_type = CoreType::Unreported;
                 place.core_type_code = 0;
                 place.native_model = 0;

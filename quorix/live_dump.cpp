@@ -64,14 +64,14 @@ void dump_processor(int index, void* arg) {
     replay::write_dump_processor(*run.sink, processor, run.machine->VisitedCount());
 }
 
-DumpRun run;
+DumpRun dump_run;
 
 }  // namespace
 
 bool WriteLiveDump(const Sink& sink) {
-    run.machine = &Machine::Shared();
-    run.sink = &sink;
-    return run.machine->RunOnEach(dump_processor, &run);
+    dump_run.machine = &Machine::Shared();
+    dump_run.sink = &sink;
+    return dump_run.machine->RunOnEach(dump_processor, &dump_run);
 }
 
 }  // namespace quorix
