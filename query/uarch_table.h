@@ -60,6 +60,13 @@ constexpr UarchRow hybrid(VendorKind v, std::uint16_t family, std::uint8_t model
                           const char* performance, const char* efficiency, const char* line) {
     return UarchRow{v, family, model, model, 0, 0xF, performance, efficiency, line};
 }
+constexpr UarchRow hybrid_stepped(VendorKind v, std::uint16_t family, std::uint8_t model,
+                                  std::uint8_t stepping_low, std::uint8_t stepping_high,
+                                  const char* performance, const char* efficiency,
+                                  const char* line) {
+    return UarchRow{v, family, model, model, stepping_low, stepping_high, performance,
+                    efficiency, line};
+}
 
 constexpr VendorKind I = VendorKind::Intel;
 constexpr VendorKind A = VendorKind::Amd;
@@ -106,7 +113,7 @@ inline constexpr UarchRow Rows[] = {
     one(I, 6, 0x1A, "Nehalem", "Bloomfield / Gainestown"),
     one(I, 6, 0x1C, "Bonnell", "Silverthorne / Diamondville / Pineview"),
     one(I, 6, 0x1D, "Penryn", "Dunnington"),
-    one(I, 6, 0x1E, "Nehalem", "Lynnfield / Clarksfield"),
+    one(I, 6, 0x1E, "Nehalem", "Lynnfield / Clarksfield / Jasper Forest"),
     one(I, 6, 0x25, "Westmere", "Clarkdale / Arrandale"),
     one(I, 6, 0x26, "Bonnell", "Lincroft"),
     one(I, 6, 0x27, "Saltwell", "Penwell"),
@@ -155,7 +162,10 @@ inline constexpr UarchRow Rows[] = {
     one(I, 6, 0x8E, "Skylake", "Kaby Lake / Amber Lake / Whiskey Lake / Coffee Lake / Comet Lake"),
     one(I, 6, 0x8F, "Golden Cove", "Sapphire Rapids"),
     one(I, 6, 0x96, "Tremont", "Elkhart Lake"),
-    hybrid(I, 6, 0x97, "Golden Cove", "Gracemont", "Alder Lake"),
+    // Model 0x97: the 8+8 die (C0, stepping 2), and the die without
+    // efficiency cores (H0, stepping 5).
+    hybrid_stepped(I, 6, 0x97, 0x0, 0x4, "Golden Cove", "Gracemont", "Alder Lake"),
+    stepped(I, 6, 0x97, 0x5, 0x5, "Golden Cove", "Alder Lake"),
     hybrid(I, 6, 0x9A, "Golden Cove", "Gracemont", "Alder Lake"),
     one(I, 6, 0x9C, "Tremont", "Jasper Lake"),
     // Model 0x9E: Kaby Lake at stepping 9, Coffee Lake after it.
@@ -233,7 +243,7 @@ inline constexpr UarchRow Rows[] = {
     row(A, 0x15, 0x70, 0x7F, "Excavator", "Stoney Ridge"),
     // Family 0x16: Jaguar and Puma.
     row(A, 0x16, 0x00, 0x0F, "Jaguar", "Kabini / Temash / Kyoto"),
-    row(A, 0x16, 0x30, 0x3F, "Puma", "Beema / Mullins"),
+    row(A, 0x16, 0x30, 0x3F, "Puma", "Beema / Mullins / Carrizo-L"),
     // Family 0x17: Zen, Zen+ and Zen 2.
     one(A, 0x17, 0x01, "Zen", "Naples / Summit Ridge / Whitehaven"),
     one(A, 0x17, 0x08, "Zen+", "Pinnacle Ridge / Colfax"),

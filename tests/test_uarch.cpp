@@ -157,6 +157,11 @@ TEST(UarchTable, SteppingDecidesIntelModel55) {
     EXPECT_STREQ(decode("GenuineIntel", 0x000906E9u).product_line, "Kaby Lake");
     EXPECT_STREQ(decode("GenuineIntel", 0x000906EAu).product_line, "Coffee Lake");
     EXPECT_STREQ(decode("GenuineIntel", 0x000906EDu).product_line, "Coffee Lake");
+    // Alder Lake's die without efficiency cores has a stepping of its own.
+    EXPECT_EQ(core_text(decode("GenuineIntel", 0x00090672u)), "Golden Cove + Gracemont");
+    const Microarchitecture h0 = decode("GenuineIntel", 0x00090675u);
+    EXPECT_EQ(full_text(h0), "Golden Cove (Alder Lake)");
+    EXPECT_EQ(h0.efficiency_core, nullptr);
     // Samuel 2 and Ezra share VIA's model 7.
     EXPECT_STREQ(decode("CentaurHauls", 0x00000673u).core, "Samuel 2");
     EXPECT_STREQ(decode("CentaurHauls", 0x00000678u).core, "Ezra");
