@@ -1,8 +1,10 @@
 #include "field_code.h"
+#include "hypervisor.h"
 #include "identity_text.h"
 #include "isa_rules.h"
 #include "isa_sets.h"
 #include "live_leaves.h"
+#include "microarchitecture.h"
 #include "platform.h"
 #include "quorix_direct.h"
 
@@ -79,6 +81,22 @@ int32_t avx10_version(int32_t* hw) {
     const Level version = isa_rules::avx10(cpu);
     if (hw != nullptr) *hw = version.hardware;
     return version.usable;
+}
+
+int32_t query_hypervisor(char* name, int32_t size, uint32_t* largest) {
+    LiveLeaves cpu;
+    const Hypervisor h = hypervisor_of(cpu);
+    if (!h.present) return 0;
+    if (name != nullptr && size > 0) hypervisor_text(h, name, static_cast<std::size_t>(size));
+    if (largest != nullptr) *largest = h.range_valid ? h.largest_leaf : 0;
+    return 1;
+}
+
+int32_t query_microarchitecture(char* text, int32_t size) {
+    LiveLeaves cpu;
+    const Microarchitecture m = quorix::microarchitecture(cpu);
+    if (text != nullptr && size > 0) microarchitecture_text(m, text, static_cast<std::size_t>(size));
+    return m.known ? 1 : 0;
 }
 
 int32_t request_amx_permission(void) {

@@ -58,6 +58,22 @@ int32_t x86_64_level(int32_t* hw);
  * hardware version through hw. */
 int32_t avx10_version(int32_t* hw);
 
+/* The hypervisor beneath: 1 when leaf 1 ECX bit 31 says one is present,
+ * else 0. With one, writes its name by the signature of leaf 0x40000000
+ * ("KVM", "Microsoft Hyper-V", "QEMU (TCG)", ..., or "unknown (\"...\")"
+ * with the 12 characters) and a NUL into name[size] (cut to fit), and the
+ * largest leaf of its range through largest (0 where EAX is no leaf of
+ * the range). Executes leaves 0, 1 and 0x40000000 at most. */
+int32_t query_hypervisor(char* name, int32_t size, uint32_t* largest);
+
+/* The core microarchitecture and product line, by vendor, family, model
+ * and, where it decides, stepping: "Golden Cove + Gracemont (Alder Lake)"
+ * (the performance and the efficiency core of a hybrid part), "Zen 4
+ * (Genoa)", or "unknown (family 0x6, model 0xBF)"; into text[size], cut to
+ * fit. Returns 1 when the model is known, 0 when not. Executes leaves 0 and
+ * 1. */
+int32_t query_microarchitecture(char* text, int32_t size);
+
 /* Asks the kernel for the tile data (on Linux, arch_prctl
  * ARCH_REQ_XCOMP_PERM): returns 1 when the process may then use AMX, that is
  * the processor has tiles, XCR0 enables them and the request was granted;

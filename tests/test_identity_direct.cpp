@@ -1,0 +1,94 @@
+// The identity questions of the direct functions on the fake processor:
+// the hypervisor by its signature, and the microarchitecture, each with the
+// fewest CPUID executions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fake_cpu.h"
+#include "hypervisor.h"
+#include "quorix_direct.h"
+
+namespace {
+
+constexpr std::uint32_t HypervisorBit = 1u << 31;
+
+// The registers of leaf 0x40000000 for a 12-character signature.
+quorix::RegSet range_leaf(std::uint32_t largest, const char* signature) {
+    std::uint32_t w[3] = {};
+    std::memcpy(w, signature, 12);
+    return {largest, w[0], w[1], w[2]};
+}
+
+struct HypervisorCase {
+    const char* what;
+    bool bit;
+    quorix::RegSet base;  // leaf 0x40000000
+    int present;
+    const char* name;
+    std::uint32_t largest;
+};
+
+TEST(DirectHypervisor, ByItsSignatureWithTheFewestExecutions) {
+    const HypervisorCase cases[] = {
+        {"no hypervisor bit: the range is not read", false, range_leaf(0x40000001, "KVMKVMKVM\0\0\0"), 0, "", 0},
+        {"KVM", true, range_leaf(0x40000001, "KVMKVMKVM\0\0\0"), 1, "KVM", 0x40000001},
+        {"KVM's EAX 0 is the base + 1", true, range_leaf(0, "KVMKVMKVM\0\0\0"), 1, "KVM", 0x40000001},
+        {"qemu-user's TCG", true, range_leaf(0x40000001, "TCGTCGTCGTCG"), 1, "QEMU (TCG)", 0x40000001},
+        {"Hyper-V", true, range_leaf(0x4000000B, "Microsoft Hv"), 1, "Microsoft Hyper-V", 0x4000000B},
+        {"the bit without a range", true, quorix::RegSet{}, 1, "unknown (\"............\")", 0},
+        {"a largest leaf out of the range", true, range_leaf(0x50000000, "VMwareVMware"), 1, "VMware", 0},
+        {"an unknown signature", true, range_leaf(0x40000010, "NewVisor\x01\0\0\0"), 1,
+         "unknown (\"NewVisor....\")", 0x40000010},
+    };
+    for (const HypervisorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::Cpu& cpu = fake::install();
+        cpu.set(0, fake::vendor_leaf(0xD, "GenuineIntel"));
+        cpu.set(1, {0x000906A3, 0, c.bit ? HypervisorBit : 0, 0});
+        cpu.set(0x40000000, c.base);
+        char name[64];
+        std::memset(name, 'x', sizeof name);
+        std::uint32_t largest = 0xDEADu;
+        EXPECT_EQ(query_hypervisor(name, sizeof name, &largest), c.present);
+        if (c.present != 0) {
+            EXPECT_STREQ(name, c.name);
+            EXPECT_EQ(largest, c.largest);
+            EXPECT_EQ(cpu.count(0x40000000), 1);
+        } else {
+            EXPECT_EQ(name[0], 'x');
+            EXPECT_EQ(cpu.count(0x40000000), 0);
+        }
+        // Leaf 0 for the range, leaf 1 for the bit, and the range's base.
+        EXPECT_EQ(cpu.total(), c.bit ? 3 : 2);
+    }
+}
+
+TEST(DirectHypervisor, ANameIsCutToTheBuffer) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(0, fake::vendor_leaf(0xD, "GenuineIntel"));
+    cpu.set(1, {0, 0, HypervisorBit, 0});
+    cpu.set(0x40000000, range_leaf(0x40000005, "Microsoft Hv"));
+    char name[8];
+    EXPECT_EQ(query_hypervisor(name, sizeof name, nullptr), 1);
+    EXPECT_STREQ(name, "Microso");
+}
+
+TEST(DirectMicroarchitecture, TwoExecutionsNameTheCoreAndTheLine) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(0, fake::vendor_leaf(0x20, "GenuineIntel"));
+    cpu.set(1, {0x00090672, 0, 0, 0});  // Alder Lake, family 6 model 0x97 stepping 2
+    char text[160];
+    EXPECT_EQ(query_microarchitecture(text, sizeof text), 1);
+    EXPECT_STREQ(text, "Golden Cove + Gracemont (Alder Lake)");
+    EXPECT_EQ(cpu.total(), 2);
+
+    fake::Cpu& unknown = fake::install();
+    unknown.set(0, fake::vendor_leaf(0x20, "GenuineIntel"));
+    unknown.set(1, {0x000B06F0, 0, 0, 0});  // family 6 model 0xBF: not in the table
+    EXPECT_EQ(query_microarchitecture(text, sizeof text), 0);
+    EXPECT_STREQ(text, "unknown (family 0x6, model 0xBF)");
+}
+
+}  // namespace
