@@ -79,6 +79,7 @@ template <class Processor>
 void QUORIX::ScanLeaves(Processor& processor) {
     info_count_ = 0;
     for (RegSet& beside : beside_records_) beside = RegSet{};
+    hypervisor_base_ = RegSet{};
     RegSet regs{};
     // Every execution goes into regs, which the walks then judge and append.
     auto visit = [&](std::uint32_t leaf, std::uint32_t subleaf) -> const RegSet& {
@@ -138,6 +139,9 @@ void QUORIX::Fill(Processor& processor) {
     DeriveStrings();
     RegSet leaf1{};
     CopyRegs(&leaf1, 1, 0);
+    // A processor answers the highest basic leaf's data at 0x40000000: the
+    // range is read only where leaf 1 says a hypervisor provides it.
+    if (extract_field(&leaf1, code::Hypervisor) != 0) processor.cpuid(hypervisor_base_, HypervisorBase, 0);
     hw_mmx_ = leaf1::mmx_level_of(leaf1);
     hw_sse_ = leaf1::sse_level_of(leaf1);
     mmx_ = levels::usable_mmx(hw_mmx_, processor);
@@ -171,7 +175,18 @@ Support QUORIX::SupportOf(const IsaSet& set) const {
     return isa_rules::set_support(view, set);
 }
 
+Microarchitecture QUORIX::Microarch() const {
+    const SnapshotView view{*this};
+    return microarchitecture(view);
+}
+
+Hypervisor QUORIX::HypervisorBeneath() const {
+    const SnapshotView view{*this};
+    return hypervisor_of(view);
+}
+
 RegSet QUORIX::Registers(std::uint32_t leaf, std::uint32_t subleaf) const {
+    if (leaf == HypervisorBase && subleaf == 0) return hypervisor_base_;
     for (int k = 0; k < SubleavesBesideCount; ++k)
         if (SubleavesBesideRecords[k].leaf == leaf && SubleavesBesideRecords[k].subleaf == subleaf)
             return beside_records_[k];

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "hypervisor.h"
 #include "isa_sets.h"
+#include "microarchitecture.h"
 
 namespace quorix {
 
@@ -30,7 +32,10 @@ static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub
 // Beyond the records, a refresh executes leaf 7 sub-leaf 1 and leaf 0x1E
 // sub-leaf 1 for the instruction sets that they report, where sub-leaf 0 EAX
 // says they exist (SubleavesBesideRecords).
-constexpr int MaxRefreshExecutions = MaxScanExecutions + SubleavesBesideCount;
+// And the hypervisor range's first leaf, 0x40000000, where leaf 1 says a
+// hypervisor is present: beside the records too, which hold the standard
+// and extended ranges alone.
+constexpr int MaxRefreshExecutions = MaxScanExecutions + SubleavesBesideCount + 1;
 
 // What a recording of a processor may hold beside its registers: the XCR0
 // that was read, and the kernel's answer for the tile data.
@@ -95,6 +100,10 @@ public:
     // The registers the sets read: the records, and leaf 7 and leaf 0x1E
     // sub-leaf 1 (zeros where they do not exist).
     RegSet Registers(std::uint32_t leaf, std::uint32_t subleaf) const;
+    // The microarchitecture and product line (leaves 0 and 1), and the
+    // hypervisor beneath (leaf 1's bit and leaf 0x40000000).
+    Microarchitecture Microarch() const;
+    Hypervisor HypervisorBeneath() const;
     // XCR0 as the refresh read it; 0 when OSXSAVE is off.
     constexpr std::uint64_t XCR0() const { return xcr0_; }
     // Whether the kernel can grant the tile data; asked only when the
@@ -125,6 +134,7 @@ private:
     std::int32_t avx_ = 0;
     std::int32_t hw_avx_ = 0;
     RegSet beside_records_[SubleavesBesideCount] = {};
+    RegSet hypervisor_base_ = {};  // leaf 0x40000000, zeros without a hypervisor
     std::uint64_t xcr0_ = 0;
     bool tile_grantable_ = false;
     Level x8664_level_ = {};

@@ -102,6 +102,7 @@ TEST(Scan, ExecutesEachVisitedLeafAndSubleafExactlyOnce) {
 TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     fake::Cpu& cpu = fake::install();
     cpu.set(0, {0xFFFFFFFF, 0, 0, 0}).set(0x80000000, {0xFFFFFFFF, 0, 0, 0});
+    cpu.set(1, {0, 0, 1u << 31, 0});  // a hypervisor: its range's first leaf too
     cpu.any_subleaf[4] = Data;
     cpu.any_subleaf[0xB] = {1, 1, 0, 0};
     cpu.any_subleaf[0x8000001D] = Data;
@@ -119,14 +120,17 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     EXPECT_EQ(cpu.count(4, MaxSubleaf + 1), 0);
     EXPECT_EQ(cpu.count(0x8000001D, MaxSubleaf + 1), 0);
     // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63,
-    // then sub-leaf 1 of leaves 7 and 0x1E beside the records (and no sub-leaf
-    // above it): the most that any processor can draw from a refresh.
+    // then sub-leaf 1 of leaves 7 and 0x1E and the hypervisor's first leaf
+    // beside the records (and nothing above them): the most that any
+    // processor can draw from a refresh.
     for (std::uint32_t leaf : {0x7u, 0x1Eu}) {
         EXPECT_EQ(cpu.count(leaf, 1), 1);
         EXPECT_EQ(cpu.count(leaf, 2), 0);
     }
+    EXPECT_EQ(cpu.count(0x40000000), 1);
+    EXPECT_EQ(cpu.count(0x40000001), 0);
     EXPECT_EQ(cpu.total(), MaxRefreshExecutions);
-    EXPECT_EQ(MaxRefreshExecutions, MaxScanExecutions + 2);
+    EXPECT_EQ(MaxRefreshExecutions, MaxScanExecutions + 3);
 }
 
 TEST(Scan, MoreThanCapacityKeepsTheFirstInScanOrder) {
