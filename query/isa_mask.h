@@ -20,6 +20,12 @@ struct IsaMask {
             if (w != 0) return false;
         return true;
     }
+    constexpr int count() const {
+        int n = 0;
+        for (std::uint64_t w : word)
+            for (; w != 0; w &= w - 1) ++n;
+        return n;
+    }
     constexpr bool operator==(const IsaMask& other) const {
         for (int i = 0; i < Words; ++i)
             if (word[i] != other.word[i]) return false;

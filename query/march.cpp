@@ -26,7 +26,7 @@ bool march_line_of_vendor(MarchLine line, const char* vendor) {
     return false;
 }
 
-const char* best_march(const QUORIX& snapshot, const char* microarchitecture, int gcc_major) {
+const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, int gcc_major) {
     SnapshotView view{snapshot};
     return best_march(view, microarchitecture, gcc_major);
 }

@@ -1,7 +1,8 @@
 // The -march name that GCC is best given for this processor: its own
 // microarchitecture's name when the compiler knows it and the processor may
-// use what the name lets the compiler emit; else the newest name of the same
-// vendor line that it may use; else the highest x86-64 level it may use.
+// use what the name lets the compiler emit; else the widest older name of
+// the same vendor line that it may use; else the highest x86-64 level it
+// may use.
 #ifndef QUORIX_QUERY_MARCH_H
 #define QUORIX_QUERY_MARCH_H
 
@@ -64,7 +65,11 @@ bool march_usable(View& view, const MarchRow& row, int gcc_major) {
 // processor). microarchitecture is GCC's name for the processor's
 // microarchitecture, or null where none is known; an alias ("corei7")
 // answers as itself. Of its line only names up to its own are considered,
-// and only where the line's vendor is the processor's (leaf 0).
+// and only where the line's vendor is the processor's (leaf 0). A line
+// holds client and server names by date, so of the usable names the one
+// that lets the compiler use the most sets wins, the newer of equals: a
+// Granite Rapids with a GCC that does not know it gets sapphirerapids, not
+// the later but narrower alderlake.
 template <class View>
 const char* best_march(View& view, const char* microarchitecture, int gcc_major) {
     const MarchRow* own = microarchitecture != nullptr ? find_march_row(microarchitecture) : nullptr;
@@ -79,11 +84,18 @@ const char* best_march(View& view, const char* microarchitecture, int gcc_major)
         if (march_line_of_vendor(own->line, vendor)) {
             if (gcc_knows(*own, gcc_major) && march_usable(view, *own, gcc_major)) return own->name;
             const MarchRow* best = nullptr;
-            for (const MarchRow& row : MarchRows)
-                if (row.line == own->line && row.alias_of == nullptr && row.order <= own->order &&
-                    (best == nullptr || row.order > best->order) && gcc_knows(row, gcc_major) &&
-                    march_usable(view, row, gcc_major))
+            int best_count = -1;
+            for (const MarchRow& row : MarchRows) {
+                if (row.line != own->line || row.alias_of != nullptr || row.order > own->order ||
+                    !gcc_knows(row, gcc_major))
+                    continue;
+                const int count = march_needs(row, gcc_major).sets.count();
+                if ((count > best_count || (count == best_count && row.order > best->order)) &&
+                    march_usable(view, row, gcc_major)) {
                     best = &row;
+                    best_count = count;
+                }
+            }
             if (best != nullptr) return best->name;
         }
     }
@@ -91,8 +103,8 @@ const char* best_march(View& view, const char* microarchitecture, int gcc_major)
     return level >= 1 ? X8664LevelName[level] : nullptr;
 }
 
-// The same for a snapshot.
-const char* best_march(const QUORIX& snapshot, const char* microarchitecture, int gcc_major);
+// The same for a snapshot (a QUORIX would otherwise bind to the view).
+const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, int gcc_major);
 
 }  // namespace quorix
 
