@@ -29,12 +29,12 @@ enum class MarchLine : std::uint8_t {
 // versions 12 and later are asked for.
 struct MarchRow {
     const char* name;
+    const char* alias_of;     // another name for the same processor, or null
+    IsaMask sets;
     std::uint8_t first_gcc;  // the first GCC major version that knows it
     std::uint8_t last_gcc;   // the last that does, 0 while it is known
     MarchLine line;
     std::uint8_t order;       // newer is higher within the line; an alias shares its name's
-    const char* alias_of;     // another name for the same processor, or null
-    IsaMask sets;
     std::uint8_t avx10;       // the AVX10 version it enables, 0 for none
 };
 
@@ -160,8 +160,8 @@ constexpr IsaMask Nano3000 = Nano | isa_mask(sse4_1);
 namespace march_detail {
 constexpr MarchRow row(const char* name, int first, int last, MarchLine line, int order,
                        const IsaMask& sets, int avx10 = 0) {
-    return {name, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), line,
-            static_cast<std::uint8_t>(order), nullptr, sets, static_cast<std::uint8_t>(avx10)};
+    return {name, nullptr, sets, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), line,
+            static_cast<std::uint8_t>(order), static_cast<std::uint8_t>(avx10)};
 }
 constexpr MarchRow alias(const char* name, const char* of, int first, MarchLine line, int order,
                          const IsaMask& sets) {

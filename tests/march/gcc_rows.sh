@@ -29,8 +29,10 @@ fi
 # The options that this GCC has at all.
 "$cc" -Q --help=target >"$work/options" 2>/dev/null
 compared="" excluded=""
+declare -A option_of
 for set in $("$rows_program" --sets); do
     option=$(gcc_option_of_set "$set")
+    option_of[$set]=$option
     if grep -qE "^ +-m${option//./\\.}[[:space:]]+\[(enabled|disabled)\]" "$work/options"; then
         compared="$compared $set"
     else
@@ -41,11 +43,11 @@ done
 checked=0
 for name in $gcc_names; do
     grep -q "^$name " "$work/ours" || continue
-    "$cc" -march="$name" -Q --help=target >"$work/target" 2>/dev/null
+    enabled=" $("$cc" -march="$name" -Q --help=target 2>/dev/null |
+        awk '$1 ~ /^-m/ && $2 == "[enabled]" {printf "%s ", substr($1, 3)}') "
     theirs="" ours="" row=" $(grep "^$name " "$work/ours") "
     for set in $compared; do
-        option=$(gcc_option_of_set "$set")
-        grep -qE "^ +-m${option//./\\.}[[:space:]]+\[enabled\]" "$work/target" && theirs="$theirs $set"
+        [[ $enabled == *" ${option_of[$set]} "* ]] && theirs="$theirs $set"
         [[ $row == *" $set "* ]] && ours="$ours $set"
     done
     if [ "$theirs" != "$ours" ]; then

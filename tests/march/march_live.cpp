@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* microarchitecture = std::strcmp(argv[1], "-") == 0 ? nullptr : argv[1];
-    const int gcc = std::atoi(argv[2]);
+    const int gcc = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     QUORIX snapshot;
     snapshot.Refresh();
     SnapshotView view{snapshot};
     const char* best = best_march(view, microarchitecture, gcc);
     // Why the processor's own name was not the answer, for the log.
-    if (const MarchRow* own = microarchitecture ? find_march_row(microarchitecture) : nullptr) {
+    if (const MarchRow* own = microarchitecture != nullptr ? find_march_row(microarchitecture) : nullptr) {
         const MarchNeeds needs = march_needs(*own, gcc);
         for (int i = 0; i < IsaSetCount; ++i)
             if (needs.sets.has(i) && !isa_rules::set_support(view, IsaSets[i]).usable)

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: march_rows GCC_MAJOR | --sets\n");
         return 2;
     }
-    const int gcc = std::atoi(argv[1]);
+    const int gcc = static_cast<int>(std::strtol(argv[1], nullptr, 10));
     for (const MarchRow& row : MarchRows) {
         if (!gcc_knows(row, gcc)) continue;
         std::printf("%s", row.name);

@@ -91,7 +91,7 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
     for (const Case& c : cases) {
         ASSERT_TRUE(load(c.file)) << c.file;
         EXPECT_EQ(answer(c.microarchitecture, c.gcc), c.expected)
-            << c.file << " " << (c.microarchitecture ? c.microarchitecture : "null") << " GCC " << c.gcc;
+            << c.file << " " << (c.microarchitecture != nullptr ? c.microarchitecture : "null") << " GCC " << c.gcc;
     }
 }
 
