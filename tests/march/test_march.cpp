@@ -109,6 +109,34 @@ TEST(BestMarch, StatesThatXcr0WithholdsRuleOutTheNamesThatNeedThem) {
     EXPECT_EQ(answer("znver4", 13), "x86-64-v2");  // Zen 1 has AVX2 already
 }
 
+// The versions as the table models them.
+constexpr const MarchRow& row_of(const char* name) { return *find_march_row(name); }
+static_assert(march_sets_of(row_of("sapphirerapids"), 12).has(isa::avx512vp2intersect));
+static_assert(!march_sets_of(row_of("sapphirerapids"), 13).has(isa::avx512vp2intersect));
+static_assert(march_sets_of(row_of("sapphirerapids"), 13).has(isa::amx_tile));
+static_assert(march_avx10(row_of("graniterapids"), 13) == 0 && march_avx10(row_of("graniterapids"), 14) == 1);
+static_assert(gcc_knows(row_of("knl"), 14) && !gcc_knows(row_of("knl"), 15));
+static_assert(!gcc_knows(row_of("znver4"), 12) && gcc_knows(row_of("znver4"), 13));
+static_assert(gcc_knows(row_of("diamondrapids"), 15) && !gcc_knows(row_of("diamondrapids"), 14));
+
+TEST(BestMarch, RowsNameSetsThatRealProcessorsLackOrHaveSwitchedOff) {
+    // Why the rule asks only for the sets that the compiler emits unasked:
+    // this Sapphire Rapids lacks GCC 12's VP2INTERSECT and SGX, and its
+    // system has not enabled protection keys; the vector sets it may use.
+    ASSERT_TRUE(load(SapphireRapids));
+    SnapshotView view{snapshot};
+    EXPECT_FALSE(march_sets_usable(view, march_sets_of(row_of("sapphirerapids"), 12)));
+    EXPECT_FALSE(isa_rules::set_support(view, isa::avx512vp2intersect).hardware);
+    EXPECT_FALSE(isa_rules::set_support(view, isa::sgx).hardware);
+    EXPECT_TRUE(isa_rules::set_support(view, isa::pku).hardware);
+    EXPECT_FALSE(isa_rules::set_support(view, isa::pku).usable);
+    EXPECT_TRUE(march_usable(view, row_of("sapphirerapids"), 12));
+    // No vector, bit or AVX-512 set is exempt.
+    for (const IsaSet* set : {&isa::avx512f, &isa::avx512fp16, &isa::avx2, &isa::gfni, &isa::vpclmulqdq,
+                              &isa::pclmul, &isa::bmi2, &isa::lzcnt, &isa::movbe, &isa::prfchw})
+        EXPECT_FALSE(IntrinsicOnlySets.has(*set)) << set->name;
+}
+
 std::vector<std::string> fixtures() {
     std::vector<std::string> files;
     if (DIR* dir = opendir(FixtureDir.c_str())) {
