@@ -48,15 +48,14 @@ struct IsaMask {
 static_assert(IsaMask::Words * 64 >= IsaSetCount);
 
 // The sets given, each an element of IsaSets (a quorix::isa constant).
+// Indices rather than pointers: GCC's sanitizer builds do not fold a
+// comparison of an array element's address with null.
 template <class... Sets>
 constexpr IsaMask isa_mask(const Sets&... sets) {
     IsaMask mask;
-    const IsaSet* list[] = {&sets..., nullptr};
-    for (const IsaSet* set : list) {
-        if (set == nullptr) break;
-        const auto index = static_cast<int>(set - IsaSets);
-        mask.word[index / 64] |= std::uint64_t{1} << (index % 64);
-    }
+    const int indices[] = {-1, static_cast<int>(&sets - IsaSets)...};
+    for (const int index : indices)
+        if (index >= 0) mask.word[index / 64] |= std::uint64_t{1} << (index % 64);
     return mask;
 }
 

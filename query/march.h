@@ -86,7 +86,7 @@ const char* best_march(View& view, const char* microarchitecture, int gcc_major)
             const MarchRow* best = nullptr;
             int best_count = -1;
             for (const MarchRow& row : MarchRows) {
-                if (row.line != own->line || row.alias_of != nullptr || row.order > own->order ||
+                if (row.line != own->line || is_alias(row) || row.order > own->order ||
                     !gcc_knows(row, gcc_major))
                     continue;
                 const int count = march_needs(row, gcc_major).sets.count();

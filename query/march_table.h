@@ -29,7 +29,7 @@ enum class MarchLine : std::uint8_t {
 // versions 12 and later are asked for.
 struct MarchRow {
     const char* name;
-    const char* alias_of;     // another name for the same processor, or null
+    const char* alias_of;     // the name it is another name for, or ""
     IsaMask sets;
     std::uint8_t first_gcc;  // the first GCC major version that knows it
     std::uint8_t last_gcc;   // the last that does, 0 while it is known
@@ -160,7 +160,7 @@ constexpr IsaMask Nano3000 = Nano | isa_mask(sse4_1);
 namespace march_detail {
 constexpr MarchRow row(const char* name, int first, int last, MarchLine line, int order,
                        const IsaMask& sets, int avx10 = 0) {
-    return {name, nullptr, sets, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), line,
+    return {name, "", sets, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), line,
             static_cast<std::uint8_t>(order), static_cast<std::uint8_t>(avx10)};
 }
 constexpr MarchRow alias(const char* name, const char* of, int first, MarchLine line, int order,
@@ -275,11 +275,22 @@ inline constexpr MarchChange MarchChanges[] = {
 };
 constexpr int MarchChangeCount = static_cast<int>(sizeof MarchChanges / sizeof MarchChanges[0]);
 
+// Whether a row is another name for a processor that has a row of its own.
+// (Strings and rows are not compared with null: GCC's sanitizer builds do
+// not fold such comparisons in constant expressions.)
+constexpr bool is_alias(const MarchRow& r) { return r.alias_of[0] != '\0'; }
+
+// The index of a name's row in MarchRows, or -1.
+constexpr int march_row_index(const char* name) {
+    for (int i = 0; i < MarchRowCount; ++i)
+        if (isa_detail::same_name(MarchRows[i].name, name)) return i;
+    return -1;
+}
+
 // The row of a name, or null.
 constexpr const MarchRow* find_march_row(const char* name) {
-    for (const MarchRow& r : MarchRows)
-        if (isa_detail::same_name(r.name, name)) return &r;
-    return nullptr;
+    const int i = march_row_index(name);
+    return i < 0 ? nullptr : &MarchRows[i];
 }
 
 constexpr bool gcc_knows(const MarchRow& r, int gcc_major) {
@@ -317,8 +328,8 @@ constexpr bool versions_sane() {
         if (!r.sets.contains(march_sets::Base64)) return false;
     }
     for (const MarchChange& c : MarchChanges) {
-        const MarchRow* r = find_march_row(c.name);
-        if (r == nullptr || c.gcc <= r->first_gcc || c.gcc > 15) return false;
+        const int i = march_row_index(c.name);
+        if (i < 0 || c.gcc <= MarchRows[i].first_gcc || c.gcc > 15) return false;
     }
     return true;
 }
@@ -327,16 +338,17 @@ constexpr bool versions_sane() {
 constexpr bool lines_ascend() {
     for (int i = 0; i < MarchRowCount; ++i) {
         const MarchRow& r = MarchRows[i];
-        if (r.alias_of != nullptr) {
-            const MarchRow* of = find_march_row(r.alias_of);
-            if (of == nullptr || of->alias_of != nullptr || of->line != r.line || of->order != r.order ||
-                of->first_gcc != r.first_gcc || of->last_gcc != r.last_gcc || of->sets != r.sets)
+        const int of_index = is_alias(r) ? march_row_index(r.alias_of) : -1;
+        if (is_alias(r)) {
+            if (of_index < 0) return false;
+            const MarchRow& of = MarchRows[of_index];
+            if (is_alias(of) || of.line != r.line || of.order != r.order || of.first_gcc != r.first_gcc ||
+                of.last_gcc != r.last_gcc || of.sets != r.sets)
                 return false;
             continue;
         }
         for (int j = 0; j < i; ++j)
-            if (MarchRows[j].alias_of == nullptr && MarchRows[j].line == r.line &&
-                MarchRows[j].order >= r.order)
+            if (!is_alias(MarchRows[j]) && MarchRows[j].line == r.line && MarchRows[j].order >= r.order)
                 return false;
     }
     return true;

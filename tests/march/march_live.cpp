@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     const MarchRow* next = nullptr;
     for (const MarchRow& r : MarchRows) {
         const IsaMask wider = march_needs(r, gcc).sets;
-        if (r.line == row.line && r.alias_of == nullptr && r.order > row.order && gcc_knows(r, gcc) &&
+        if (r.line == row.line && !is_alias(r) && r.order > row.order && gcc_knows(r, gcc) &&
             wider.contains(needs) && wider != needs && (next == nullptr || r.order < next->order))
             next = &r;
     }
