@@ -1,0 +1,187 @@
+// The best -march rule on recorded real processors (tests/dumps), also with
+// an XCR0 that withholds states the processor has, and the rule's promise
+// for every recorded processor, name and GCC version: the answer is a name
+// that version knows and whose sets the processor may use.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "dump_file.h"
+#include "march.h"
+#include "quorix.h"
+#include "snapshot_view.h"
+
+using namespace quorix;
+
+namespace {
+
+const std::string FixtureDir = QUORIX_FIXTURE_DIR;
+
+replay::Dump dump;
+QUORIX snapshot;
+
+// The snapshot of a fixture; with an XCR0 given, that XCR0 instead of the
+// one its leaf 0xD implies.
+bool load(const std::string& file, bool has_xcr0 = false, std::uint64_t xcr0 = 0) {
+    const replay::ReadResult read = replay::read_dump_file((FixtureDir + "/" + file).c_str(), dump);
+    if (read.status != replay::ReadStatus::Ok) return false;
+    RecordedSystem system = replay::recorded_system(dump);
+    if (has_xcr0) system = RecordedSystem{true, xcr0, true};
+    snapshot.RefreshFrom(dump.entries, dump.count, system);
+    return true;
+}
+
+std::string answer(const char* microarchitecture, int gcc) {
+    const char* name = best_march_for(snapshot, microarchitecture, gcc);
+    return name != nullptr ? name : "(none)";
+}
+
+const char* const SapphireRapids = "GenuineIntel00806F8_SapphireRapids_05_CPUID.txt";
+const char* const Genoa = "AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt";
+
+struct Case {
+    const char* file;
+    const char* microarchitecture;
+    int gcc;
+    const char* expected;
+};
+
+TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
+    const Case cases[] = {
+        // Protection keys off (OSPKE 0), no SGX, and GCC 12's VP2INTERSECT:
+        // none of them is emitted unasked.
+        {SapphireRapids, "sapphirerapids", 12, "sapphirerapids"},
+        {SapphireRapids, "sapphirerapids", 15, "sapphirerapids"},
+        // GCC 12.2 does not know znver4 (12.3 does).
+        {Genoa, "znver4", 12, "znver3"},
+        {Genoa, "znver4", 13, "znver4"},
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 13, "znver4"},
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 14, "znver5"},
+        {"GenuineIntel0090672_AlderLake_03_CPUID.txt", "alderlake", 12, "alderlake"},
+        {"GenuineIntel00A06A4_MeteorLake_07_CPUID.txt", "meteorlake", 12, "alderlake"},
+        {"GenuineIntel00A06A4_MeteorLake_07_CPUID.txt", "meteorlake", 13, "meteorlake"},
+        // Granite Rapids needs AVX10.1 from GCC 14, which this one has.
+        {"GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt", "graniterapids", 12, "sapphirerapids"},
+        {"GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt", "graniterapids", 14, "graniterapids"},
+        {"GenuineIntel0050654_SkylakeX_CPUID.txt", "skylake-avx512", 12, "skylake-avx512"},
+        // GCC 15 no longer knows the Xeon Phi: the highest level instead.
+        {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", 14, "knl"},
+        {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", 15, "x86-64-v3"},
+        // An alias answers as itself.
+        {"GenuineIntel00106A4_Bloomfield_CPUID.txt", "corei7", 12, "corei7"},
+        {"GenuineIntel001067A_Penryn_CPUID.txt", "core2", 12, "core2"},
+        // The first K8s lack LAHF in long mode, which k8 does not ask for.
+        {"AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt", "k8", 12, "k8"},
+        {"AuthenticAMD0100F62_K10_Regor_CPUID.txt", "amdfam10", 12, "amdfam10"},
+        {"AuthenticAMD0500F01_K14_Bobcat_CPUID.txt", "btver1", 12, "btver1"},
+        {"AuthenticAMD0670F00_K15_StoneyRidge_CPUID.txt", "bdver4", 12, "bdver4"},
+        // A name of another vendor's line, an unknown name and none: the levels.
+        {Genoa, "sapphirerapids", 12, "x86-64-v4"},
+        {SapphireRapids, "znver4", 13, "x86-64-v4"},
+        {SapphireRapids, "no-such-processor", 12, "x86-64-v4"},
+        {"GenuineIntel0090672_AlderLake_03_CPUID.txt", nullptr, 12, "x86-64-v3"},
+        {"GenuineIntel001067A_Penryn_CPUID.txt", nullptr, 12, "x86-64"},
+        // A 32-bit processor has not even the baseline.
+        {"GenuineIntel0000F25_P4_Gallatin_CPUID.txt", nullptr, 12, "(none)"},
+        {"GenuineIntel0000F25_P4_Gallatin_CPUID.txt", "nocona", 12, "(none)"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(load(c.file)) << c.file;
+        EXPECT_EQ(answer(c.microarchitecture, c.gcc), c.expected)
+            << c.file << " " << (c.microarchitecture != nullptr ? c.microarchitecture : "null") << " GCC " << c.gcc;
+    }
+}
+
+TEST(BestMarch, StatesThatXcr0WithholdsRuleOutTheNamesThatNeedThem) {
+    // A guest whose hypervisor hides AVX-512 (x87, SSE and AVX only), then AVX.
+    ASSERT_TRUE(load(SapphireRapids, true, 0x7));
+    EXPECT_EQ(answer("sapphirerapids", 12), "skylake");
+    EXPECT_EQ(answer(nullptr, 12), "x86-64-v3");
+    ASSERT_TRUE(load(SapphireRapids, true, 0x3));
+    EXPECT_EQ(answer("sapphirerapids", 12), "westmere");
+    EXPECT_EQ(answer(nullptr, 12), "x86-64-v2");
+    ASSERT_TRUE(load(Genoa, true, 0x7));
+    EXPECT_EQ(answer("znver4", 13), "znver3");
+    ASSERT_TRUE(load(Genoa, true, 0x3));
+    EXPECT_EQ(answer("znver4", 13), "x86-64-v2");  // Zen 1 has AVX2 already
+}
+
+// The versions as the table models them.
+constexpr const MarchRow& row_of(const char* name) { return *find_march_row(name); }
+static_assert(march_sets_of(row_of("sapphirerapids"), 12).has(isa::avx512vp2intersect));
+static_assert(!march_sets_of(row_of("sapphirerapids"), 13).has(isa::avx512vp2intersect));
+static_assert(march_sets_of(row_of("sapphirerapids"), 13).has(isa::amx_tile));
+static_assert(march_avx10(row_of("graniterapids"), 13) == 0 && march_avx10(row_of("graniterapids"), 14) == 1);
+static_assert(gcc_knows(row_of("knl"), 14) && !gcc_knows(row_of("knl"), 15));
+static_assert(!gcc_knows(row_of("znver4"), 12) && gcc_knows(row_of("znver4"), 13));
+static_assert(gcc_knows(row_of("diamondrapids"), 15) && !gcc_knows(row_of("diamondrapids"), 14));
+
+TEST(BestMarch, RowsNameSetsThatRealProcessorsLackOrHaveSwitchedOff) {
+    // Why the rule asks only for the sets that the compiler emits unasked:
+    // this Sapphire Rapids lacks GCC 12's VP2INTERSECT and SGX, and its
+    // system has not enabled protection keys; the vector sets it may use.
+    ASSERT_TRUE(load(SapphireRapids));
+    SnapshotView view{snapshot};
+    EXPECT_FALSE(march_sets_usable(view, march_sets_of(row_of("sapphirerapids"), 12)));
+    EXPECT_FALSE(isa_rules::set_support(view, isa::avx512vp2intersect).hardware);
+    EXPECT_FALSE(isa_rules::set_support(view, isa::sgx).hardware);
+    EXPECT_TRUE(isa_rules::set_support(view, isa::pku).hardware);
+    EXPECT_FALSE(isa_rules::set_support(view, isa::pku).usable);
+    EXPECT_TRUE(march_usable(view, row_of("sapphirerapids"), 12));
+    // No vector, bit or AVX-512 set is exempt.
+    for (const IsaSet* set : {&isa::avx512f, &isa::avx512fp16, &isa::avx2, &isa::gfni, &isa::vpclmulqdq,
+                              &isa::pclmul, &isa::bmi2, &isa::lzcnt, &isa::movbe, &isa::prfchw})
+        EXPECT_FALSE(IntrinsicOnlySets.has(*set)) << set->name;
+}
+
+std::vector<std::string> fixtures() {
+    std::vector<std::string> files;
+    if (DIR* dir = opendir(FixtureDir.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) files.push_back(name);
+        }
+        closedir(dir);
+    }
+    return files;
+}
+
+TEST(BestMarch, EveryAnswerIsKnownToThatGccAndUsableHere) {
+    const std::vector<std::string> files = fixtures();
+    ASSERT_GE(files.size(), 49u);
+    const std::uint64_t xcr0s[] = {0x3, 0x7, 0xE7};
+    int answered = 0;
+    for (const std::string& file : files) {
+        for (int variant = -1; variant < 3; ++variant) {
+            ASSERT_TRUE(variant < 0 ? load(file) : load(file, true, xcr0s[variant])) << file;
+            SnapshotView view{snapshot};
+            const int level = isa_rules::x8664_level(view).usable;
+            for (int gcc = 12; gcc <= 15; ++gcc) {
+                for (const MarchRow& named : MarchRows) {
+                    const char* name = best_march(view, named.name, gcc);
+                    if (name == nullptr) {
+                        EXPECT_EQ(level, 0) << file;
+                        continue;
+                    }
+                    const MarchRow* row = find_march_row(name);
+                    ASSERT_NE(row, nullptr) << name;
+                    EXPECT_TRUE(gcc_knows(*row, gcc)) << file << " " << name << " GCC " << gcc;
+                    EXPECT_TRUE(march_usable(view, *row, gcc)) << file << " " << name << " GCC " << gcc;
+                    // Never newer than the processor's own name, and of its
+                    // line or a level.
+                    if (row->line != MarchLine::Generic) {
+                        EXPECT_EQ(row->line, named.line) << file << " " << name;
+                        EXPECT_LE(row->order, named.order) << file << " " << name;
+                    }
+                    ++answered;
+                }
+            }
+        }
+    }
+    EXPECT_GT(answered, 1000);
+}
+
+}  // namespace
