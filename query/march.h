@@ -6,6 +6,7 @@
 #ifndef QUORIX_QUERY_MARCH_H
 #define QUORIX_QUERY_MARCH_H
 
+#include "identity_text.h"
 #include "isa_rules.h"
 #include "march_table.h"
 
@@ -74,13 +75,8 @@ template <class View>
 const char* best_march(View& view, const char* microarchitecture, int gcc_major) {
     const MarchRow* own = microarchitecture != nullptr ? find_march_row(microarchitecture) : nullptr;
     if (own != nullptr && own->line != MarchLine::Generic) {
-        const RegSet leaf0 = view.regs(0, 0);
-        char vendor[13] = {};
-        for (int i = 0; i < 4; ++i) {
-            vendor[i] = static_cast<char>(leaf0[EBX] >> (8 * i));
-            vendor[4 + i] = static_cast<char>(leaf0[EDX] >> (8 * i));
-            vendor[8 + i] = static_cast<char>(leaf0[ECX] >> (8 * i));
-        }
+        char vendor[VendorLength + 1] = {};
+        vendor_text(view, vendor);
         if (march_line_of_vendor(own->line, vendor)) {
             if (gcc_knows(*own, gcc_major) && march_usable(view, *own, gcc_major)) return own->name;
             const MarchRow* best = nullptr;

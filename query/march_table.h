@@ -25,6 +25,10 @@ enum class MarchLine : std::uint8_t {
     Via,       // VIA and Centaur
 };
 
+// The GCC major versions the table covers.
+constexpr int MarchOldestGcc = 12;
+constexpr int MarchNewestGcc = 15;
+
 // The first version of a name older than GCC 12 is as best known; only
 // versions 12 and later are asked for.
 struct MarchRow {

@@ -14,11 +14,14 @@
 #include <cstring>
 
 #include "dump_file.h"
-#include "live_dump.h"
-#include "machine_dump.h"
 #include "line_block.h"
+#include "live_dump.h"
 #include "live_leaves.h"
 #include "machine.h"
+#include "machine_dump.h"
+#include "march.h"
+#include "march_of_uarch.h"
+#include "microarchitecture.h"
 #include "output_check.h"
 #include "quorix.h"
 #include "quorix/quorix_version.h"
@@ -34,6 +37,7 @@ void print_help() {
     std::fputs(
         "Usage: quorix [--file DUMP] [--topology] [--json | --check [--verbose] NAME...]\n"
         "       quorix --dump\n"
+        "       quorix [--file DUMP] --march [--gcc N]\n"
         "       quorix --help | --version\n"
         "\n"
         "Tells which instruction sets and which x86-64 microarchitecture level a\n"
@@ -63,6 +67,12 @@ void print_help() {
         "                      not visited, and the operating system's limit of\n"
         "                      processor time (a cgroup's); with --json, the JSON\n"
         "                      object with a last member, \"topology\"\n"
+        "  --march             prints the -march option a build may pass here\n"
+        "                      (-march=znver4): the microarchitecture's own name\n"
+        "                      where GCC N knows it and every instruction set it\n"
+        "                      lets GCC emit is usable here, else the vendor's\n"
+        "                      newest name that is, else x86-64-v4 .. x86-64\n"
+        "  --gcc N             with --march, for GCC N (12 to 15; 12 without it)\n"
         "  --dump              writes the records of every logical processor to\n"
         "                      standard output, with XCR0 and the AMX permission:\n"
         "                      a dump that --file reads back to the same answers,\n"
@@ -90,8 +100,14 @@ int usage_error(const char* what, const char* detail) {
 
 enum class Mode { Summary, Json, Check };
 
+// The GCC whose -march names --march answers with, without --gcc: the
+// oldest of the table, so that the name works with every GCC it covers.
+constexpr int DefaultGcc = quorix::MarchOldestGcc;
+
 struct Options {
     Mode mode = Mode::Summary;
+    bool march = false;
+    int gcc = DefaultGcc;
     bool topology = false;
     const char* file = nullptr;
     bool dump = false;
@@ -127,6 +143,21 @@ int parse_path(int argc, char** argv, int& i, const char*& path, const char* twi
     return 0;
 }
 
+// --gcc N: a GCC major version of the -march table.
+int parse_gcc(int argc, char** argv, int& i, Options& options) {
+    if (i + 1 >= argc) return usage_error(argv[i], " needs a GCC major version");
+    const char* text = argv[++i];
+    int major = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || major > 100) return usage_error("--gcc takes a major version: ", text);
+        major = major * 10 + (*p - '0');
+    }
+    if (major < quorix::MarchOldestGcc || major > quorix::MarchNewestGcc)
+        return usage_error("--gcc: the -march table covers GCC 12 to 15, not ", text);
+    options.gcc = major;
+    return 0;
+}
+
 // What goes with what, once every argument is read.
 int check_combination(const Options& options) {
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
@@ -134,6 +165,8 @@ int check_combination(const Options& options) {
         return usage_error("--topology and --check exclude each other", "");
     if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr))
         return usage_error("--dump goes alone", "");
+    if (options.march && (options.mode != Mode::Summary || options.topology))
+        return usage_error("--march goes alone, or with --file and --gcc", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i]))
             return usage_error("unknown set or level: ", options.names[i]);
@@ -150,6 +183,11 @@ int parse(int argc, char** argv, Options& options) {
             status = parse_mode(argc, argv, i, options);
         } else if (is_verbose(arg)) {
             options.verbose = true;
+        } else if (std::strcmp(arg, "--march") == 0) {
+            if (options.march) return usage_error(arg, " given twice");
+            options.march = true;
+        } else if (std::strcmp(arg, "--gcc") == 0) {
+            status = parse_gcc(argc, argv, i, options);
         } else if (std::strcmp(arg, "--topology") == 0) {
             if (options.topology) return usage_error(arg, " given twice");
             options.topology = true;
@@ -235,6 +273,41 @@ quorix::replay::ReadResult read_machine(const char* path) {
 
 void write_to_stdout(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stdout); }
 
+// --march: "-march=NAME" for the processor, or the dump's first; the
+// fewest CPUIDs live (the leaves its sets read).
+template <class View>
+int print_march(View& view, int gcc) {
+    const quorix::Microarchitecture uarch = quorix::microarchitecture(view);
+    const char* own = uarch.known ? quorix::march_of_product_line(uarch.product_line) : nullptr;
+    const char* name = quorix::best_march(view, own, gcc);
+    if (name == nullptr) {
+        std::fprintf(stderr, "%s: no -march of x86-64 is usable here\n", ProgramName);
+        return 1;
+    }
+    std::printf("-march=%s\n", name);
+    return 0;
+}
+
+int answer_march(const Options& options) {
+    int status = 0;
+    if (options.file != nullptr) {
+        const quorix::replay::ReadResult read = quorix::replay::read_dump_file(options.file, dump);
+        if (read.status != quorix::replay::ReadStatus::Ok) {
+            char message[quorix::replay::ReadFailureBytes];
+            quorix::replay::format_read_failure(message, sizeof message, options.file, read);
+            std::fprintf(stderr, "%s: %s\n", ProgramName, message);
+            return 2;
+        }
+        snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
+        quorix::SnapshotView view{snapshot};
+        status = print_march(view, options.gcc);
+    } else {
+        quorix::LiveLeaves live;
+        status = print_march(live, options.gcc);
+    }
+    return quorix::finish_output(ProgramName, status);
+}
+
 // --dump: every processor that the live machine visited.
 int write_dump() {
     if (!quorix::WriteLiveDump(quorix::Sink{write_to_stdout, nullptr})) {
@@ -262,6 +335,7 @@ int main(int argc, char** argv) {
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
     if (options.dump) return write_dump();
+    if (options.march) return answer_march(options);
 
     int status = 0;
     if (options.file != nullptr) {
