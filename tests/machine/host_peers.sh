@@ -53,7 +53,7 @@ sys.path.insert(0, sys.argv[2])
 from facts_common import parse_cpu_list
 print("\n".join(str(c) for c in parse_cpu_list(sys.argv[1])))' "$allowed" "$here")
 if ((${#cpus[@]} >= 2)); then
-    few="${cpus[0]},${cpus[$((${#cpus[@]} / 2))]},${cpus[-1]}"
+    few=$(printf '%s\n' "${cpus[0]}" "${cpus[$((${#cpus[@]} / 2))]}" "${cpus[-1]}" | sort -nu | paste -sd,)
     ours taskset -c "$few" >"$work/ours_few"
     bash "$here/facts_sysfs.sh" --cpus "$few" >"$work/sysfs_few"
     compare "restricted by taskset -c $few" "$work/sysfs_few" "$work/ours_few"
