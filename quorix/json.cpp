@@ -1,6 +1,7 @@
 // The snapshot as one JSON object: identity, levels, every set of the table
 // and every record, numbers as JSON numbers.
 #include "identity.h"
+#include "identity_lines.h"
 #include "isa_rules.h"
 #include "isa_sets.h"
 #include "summary.h"
@@ -61,6 +62,7 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
     out.text(",\n  \"family\": ").decimal(id.family);
     out.text(",\n  \"model\": ").decimal(id.model);
     out.text(",\n  \"stepping\": ").decimal(id.stepping).text(",\n");
+    WriteIdentityMembers(out, view, JsonString);
     // XCR0 in sixteen hexadecimal digits: its bits reach 62, beyond the
     // integers that every JSON reader keeps exactly.
     out.text("  \"xcr0\": \"0x").hex(static_cast<std::uint32_t>(snapshot.XCR0() >> 32), 8);
@@ -110,7 +112,10 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
             if (beside.leaf == r.leaf && r.regs[EAX] >= beside.subleaf && !gaps.lacks(field_key(beside.leaf, beside.subleaf)))
                 JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.Registers(beside.leaf, beside.subleaf)}, false);
     }
-    out.text(first ? "]" : "\n  ]");
+    // The hypervisor range's first leaf, beside the records too.
+    if (snapshot.HypervisorBeneath().present)
+        JsonRecord(out, {HypervisorBase, 0, snapshot.Registers(HypervisorBase, 0)}, first);
+    out.text(first && !snapshot.HypervisorBeneath().present ? "]" : "\n  ]");
 }
 
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {

@@ -8,8 +8,9 @@ namespace quorix {
 
 namespace {
 
-// A scan's records, the two sub-leaves beside them and a visit's.
-constexpr int DumpRecordCapacity = InfoCapacity + SubleavesBesideCount + ProcessorRecordCapacity;
+// A scan's records, the two sub-leaves and the hypervisor leaf beside
+// them, and a visit's.
+constexpr int DumpRecordCapacity = InfoCapacity + SubleavesBesideCount + 1 + ProcessorRecordCapacity;
 
 struct DumpRun {
     const Machine* machine;
@@ -52,6 +53,8 @@ void dump_processor(int index, void* arg) {
         // Only where sub-leaf 0 announces it, as the scan reads it.
         if (run.snapshot.Registers(key.leaf, 0)[EAX] >= key.subleaf) add(run, key.leaf, key.subleaf, regs);
     }
+    if (run.snapshot.HypervisorBeneath().present)
+        add(run, HypervisorBase, 0, run.snapshot.Registers(HypervisorBase, 0));
     for (int i = 0; i < visited.record_count; ++i)
         add(run, visited.records[i].leaf, visited.records[i].subleaf, visited.records[i].regs);
     sort_records(run.records, run.count);

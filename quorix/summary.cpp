@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "identity.h"
+#include "identity_lines.h"
 #include "isa_rules.h"
 #include "isa_sets.h"
 #include "text_layout.h"
@@ -234,6 +235,7 @@ void WhyNotUsable(LineBlock& out, View& view, const char* name, const Support& s
 template <class View>
 void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
     const Identity id = identity_of(view);
+    WriteIdentityLines(out, view);
     // The strings may come from a dump: escaped, no text of theirs reaches
     // the terminal as a control sequence or a line of its own.
     Label(out, "vendor");

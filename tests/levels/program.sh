@@ -126,11 +126,11 @@ EOF
   # The records are the ones testquorix64 prints (its raw record lines), on
   # the same logical processor: leaves 1 and 0xB hold its APIC ID; beside
   # them the JSON holds the sub-leaves that the report keeps out of its
-  # records (leaf 7 and 0x1E sub-leaf 1).
+  # records (leaf 7 and 0x1E sub-leaf 1, and the hypervisor's 0x40000000).
   python3 -c '
 import json, sys
 for r in json.load(open(sys.argv[1]))["records"]:
-    if (r["leaf"], r["subleaf"]) in ((7, 1), (0x1E, 1)): continue
+    if (r["leaf"], r["subleaf"]) in ((7, 1), (0x1E, 1), (0x40000000, 0)): continue
     print("0x%08X[%d]:\t%08X\t%08X\t%08X\t%08X" % (r["leaf"], r["subleaf"], r["eax"], r["ebx"], r["ecx"], r["edx"]))
   ' "$tmp/json" > "$tmp/json_records"
   "${run[@]}" "$testquorix" | grep '^0x' > "$tmp/report_records"

@@ -75,6 +75,9 @@ TEST(Writers, SummaryNamesWhatTheSystemRefusesAndWhy) {
     server(0x7);
     const std::string text = summary_of_live();
     EXPECT_EQ(text,
+              "uarch:     Redwood Cove\n"
+              "product:   Granite Rapids\n"
+              "hypervisor: none\n"
               "vendor:    GenuineIntel\n"
               // Escaped: a dump's strings reach no terminal raw.
               "brand:     Xeon \"6\" \\\\ \\x01 \\xE9\n"
