@@ -4,6 +4,8 @@
 #include "isa_rules.h"
 #include "isa_sets.h"
 #include "live_leaves.h"
+#include "march.h"
+#include "march_of_uarch.h"
 #include "microarchitecture.h"
 #include "platform.h"
 #include "quorix_direct.h"
@@ -97,6 +99,21 @@ int32_t query_microarchitecture(char* text, int32_t size) {
     const Microarchitecture m = quorix::microarchitecture(cpu);
     if (text != nullptr && size > 0) microarchitecture_text(m, text, static_cast<std::size_t>(size));
     return m.known ? 1 : 0;
+}
+
+int32_t query_march(int32_t gcc_major, char* name, int32_t size) {
+    if (gcc_major < MarchOldestGcc || gcc_major > MarchNewestGcc) return -1;
+    LiveLeaves cpu;
+    const Microarchitecture m = quorix::microarchitecture(cpu);
+    const char* own = m.known ? march_of_product_line(m.product_line) : nullptr;
+    const char* best = best_march(cpu, own, gcc_major);
+    if (best == nullptr) return 0;
+    if (name != nullptr && size > 0) {
+        std::size_t i = 0;
+        for (; best[i] != '\0' && i + 1 < static_cast<std::size_t>(size); ++i) name[i] = best[i];
+        name[i] = '\0';
+    }
+    return 1;
 }
 
 int32_t request_amx_permission(void) {

@@ -8,6 +8,9 @@
 
 #include "fake_cpu.h"
 #include "hypervisor.h"
+#include "march.h"
+#include "march_of_uarch.h"
+#include "quorix.h"
 #include "quorix_direct.h"
 
 namespace {
@@ -89,6 +92,33 @@ TEST(DirectMicroarchitecture, TwoExecutionsNameTheCoreAndTheLine) {
     unknown.set(1, {0x000B06F0, 0, 0, 0});  // family 6 model 0xBF: not in the table
     EXPECT_EQ(query_microarchitecture(text, sizeof text), 0);
     EXPECT_STREQ(text, "unknown (family 0x6, model 0xBF)");
+}
+
+// A Sapphire Rapids signature: the name of the rule on its registers, each
+// leaf executed once; a GCC outside the table is refused before any
+// execution.
+TEST(DirectMarch, TheOwnNameWithEachLeafOnce) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(0, fake::vendor_leaf(0x1F, "GenuineIntel"));
+    cpu.set(1, {0x000806F8, 0, 0x7FFAFBFFu, 0xBFEBFBFFu});
+    cpu.set(7, 0, {2, 0xF3BFB7EFu, 0x1B415F6Eu, 0xBC18C412u});  // sub-leaf 0: through sub-leaf 2
+    cpu.set(7, 1, {0x00001C30u, 0, 0, 0});
+    cpu.set(0xD, 0, {0x000602E7u, 0, 0, 0});
+    cpu.set(0x80000000, {0x80000008, 0, 0, 0});
+    cpu.set(0x80000001, {0, 0, 0x00000121u, 0x2C100800u});
+    cpu.xcr0 = 0x000602E7u;
+    char name[32];
+    EXPECT_EQ(query_march(9, name, sizeof name), -1);
+    EXPECT_EQ(cpu.total(), 0);
+    ASSERT_EQ(query_march(12, name, sizeof name), 1);
+    for (const auto& [key, n] : cpu.executions) EXPECT_EQ(n, 1) << std::hex << key.first << "." << key.second;
+    EXPECT_LE(cpu.total(), 14);
+    // The snapshot's rule on the same registers gives the same name.
+    quorix::QUORIX snapshot;
+    snapshot.Refresh();
+    const quorix::Microarchitecture m = snapshot.Microarch();
+    EXPECT_STREQ(name, quorix::best_march_for(snapshot, quorix::march_of_product_line(m.product_line), 12));
+    EXPECT_STREQ(m.product_line, "Sapphire Rapids");
 }
 
 }  // namespace

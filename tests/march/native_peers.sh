@@ -8,6 +8,8 @@
 # not usable here (qemu's models leave features out, and GCC's native
 # detection names a model by its family and model where AMD's names follow
 # features). Where they disagree, each answer is printed with the reason.
+# And a vectorised loop built with the -march that quorix prints runs on
+# the processor it was printed for.
 #
 # usage: tests/march/native_peers.sh QUORIX GCC
 set -euo pipefail
@@ -70,6 +72,14 @@ for config in "${configurations[@]}"; do
     c=$(cpu_is "${runner[@]}" || true)
     q=$("${runner[@]}" "$quorix" --march --gcc "$major" 2>/dev/null | sed 's/^-march=//') ||
         { echo "FAIL $config: quorix --march"; failed=1; continue; }
+    # The option quorix prints, on the processor it was printed for: a
+    # vectorised loop built with it runs there without a fault.
+    [[ -x $work/loop-$q ]] || "$gcc" -O3 -march="$q" -static -o "$work/loop-$q" "$here/vector_loop.c" ||
+        { echo "FAIL $config: -march=$q does not compile"; failed=1; continue; }
+    if ! "${runner[@]}" "$work/loop-$q" >/dev/null 2>&1; then
+        echo "FAIL $config: a program built with -march=$q faults there"
+        failed=1
+    fi
     if [[ $n == "$c" && -n $n ]]; then
         if [[ $q == "$n" ]]; then
             echo "ok   $config: GCC, __builtin_cpu_is and quorix: $q"
