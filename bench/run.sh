@@ -139,6 +139,8 @@ with_floor() {
 with_floor testquorixc64 "$direct"
 with_floor "quorix --check" "$levels" --check "$check_level"
 with_floor "quorix --json" "$levels" --json
+with_floor "quorix --march" "$levels" --march
+commands+=(-n "empty static" "$floor 0")
 
 # The peers: tools a user would run instead, and glibc's loader, which is how
 # one learns the x86-64 levels on Linux.
