@@ -16,6 +16,10 @@ for fixture in *.txt; do
     compare_with_linux "--file $fixture --json" "$exe" "$linux" --file "$fixture" --json
 done
 compare_with_linux "the summary of a dump" "$exe" "$linux" -f GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt
+for gcc in 12 15; do
+    compare_with_linux "--march --gcc $gcc" "$exe" "$linux" --march --gcc "$gcc"
+    compare_with_linux "--march --gcc $gcc of a dump" "$exe" "$linux" --file AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt --march --gcc "$gcc"
+done
 compare_with_linux "a missing dump" "$exe" "$linux" --file no-such-dump.txt
 
 # The whole machine: pinned, the one processor the process may run on; not
