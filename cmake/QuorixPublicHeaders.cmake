@@ -7,6 +7,9 @@ set(QUORIX_PUBLIC_HEADERS
   query/field_code.h
   query/quorix.h
   query/isa_sets.h
+  query/hypervisor.h
+  query/microarchitecture.h
+  query/uarch_table.h
   query/field_table.h
   query/cache_descriptor_text.h
   direct/quorix_direct.h
