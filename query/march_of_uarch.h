@@ -77,11 +77,15 @@ constexpr bool product_line_known(const char* line) {
         if (same(row.product_line, line)) return true;
     return false;
 }
+// (By index, not by address: GCC's sanitizer builds do not fold pointer
+// comparisons in constant expressions.)
 constexpr bool rows_sound() {
-    for (const ProductMarch& p : ProductMarches) {
-        if (!product_line_known(p.product_line) || find_march_row(p.march) == nullptr) return false;
-        for (const ProductMarch& q : ProductMarches)
-            if (&p != &q && same(p.product_line, q.product_line)) return false;
+    constexpr int n = static_cast<int>(sizeof ProductMarches / sizeof ProductMarches[0]);
+    for (int i = 0; i < n; ++i) {
+        if (!product_line_known(ProductMarches[i].product_line) || march_row_index(ProductMarches[i].march) < 0)
+            return false;
+        for (int j = i + 1; j < n; ++j)
+            if (same(ProductMarches[i].product_line, ProductMarches[j].product_line)) return false;
     }
     return true;
 }
