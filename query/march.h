@@ -86,7 +86,7 @@ const char* best_march(View& view, const char* microarchitecture, int gcc_major)
                     !gcc_knows(row, gcc_major))
                     continue;
                 const int count = march_needs(row, gcc_major).sets.count();
-                if ((count > best_count || (count == best_count && row.order > best->order)) &&
+                if ((best == nullptr || count > best_count || (count == best_count && row.order > best->order)) &&
                     march_usable(view, row, gcc_major)) {
                     best = &row;
                     best_count = count;
