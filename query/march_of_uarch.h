@@ -73,8 +73,8 @@ constexpr bool same(const char* a, const char* b) {
     return *a == *b;
 }
 constexpr bool product_line_known(const char* line) {
-    for (const UarchRow& row : uarch_rows::Rows)
-        if (same(row.product_line, line)) return true;
+    for (const UarchRow& uarch : uarch_rows::Rows)
+        if (same(uarch.product_line, line)) return true;
     return false;
 }
 // (By index, not by address: GCC's sanitizer builds do not fold pointer
