@@ -122,6 +122,7 @@ void Machine::Refresh() {
             ++allowed_;
             if (count_ >= MachineCapacity) continue;
             LogicalProcessor& p = processors_[count_++];
+            p = LogicalProcessor{};
             p.number = n;
             p.status = VisitStatus::Refused;
             if (!platform::pin_thread(n)) continue;
@@ -142,6 +143,7 @@ void Machine::Refresh() {
         count_ = 1;
         if (!refused_all) allowed_ = 1;
         LogicalProcessor& p = processors_[0];
+        p = LogicalProcessor{};
         p.number = refused_all ? NoId : 0;
         machine_detail::Visit(p).run(live);
         if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
@@ -175,6 +177,7 @@ void Machine::RefreshFrom(const RecordedProcessor* processors, int count) {
     allowed_ = count < 0 ? 0 : count;
     for (int i = 0; i < count && count_ < MachineCapacity; ++i) {
         LogicalProcessor& p = processors_[count_++];
+        p = LogicalProcessor{};
         p.number = processors[i].number;
         processors::Recorded recorded{processors[i].records, processors[i].count,
                                       &processors[i].system};

@@ -12,6 +12,7 @@
 #define QUORIX_MACHINE_MACHINE_H
 
 #include <cstdint>
+#include <type_traits>
 
 #include "field_code.h"
 #include "isa_sets.h"
@@ -198,6 +199,22 @@ struct RecordedProcessor {
     RecordedSystem system;
 };
 
+// Storage of N entries that static initialization leaves as zero bytes, so
+// that a Machine in static storage lies in .bss (its entries' defaults are
+// not all zeros, and a default-initialized array of them would fill the
+// binary's .data). An entry is assigned a value before it is read.
+template <class T, int N>
+union ZeroedArray {
+    static_assert(std::is_trivially_copyable<T>::value, "assignment begins an entry's lifetime");
+    constexpr ZeroedArray() : bytes{} {}
+    T& operator[](int i) { return items[i]; }
+    const T& operator[](int i) const { return items[i]; }
+
+private:
+    unsigned char bytes[sizeof(T) * N];
+    T items[N];
+};
+
 class Machine {
 public:
     // The process-wide machine, visited on the first call and never again;
@@ -260,18 +277,18 @@ private:
     void DeriveSets();
     void DeriveDifferences();
 
-    LogicalProcessor processors_[MachineCapacity];
+    ZeroedArray<LogicalProcessor, MachineCapacity> processors_;
     int allowed_ = 0;
     int count_ = 0;
     int visited_ = 0;
-    bool affinity_restored_ = true;
+    bool affinity_restored_ = false;  // set by a refresh; zero bytes keep a Machine in .bss
     MachineTotals totals_;
-    CacheInstance caches_[CacheInstanceCapacity];
+    ZeroedArray<CacheInstance, CacheInstanceCapacity> caches_;
     int cache_count_ = 0;
     bool cache_overflow_ = false;
     Level x8664_everywhere_ = {};
     Level avx10_everywhere_ = {};
-    LeafDifference differences_[LeafDifferenceCapacity];
+    ZeroedArray<LeafDifference, LeafDifferenceCapacity> differences_;
     int difference_count_ = 0;
     bool difference_overflow_ = false;
     bool has_cpu_limit_ = false;
