@@ -206,7 +206,7 @@ struct RecordedProcessor {
 template <class T, int N>
 union ZeroedArray {
     static_assert(std::is_trivially_copyable<T>::value, "assignment begins an entry's lifetime");
-    constexpr ZeroedArray() : bytes{} {}
+    constexpr ZeroedArray() noexcept : bytes{} {}
     T& operator[](int i) { return items[i]; }
     const T& operator[](int i) const { return items[i]; }
 
@@ -277,18 +277,18 @@ private:
     void DeriveSets();
     void DeriveDifferences();
 
-    ZeroedArray<LogicalProcessor, MachineCapacity> processors_;
+    ZeroedArray<LogicalProcessor, MachineCapacity> processors_{};
     int allowed_ = 0;
     int count_ = 0;
     int visited_ = 0;
     bool affinity_restored_ = false;  // set by a refresh; zero bytes keep a Machine in .bss
     MachineTotals totals_;
-    ZeroedArray<CacheInstance, CacheInstanceCapacity> caches_;
+    ZeroedArray<CacheInstance, CacheInstanceCapacity> caches_{};
     int cache_count_ = 0;
     bool cache_overflow_ = false;
     Level x8664_everywhere_ = {};
     Level avx10_everywhere_ = {};
-    ZeroedArray<LeafDifference, LeafDifferenceCapacity> differences_;
+    ZeroedArray<LeafDifference, LeafDifferenceCapacity> differences_{};
     int difference_count_ = 0;
     bool difference_overflow_ = false;
     bool has_cpu_limit_ = false;
