@@ -67,11 +67,11 @@ void dump_processor(int index, void* arg) {
     replay::write_dump_processor(*run.sink, processor, run.machine->VisitedCount());
 }
 
-DumpRun dump_run;
-
 }  // namespace
 
 bool WriteLiveDump(const Sink& sink) {
+    // Built on the first call: no other run's start-up writes it.
+    static DumpRun dump_run;
     dump_run.machine = &Machine::Shared();
     dump_run.sink = &sink;
     return dump_run.machine->RunOnEach(dump_processor, &dump_run);

@@ -251,10 +251,11 @@ quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
 // With --topology, every processor of the dump: the machine of them, and
 // the first as the one dump of the other answers (read once, so that
 // standard input serves).
-quorix::replay::MachineDump machine_dump;
-quorix::RecordedProcessor recorded_processors[quorix::MachineCapacity];
-
+// Local statics: built on the first --topology --file alone, so that no
+// other run's start-up writes their 1024 entries.
 quorix::replay::ReadResult read_machine(const char* path) {
+    static quorix::replay::MachineDump machine_dump;
+    static quorix::RecordedProcessor recorded_processors[quorix::MachineCapacity];
     const quorix::replay::ReadResult read = quorix::replay::read_machine_dump_file(path, machine_dump);
     if (read.status != quorix::replay::ReadStatus::Ok) return read;
     const int count =
