@@ -274,6 +274,36 @@ quorix::replay::ReadResult read_machine(const char* path) {
 
 void write_to_stdout(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stdout); }
 
+// The dump of --file into the snapshot (with --topology, every processor of
+// it into the recorded machine); false, after the reason on standard error,
+// when it cannot be read.
+bool read_file(const Options& options) {
+    const quorix::replay::ReadResult read = options.topology ? read_machine(options.file)
+                                                             : quorix::replay::read_dump_file(options.file, dump);
+    if (read.status != quorix::replay::ReadStatus::Ok) {
+        char message[quorix::replay::ReadFailureBytes];
+        quorix::replay::format_read_failure(message, sizeof message, options.file, read);
+        std::fprintf(stderr, "%s: %s\n", ProgramName, message);
+        return false;
+    }
+    snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
+    return true;
+}
+
+// One short line, written at once: stdio's first write would allocate its
+// buffer, which costs a one-line answer more than its CPUIDs.
+void write_line(const char* first, const char* second) {
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%s%s\n", first, second);
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
+        quorix::write_standard_output(nullptr, line, static_cast<std::size_t>(length));
+    } else {
+        std::fputs(first, stdout);
+        std::fputs(second, stdout);
+        std::fputc('\n', stdout);
+    }
+}
+
 // --march: "-march=NAME" for the processor, or the dump's first; the
 // fewest CPUIDs live (the leaves its sets read).
 template <class View>
@@ -285,21 +315,14 @@ int print_march(View& view, int gcc) {
         std::fprintf(stderr, "%s: no -march of x86-64 is usable here\n", ProgramName);
         return 1;
     }
-    std::printf("-march=%s\n", name);
+    write_line("-march=", name);
     return 0;
 }
 
 int answer_march(const Options& options) {
     int status = 0;
     if (options.file != nullptr) {
-        const quorix::replay::ReadResult read = quorix::replay::read_dump_file(options.file, dump);
-        if (read.status != quorix::replay::ReadStatus::Ok) {
-            char message[quorix::replay::ReadFailureBytes];
-            quorix::replay::format_read_failure(message, sizeof message, options.file, read);
-            std::fprintf(stderr, "%s: %s\n", ProgramName, message);
-            return 2;
-        }
-        snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
+        if (!read_file(options)) return 2;
         quorix::SnapshotView view{snapshot};
         status = print_march(view, options.gcc);
     } else {
@@ -328,7 +351,7 @@ int main(int argc, char** argv) {
             return quorix::finish_output(ProgramName, 0);
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("quorix " QUORIX_VERSION "\n", stdout);
+            write_line("quorix ", QUORIX_VERSION);
             return quorix::finish_output(ProgramName, 0);
         }
     }
@@ -340,15 +363,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (options.file != nullptr) {
-        const quorix::replay::ReadResult read = options.topology ? read_machine(options.file)
-                                                                 : quorix::replay::read_dump_file(options.file, dump);
-        if (read.status != quorix::replay::ReadStatus::Ok) {
-            char message[quorix::replay::ReadFailureBytes];
-            quorix::replay::format_read_failure(message, sizeof message, options.file, read);
-            std::fprintf(stderr, "%s: %s\n", ProgramName, message);
-            return 2;
-        }
-        snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
+        if (!read_file(options)) return 2;
         quorix::SnapshotView view{snapshot};
         status = answer(options, view, gaps_of(dump), options.topology ? &recorded_machine : nullptr);
     } else if (options.mode == Mode::Json) {
