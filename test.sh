@@ -35,6 +35,10 @@ if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
 fi
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
+# The benchmark's limit and floors: built, and checked to execute the CPUIDs
+# of the programs they stand for (the timing itself is bench/run.sh's).
+QUORIX_BENCH_BUILD_DIR=$build-bench bash bench/run.sh check
+
 # The same tree with Clang, warnings as errors too.
 CC=clang CXX=clang++ cmake -S . -B "$build-clang" -DCMAKE_BUILD_TYPE=Release \
   -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null

@@ -58,8 +58,10 @@ static void walk_topology(uint32_t leaf) {
 static void scan(void) {
     visit(0, 0);
     const uint32_t std_end = range_end(0, regs[0]);
+    uint32_t leaf1_ecx = 0;
     for (uint32_t leaf = 1; leaf <= std_end; ++leaf) {
         visit(leaf, 0);
+        if (leaf == 0x1) leaf1_ecx = regs[2];
         if (leaf == 0x7 && regs[0] >= 1) visit(leaf, 1); /* kept beside the records */
         if (leaf == 0x4) walk_cache(leaf);
         if (leaf == 0xB) walk_topology(leaf);
@@ -68,12 +70,16 @@ static void scan(void) {
     }
     const uint32_t ext_base = 0x80000000u;
     visit(ext_base, 0);
-    if (regs[0] <= ext_base) return;
-    const uint32_t ext_end = range_end(ext_base, regs[0]);
-    for (uint32_t leaf = ext_base + 1; leaf <= ext_end; ++leaf) {
-        visit(leaf, 0);
-        if (leaf == 0x8000001Du) walk_cache(leaf);
+    if (regs[0] > ext_base) {
+        const uint32_t ext_end = range_end(ext_base, regs[0]);
+        for (uint32_t leaf = ext_base + 1; leaf <= ext_end; ++leaf) {
+            visit(leaf, 0);
+            if (leaf == 0x8000001Du) walk_cache(leaf);
+        }
     }
+    /* The hypervisor's base leaf, kept beside the records where leaf 1 says
+       a hypervisor is present (ECX bit 31). */
+    if (leaf1_ecx & 0x80000000u) visit(0x40000000u, 0);
 }
 
 int main(int argc, char** argv) {

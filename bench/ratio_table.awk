@@ -3,7 +3,8 @@
 # one CPUID in microseconds, and prints the timings and the ratios of the
 # medians. The targets hold only between programs that execute the same
 # CPUIDs: testquorix64 at most 1.05 x the limit program, and each other
-# program of ours at most its floor's ratio. Against the peers, which execute
+# program of ours at most its floor's ratio; quorix --march, whose answer is
+# a few CPUIDs, at most 1.10 x a static program that executes none. Against the peers, which execute
 # other CPUIDs, the ratios are printed for information with both counts.
 BEGIN {
     FS = "\t"
@@ -16,6 +17,7 @@ BEGIN {
     own["testquorixc64"]; own["testquorixc64 floor"]
     own["quorix --check"]; own["quorix --check floor"]
     own["quorix --json"]; own["quorix --json floor"]
+    own["quorix --march"]; own["quorix --march floor"]; own["empty static"]
     loader = "ld.so --help"
 }
 {
@@ -54,6 +56,11 @@ END {
     ratio_line("testquorixc64", "testquorixc64 floor", 1.05)
     ratio_line("quorix --check", "quorix --check floor", 1.05)
     ratio_line("quorix --json", "quorix --json floor", 1.05)
+    ratio_line("quorix --march", "quorix --march floor", 1.05)
+    print ""
+    printf "  %-44s %6s   %-8s %s\n", "against a static program that does nothing", "ratio", "target", "result"
+    # The answer's CPUIDs and its start-up beyond a static C program's.
+    ratio_line("quorix --march", "empty static", 1.10)
     print ""
     printf "  %-44s %6s\n", "testquorix64 in parts, all with its CPUIDs", "ratio"
     # Start-up beyond the C library's, the refresh and its probes; composing

@@ -11,6 +11,9 @@
 #                         out, and the table says so.
 #   bench/run.sh micro    the Google Benchmark micro-benchmarks (arguments
 #                         after "micro" go to the benchmark program)
+#   bench/run.sh check    only builds the programs and checks that the limit
+#                         and the floors execute their programs' CPUIDs (for
+#                         the tests: no timing)
 #   bench/run.sh topology the whole machine: quorix --topology beside lscpu
 #                         and cpu-info, the enumeration beside cpuinfo's in one
 #                         process (bench/topology.sh; not pinned)
@@ -20,10 +23,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tests/require-packages.sh cmake g++ hyperfine
-# The peers, the micro-benchmarks' library and cpu_features, where they can be had.
-bash tests/require-packages.sh libbenchmark-dev libcpu-features-dev cpuid cpuidtool cpuinfo libcpuinfo-dev ||
-  echo "some peers are missing: they are left out of the comparison" >&2
+mode=${1:-}
+if [[ $mode == check ]]; then
+  bash tests/require-packages.sh cmake g++
+else
+  bash tests/require-packages.sh cmake g++ hyperfine
+  # The peers, the micro-benchmarks' library and cpu_features, where they can be had.
+  bash tests/require-packages.sh libbenchmark-dev libcpu-features-dev cpuid cpuidtool cpuinfo libcpuinfo-dev ||
+    echo "some peers are missing: they are left out of the comparison" >&2
+fi
 
 build=${QUORIX_BENCH_BUILD_DIR:-build-bench}
 jobs=$(nproc)
@@ -99,9 +107,10 @@ record "report unwritten" "$build/bench/quorix_report_unwritten"
 record testquorixc64 "$direct"
 record "quorix --check" "$levels" --check "$check_level"
 record "quorix --json" "$levels" --json
+record "quorix --march" "$levels" --march
 
 for program in limit testquorix64 "scan only" "report unwritten" testquorixc64 \
-  "quorix --check" "quorix --json"; do
+  "quorix --check" "quorix --json" "quorix --march"; do
   own "$program" >/dev/null
 done
 # The limit is honest only while it executes what testquorix64 executes, and
@@ -141,6 +150,10 @@ with_floor "quorix --check" "$levels" --check "$check_level"
 with_floor "quorix --json" "$levels" --json
 with_floor "quorix --march" "$levels" --march
 commands+=(-n "empty static" "$floor 0")
+if [[ $mode == check ]]; then
+  echo "the limit and the floors execute the CPUIDs of the programs they stand for"
+  exit 0
+fi
 
 # The peers: tools a user would run instead, and glibc's loader, which is how
 # one learns the x86-64 levels on Linux.
