@@ -69,7 +69,7 @@ int32_t query_hypervisor(char* name, int32_t size, uint32_t* largest);
 /* The core microarchitecture and product line, by vendor, family, model
  * and, where it decides, stepping: "Golden Cove + Gracemont (Alder Lake)"
  * (the performance and the efficiency core of a hybrid part), "Zen 4
- * (Genoa)", or "unknown (family 0x6, model 0xBF)"; into text[size], cut to
+ * (Genoa)", or "unknown (family 0x6, model 0xEF)"; into text[size], cut to
  * fit. Returns 1 when the model is known, 0 when not. Executes leaves 0 and
  * 1. */
 int32_t query_microarchitecture(char* text, int32_t size);

@@ -65,6 +65,8 @@ inline constexpr ProductMarch ProductMarches[] = {
     {"Istanbul / Lisbon", "amdfam10"}, {"Magny-Cours", "amdfam10"}, {"Llano", "amdfam10"},
     {"SledgeHammer", "k8"}, {"ClawHammer", "k8"}, {"Winchester / Palermo / Oakville", "k8"},
     {"Brisbane", "k8"}, {"Windsor / Santa Ana", "k8"}, {"Lima / Sparta", "k8"},
+    // Zhaoxin.
+    {"KX-6000 / KH-30000", "lujiazui"}, {"KH-40000", "yongfeng"}, {"KX-7000", "shijidadao"},
 };
 
 namespace march_detail {

@@ -22,7 +22,7 @@ enum class MarchLine : std::uint8_t {
     AmdBulldozer,
     AmdK8,     // K8, K10 and Bobcat
     Generic,   // the x86-64 levels
-    Via,       // VIA and Centaur
+    Via,       // VIA, Centaur and Zhaoxin
 };
 
 // The GCC major versions the table covers.
@@ -105,8 +105,9 @@ constexpr IsaMask AlderLake =
                        serialize, hreset, kl, widekl, avxvnni);
 constexpr IsaMask AvxNeAdds = isa_mask(avxifma, avxvnniint8, avxneconvert, cmpccxadd);
 // Whether GCC 13 already added ENQCMD and UINTR to Sierra Forest is not
-// certain; the row has them. Grand Ridge's RAO-INT, which a later GCC may
-// have dropped, is kept likewise.
+// certain; the row has them. Grand Ridge has no RAO-INT after all: GCC 15
+// stopped enabling it (MarchChanges), and whether a 14 release did is not
+// certain, so the GCC 14 row keeps it.
 constexpr IsaMask SierraForest = AlderLake | AvxNeAdds | isa_mask(enqcmd, uintr);
 constexpr IsaMask GrandRidge = SierraForest | isa_mask(raoint);
 constexpr IsaMask Avx2NewAdds = isa_mask(avxvnniint16, sha512, sm3, sm4);
@@ -159,6 +160,14 @@ constexpr IsaMask Zen5 = Zen4 | isa_mask(avxvnni, movdiri, movdir64b, avx512vp2i
 constexpr IsaMask EdenX2 = Base64 | isa_mask(sse3, lahf_lm);
 constexpr IsaMask Nano = EdenX2 | isa_mask(ssse3);
 constexpr IsaMask Nano3000 = Nano | isa_mask(sse4_1);
+
+// Zhaoxin. Whether GCC's lujiazui enables AVX and F16C is not certain (its
+// processor table and its manual disagree); the row has them.
+constexpr IsaMask Lujiazui =
+    Base64 | isa_mask(sse3, ssse3, sse4_1, sse4_2, cmpxchg16b, lahf_lm, abm, lzcnt, popcnt, aes,
+                      pclmul, bmi, bmi2, prfchw, xsave, xsaveopt, fsgsbase, rdrnd, movbe, adx,
+                      rdseed, avx, f16c);
+constexpr IsaMask Yongfeng = Lujiazui | isa_mask(avx2, fma, sha);
 }  // namespace march_sets
 
 namespace march_detail {
@@ -179,8 +188,7 @@ constexpr MarchLine Core = MarchLine::IntelCore, Atom = MarchLine::IntelAtom, Ph
 }  // namespace march_detail
 
 // Names that only 32-bit code takes (i686, pentium4, athlon-xp, ...) are
-// not here: these are the names of x86-64 processors. Zhaoxin's lujiazui
-// (GCC 13), yongfeng (14) and shijidadao (15) are not here either.
+// not here: these are the names of x86-64 processors.
 inline constexpr MarchRow MarchRows[] = {
     // name, first GCC, last GCC (0: still known), line, order, sets[, AVX10]
     march_detail::row("x86-64", 3, 0, march_detail::Gen, 1, march_sets::Base64),
@@ -268,6 +276,9 @@ inline constexpr MarchRow MarchRows[] = {
     march_detail::row("nano-x2", 4, 0, march_detail::Via, 6, march_sets::Nano3000),
     march_detail::row("eden-x4", 4, 0, march_detail::Via, 7, march_sets::Nano3000),
     march_detail::row("nano-x4", 4, 0, march_detail::Via, 8, march_sets::Nano3000),
+    march_detail::row("lujiazui", 13, 0, march_detail::Via, 9, march_sets::Lujiazui),
+    march_detail::row("yongfeng", 14, 0, march_detail::Via, 10, march_sets::Yongfeng),
+    march_detail::row("shijidadao", 15, 0, march_detail::Via, 11, march_sets::Yongfeng),
 };
 constexpr int MarchRowCount = static_cast<int>(sizeof MarchRows / sizeof MarchRows[0]);
 
@@ -276,6 +287,11 @@ inline constexpr MarchChange MarchChanges[] = {
     {"sapphirerapids", 13, IsaMask{}, isa_mask(isa::avx512vp2intersect), 0},
     // GCC 14, the first that knows AVX10, enables AVX10.1 for Granite Rapids.
     {"graniterapids", 14, IsaMask{}, IsaMask{}, 1},
+    // Neither has Key Locker, nor Grand Ridge RAO-INT; GCC 15 stopped
+    // enabling them.
+    {"clearwaterforest", 15, IsaMask{}, isa_mask(isa::kl, isa::widekl), 0},
+    {"pantherlake", 15, IsaMask{}, isa_mask(isa::kl, isa::widekl), 0},
+    {"grandridge", 15, IsaMask{}, isa_mask(isa::raoint), 0},
 };
 constexpr int MarchChangeCount = static_cast<int>(sizeof MarchChanges / sizeof MarchChanges[0]);
 

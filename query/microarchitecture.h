@@ -111,7 +111,7 @@ constexpr std::size_t MicroarchitectureTextBytes = 160;
 // "Golden Cove" or "Golden Cove + Gracemont": the cores only; the unknown
 // text for an unknown processor.
 // "Golden Cove + Gracemont (Alder Lake)": the cores and the product line.
-// "unknown (family 0x6, model 0xBF)" where no row names the processor.
+// "unknown (family 0x6, model 0xEF)" where no row names the processor.
 // Each writes at most size bytes, NUL included (truncating), and returns
 // the length of the whole text.
 std::size_t core_text(const Microarchitecture& m, char* out, std::size_t size);

@@ -185,10 +185,12 @@ inline constexpr UarchRow Rows[] = {
     hybrid(I, 6, 0xBA, "Raptor Cove", "Gracemont", "Raptor Lake"),
     hybrid(I, 6, 0xBD, "Lion Cove", "Skymont", "Lunar Lake"),
     one(I, 6, 0xBE, "Gracemont", "Alder Lake-N"),
+    hybrid(I, 6, 0xBF, "Raptor Cove", "Gracemont", "Raptor Lake"),
     hybrid(I, 6, 0xC5, "Lion Cove", "Skymont", "Arrow Lake-H"),
     hybrid(I, 6, 0xC6, "Lion Cove", "Skymont", "Arrow Lake"),
     hybrid(I, 6, 0xCC, "Cougar Cove", "Darkmont", "Panther Lake"),
     one(I, 6, 0xCF, "Raptor Cove", "Emerald Rapids"),
+    hybrid(I, 6, 0xD5, "Cougar Cove", "Darkmont", "Wildcat Lake"),
     one(I, 6, 0xDD, "Darkmont", "Clearwater Forest"),
     // Family 0xF: NetBurst.
     row(I, 0xF, 0x0, 0x1, "NetBurst", "Willamette / Foster"),
@@ -196,6 +198,10 @@ inline constexpr UarchRow Rows[] = {
     one(I, 0xF, 0x3, "NetBurst", "Prescott / Nocona"),
     one(I, 0xF, 0x4, "NetBurst", "Prescott / Smithfield / Nocona / Irwindale / Paxville"),
     one(I, 0xF, 0x6, "NetBurst", "Cedar Mill / Presler / Dempsey / Tulsa"),
+    // Families 0x12 and 0x13: Intel's numbering after family 6.
+    hybrid(I, 0x12, 0x01, "Coyote Cove", "Arctic Wolf", "Nova Lake"),
+    hybrid(I, 0x12, 0x03, "Coyote Cove", "Arctic Wolf", "Nova Lake"),
+    one(I, 0x13, 0x01, "Panther Cove", "Diamond Rapids"),
 
     // AMD family 5: K5, K6 and the Geode LX.
     one(A, 5, 0x0, "K5", "SSA/5"),
@@ -280,6 +286,8 @@ inline constexpr UarchRow Rows[] = {
     // Zhaoxin family 7.
     one(Z, 7, 0x1B, "Wudaokou", "KX-5000 / KH-20000"),
     one(Z, 7, 0x3B, "Lujiazui", "KX-6000 / KH-30000"),
+    one(Z, 7, 0x5B, "Yongfeng", "KH-40000"),
+    one(Z, 7, 0x6B, "Shijidadao", "KX-7000"),
 
     // Centaur family 5: IDT WinChip. Family 6: VIA C3, C7, Nano; Centaur CNS.
     one(C, 5, 0x4, "WinChip C6", "WinChip C6"),

@@ -89,9 +89,9 @@ TEST(DirectMicroarchitecture, TwoExecutionsNameTheCoreAndTheLine) {
 
     fake::Cpu& unknown = fake::install();
     unknown.set(0, fake::vendor_leaf(0x20, "GenuineIntel"));
-    unknown.set(1, {0x000B06F0, 0, 0, 0});  // family 6 model 0xBF: not in the table
+    unknown.set(1, {0x000E06F0, 0, 0, 0});  // family 6 model 0xEF: not in the table
     EXPECT_EQ(query_microarchitecture(text, sizeof text), 0);
-    EXPECT_STREQ(text, "unknown (family 0x6, model 0xBF)");
+    EXPECT_STREQ(text, "unknown (family 0x6, model 0xEF)");
 }
 
 // A Sapphire Rapids signature: the name of the rule on its registers, each

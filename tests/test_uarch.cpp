@@ -187,9 +187,13 @@ TEST(UarchSignature, DisplayFamilyAndModelByVendor) {
         // Zhaoxin's family 7, under either vendor string.
         {"  Shanghai  ", 0x000107B5u, 7, 0x1B, 5, "Wudaokou (KX-5000 / KH-20000)"},
         {"CentaurHauls", 0x000307B1u, 7, 0x3B, 1, "Lujiazui (KX-6000 / KH-30000)"},
+        {"  Shanghai  ", 0x000507B0u, 7, 0x5B, 0, "Yongfeng (KH-40000)"},
+        {"  Shanghai  ", 0x000607B0u, 7, 0x6B, 0, "Shijidadao (KX-7000)"},
         // Model 0xF steppings 0xE and up are ZhangJiang, which has no row.
         {"CentaurHauls", 0x000006FEu, 6, 0xF, 0xE, "unknown (family 0x6, model 0xF)"},
-        {"GenuineIntel", 0x000B06F2u, 6, 0xBF, 2, "unknown (family 0x6, model 0xBF)"},
+        {"GenuineIntel", 0x000E06F2u, 6, 0xEF, 2, "unknown (family 0x6, model 0xEF)"},
+        // Intel's family 0x13: base family 0xF, extended family 4.
+        {"GenuineIntel", 0x00400F10u, 0x13, 0x01, 0, "Panther Cove (Diamond Rapids)"},
         {"GenuineTMx86", 0x00000543u, 5, 0x4, 3, "unknown (family 0x5, model 0x4)"},
     };
     for (const Case& c : cases) {

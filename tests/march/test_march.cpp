@@ -118,6 +118,16 @@ static_assert(march_avx10(row_of("graniterapids"), 13) == 0 && march_avx10(row_o
 static_assert(gcc_knows(row_of("knl"), 14) && !gcc_knows(row_of("knl"), 15));
 static_assert(!gcc_knows(row_of("znver4"), 12) && gcc_knows(row_of("znver4"), 13));
 static_assert(gcc_knows(row_of("diamondrapids"), 15) && !gcc_knows(row_of("diamondrapids"), 14));
+// GCC 15 took Key Locker from the newest Intel names and RAO-INT from Grand Ridge.
+static_assert(march_sets_of(row_of("pantherlake"), 14).has(isa::kl) &&
+              !march_sets_of(row_of("pantherlake"), 15).has(isa::kl) &&
+              !march_sets_of(row_of("clearwaterforest"), 15).has(isa::widekl));
+static_assert(march_sets_of(row_of("grandridge"), 14).has(isa::raoint) &&
+              march_sets_of(row_of("grandridge"), 15) == march_sets_of(row_of("sierraforest"), 15));
+// Zhaoxin's names continue VIA's line, each a superset of the one before.
+static_assert(row_of("lujiazui").line == row_of("nano-x4").line && !gcc_knows(row_of("lujiazui"), 12) &&
+              row_of("lujiazui").sets.contains(row_of("nano-x4").sets) &&
+              row_of("yongfeng").sets.contains(row_of("lujiazui").sets) && !gcc_knows(row_of("shijidadao"), 14));
 
 TEST(BestMarch, RowsNameSetsThatRealProcessorsLackOrHaveSwitchedOff) {
     // Why the rule asks only for the sets that the compiler emits unasked:
