@@ -313,12 +313,23 @@ constexpr const MarchRow* find_march_row(const char* name) {
     return i < 0 ? nullptr : &MarchRows[i];
 }
 
+// A version that stands for every version of the table: a name all of them
+// know, asking what it asks in any of them, so that one answer builds with
+// each (GCC 12's names, but for the Xeon Phi's, which GCC 15 dropped).
+constexpr int MarchEveryGcc = 0;
+
 constexpr bool gcc_knows(const MarchRow& r, int gcc_major) {
+    if (gcc_major == MarchEveryGcc) return gcc_knows(r, MarchOldestGcc) && gcc_knows(r, MarchNewestGcc);
     return gcc_major >= r.first_gcc && (r.last_gcc == 0 || gcc_major <= r.last_gcc);
 }
 
 // The sets a name enables in this GCC version.
 constexpr IsaMask march_sets_of(const MarchRow& r, int gcc_major) {
+    if (gcc_major == MarchEveryGcc) {
+        IsaMask every{};
+        for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v) every = every | march_sets_of(r, v);
+        return every;
+    }
     IsaMask sets = r.sets;
     for (const MarchChange& c : MarchChanges)
         if (c.gcc <= gcc_major && isa_detail::same_name(c.name, r.name))
@@ -328,6 +339,12 @@ constexpr IsaMask march_sets_of(const MarchRow& r, int gcc_major) {
 
 // The AVX10 version a name enables in this GCC version.
 constexpr int march_avx10(const MarchRow& r, int gcc_major) {
+    if (gcc_major == MarchEveryGcc) {
+        int highest = 0;
+        for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v)
+            if (march_avx10(r, v) > highest) highest = march_avx10(r, v);
+        return highest;
+    }
     int version = r.avx10;
     for (const MarchChange& c : MarchChanges)
         if (c.gcc <= gcc_major && c.avx10 != 0 && isa_detail::same_name(c.name, r.name)) version = c.avx10;

@@ -72,7 +72,8 @@ void print_help() {
         "                      where GCC N knows it and every instruction set it\n"
         "                      lets GCC emit is usable here, else the vendor's\n"
         "                      newest name that is, else x86-64-v4 .. x86-64\n"
-        "  --gcc N             with --march, for GCC N (12 to 15; 12 without it)\n"
+        "  --gcc N             with --march, for GCC N (12 to 15); without it, a\n"
+        "                      name that GCC 12 to 15 all take\n"
         "  --dump              writes the records of every logical processor to\n"
         "                      standard output, with XCR0 and the AMX permission:\n"
         "                      a dump that --file reads back to the same answers,\n"
@@ -100,9 +101,9 @@ int usage_error(const char* what, const char* detail) {
 
 enum class Mode { Summary, Json, Check };
 
-// The GCC whose -march names --march answers with, without --gcc: the
-// oldest of the table, so that the name works with every GCC it covers.
-constexpr int DefaultGcc = quorix::MarchOldestGcc;
+// Without --gcc, --march answers with a name that every GCC of the table
+// takes and that is safe with each.
+constexpr int DefaultGcc = quorix::MarchEveryGcc;
 
 struct Options {
     Mode mode = Mode::Summary;
@@ -145,6 +146,7 @@ int parse_path(int argc, char** argv, int& i, const char*& path, const char* twi
 
 // --gcc N: a GCC major version of the -march table.
 int parse_gcc(int argc, char** argv, int& i, Options& options) {
+    if (options.gcc != DefaultGcc) return usage_error(argv[i], " given twice");
     if (i + 1 >= argc) return usage_error(argv[i], " needs a GCC major version");
     const char* text = argv[++i];
     int major = 0;
@@ -167,6 +169,7 @@ int check_combination(const Options& options) {
         return usage_error("--dump goes alone", "");
     if (options.march && (options.mode != Mode::Summary || options.topology))
         return usage_error("--march goes alone, or with --file and --gcc", "");
+    if (options.gcc != DefaultGcc && !options.march) return usage_error("--gcc goes with --march", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i]))
             return usage_error("unknown set or level: ", options.names[i]);

@@ -47,6 +47,13 @@ bad_calls=(
   "--file $tmp/cut_late.txt --check x86-64|$tmp/cut_late.txt:$(grep -n '^0x' "$tmp/cut_late.txt" | tail -n 1 | cut -d: -f1): the dump ends early"
   "--file $tmp/seven.txt|$tmp/seven.txt:2: malformed CPUID register line"
   "extra|unknown argument: extra"
+  "--march --gcc 11|--gcc: the -march table covers GCC 12 to 15, not 11"
+  "--march --gcc 1x|--gcc takes a major version: 1x"
+  "--march --gcc|--gcc needs a GCC major version"
+  "--march --gcc 13 --gcc 14|--gcc given twice"
+  "--gcc 13|--gcc goes with --march"
+  "--march --json|--march goes alone, or with --file and --gcc"
+  "--march --march|--march given twice"
 )
 for entry in "${bad_calls[@]}"; do
   call=${entry%%|*} message=${entry#*|}
@@ -76,6 +83,17 @@ import json, sys
 doc = json.load(sys.stdin)
 assert doc["vendor"] == "\x1b[2JineIntel" and doc["brand"].startswith("Evil\x1b]0;owned\x07\n0x"), doc
 ' || fail "quorix --file texts.txt --json: strings"
+
+# --march for a recorded processor: its own name where the GCC knows it;
+# without --gcc one that GCC 12 to 15 all take.
+knl=$fixtures/GenuineIntel0050670_KnightsLanding_CPUID.txt turin=$fixtures/AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt
+for entry in "$knl --gcc 14|-march=knl" "$knl --gcc 15|-march=x86-64-v3" "$knl|-march=x86-64-v3" \
+  "$turin --gcc 12|-march=znver3" "$turin --gcc 14|-march=znver5" "$turin|-march=znver3"; do
+  call=${entry%%|*} expected=${entry#*|}
+  # shellcheck disable=SC2086
+  out=$("$quorix" --march --file $call 2>&1) || fail "quorix --march --file $call: exit $?"
+  [[ $out == "$expected" ]] || fail "quorix --march --file $call: '$out', not '$expected'"
+done
 
 for call in --help -h --version; do
   "$quorix" "$call" > "$tmp/out" 2> "$tmp/err" || fail "quorix $call: exit $?"

@@ -70,6 +70,11 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
         // GCC 15 no longer knows the Xeon Phi: the highest level instead.
         {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", 14, "knl"},
         {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", 15, "x86-64-v3"},
+        // A name for every GCC of the table: one that each knows.
+        {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", MarchEveryGcc, "x86-64-v3"},
+        {SapphireRapids, "sapphirerapids", MarchEveryGcc, "sapphirerapids"},
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", MarchEveryGcc, "znver3"},
+        {"GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt", "graniterapids", MarchEveryGcc, "sapphirerapids"},
         // An alias answers as itself.
         {"GenuineIntel00106A4_Bloomfield_CPUID.txt", "corei7", 12, "corei7"},
         {"GenuineIntel001067A_Penryn_CPUID.txt", "core2", 12, "core2"},
@@ -117,6 +122,9 @@ static_assert(march_sets_of(row_of("sapphirerapids"), 13).has(isa::amx_tile));
 static_assert(march_avx10(row_of("graniterapids"), 13) == 0 && march_avx10(row_of("graniterapids"), 14) == 1);
 static_assert(gcc_knows(row_of("knl"), 14) && !gcc_knows(row_of("knl"), 15));
 static_assert(!gcc_knows(row_of("znver4"), 12) && gcc_knows(row_of("znver4"), 13));
+static_assert(!gcc_knows(row_of("knl"), MarchEveryGcc) && gcc_knows(row_of("nocona"), MarchEveryGcc));
+static_assert(march_sets_of(row_of("sapphirerapids"), MarchEveryGcc).has(isa::avx512vp2intersect) &&
+              march_avx10(row_of("graniterapids"), MarchEveryGcc) == 1);
 static_assert(gcc_knows(row_of("diamondrapids"), 15) && !gcc_knows(row_of("diamondrapids"), 14));
 // GCC 15 took Key Locker from the newest Intel names and RAO-INT from Grand Ridge.
 static_assert(march_sets_of(row_of("pantherlake"), 14).has(isa::kl) &&
@@ -169,7 +177,7 @@ TEST(BestMarch, EveryAnswerIsKnownToThatGccAndUsableHere) {
             ASSERT_TRUE(variant < 0 ? load(file) : load(file, true, xcr0s[variant])) << file;
             SnapshotView view{snapshot};
             const int level = isa_rules::x8664_level(view).usable;
-            for (int gcc = 12; gcc <= 15; ++gcc) {
+            for (const int gcc : {12, 13, 14, 15, MarchEveryGcc}) {
                 for (const MarchRow& named : MarchRows) {
                     const char* name = best_march(view, named.name, gcc);
                     if (name == nullptr) {
@@ -180,6 +188,13 @@ TEST(BestMarch, EveryAnswerIsKnownToThatGccAndUsableHere) {
                     ASSERT_NE(row, nullptr) << name;
                     EXPECT_TRUE(gcc_knows(*row, gcc)) << file << " " << name << " GCC " << gcc;
                     EXPECT_TRUE(march_usable(view, *row, gcc)) << file << " " << name << " GCC " << gcc;
+                    // The answer for every GCC is an answer for each.
+                    if (gcc == MarchEveryGcc) {
+                        for (int each = MarchOldestGcc; each <= MarchNewestGcc; ++each) {
+                            EXPECT_TRUE(gcc_knows(*row, each) && march_usable(view, *row, each))
+                                << file << " " << name << " GCC " << each;
+                        }
+                    }
                     // Never newer than the processor's own name, and of its
                     // line or a level.
                     if (row->line != MarchLine::Generic) {
