@@ -35,7 +35,9 @@ inline constexpr ProductMarch ProductMarches[] = {
     {"Rocket Lake", "rocketlake"}, {"Alder Lake", "alderlake"}, {"Alder Lake-N", "alderlake"},
     {"Raptor Lake", "raptorlake"}, {"Meteor Lake", "meteorlake"}, {"Arrow Lake", "arrowlake"},
     {"Arrow Lake-H", "arrowlake"}, {"Arrow Lake-U", "arrowlake"}, {"Lunar Lake", "lunarlake"},
-    {"Panther Lake", "pantherlake"}, {"Sapphire Rapids", "sapphirerapids"},
+    // Wildcat Lake has Panther Lake's cores.
+    {"Panther Lake", "pantherlake"}, {"Wildcat Lake", "pantherlake"},
+    {"Sapphire Rapids", "sapphirerapids"}, {"Diamond Rapids", "diamondrapids"},
     {"Emerald Rapids", "sapphirerapids"}, {"Granite Rapids", "graniterapids"},
     {"Granite Rapids-D", "graniterapids-d"}, {"Sierra Forest", "sierraforest"},
     {"Grand Ridge", "grandridge"}, {"Clearwater Forest", "clearwaterforest"},
