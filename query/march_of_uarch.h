@@ -65,8 +65,9 @@ inline constexpr ProductMarch ProductMarches[] = {
     {"Barcelona / Agena / Toliman / Kuma", "amdfam10"}, {"Deneb / Shanghai / Heka / Callisto", "amdfam10"},
     {"Regor / Sargas", "amdfam10"}, {"Propus / Rana", "amdfam10"}, {"Thuban / Zosma", "amdfam10"},
     {"Istanbul / Lisbon", "amdfam10"}, {"Magny-Cours", "amdfam10"}, {"Llano", "amdfam10"},
+    // K8 from revision F on has SSE3.
     {"SledgeHammer", "k8"}, {"ClawHammer", "k8"}, {"Winchester / Palermo / Oakville", "k8"},
-    {"Brisbane", "k8"}, {"Windsor / Santa Ana", "k8"}, {"Lima / Sparta", "k8"},
+    {"Brisbane", "k8-sse3"}, {"Windsor / Santa Ana", "k8-sse3"}, {"Lima / Sparta", "k8-sse3"},
     // Zhaoxin.
     {"KX-6000 / KH-30000", "lujiazui"}, {"KH-40000", "yongfeng"}, {"KX-7000", "shijidadao"},
 };

@@ -80,6 +80,7 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
         {"GenuineIntel001067A_Penryn_CPUID.txt", "core2", 12, "core2"},
         // The first K8s lack LAHF in long mode, which k8 does not ask for.
         {"AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt", "k8", 12, "k8"},
+        {"AuthenticAMD0060FB1_K8_Brisbane_CPUID.txt", "k8-sse3", 12, "k8-sse3"},
         {"AuthenticAMD0100F62_K10_Regor_CPUID.txt", "amdfam10", 12, "amdfam10"},
         {"AuthenticAMD0500F01_K14_Bobcat_CPUID.txt", "btver1", 12, "btver1"},
         {"AuthenticAMD0670F00_K15_StoneyRidge_CPUID.txt", "bdver4", 12, "bdver4"},
