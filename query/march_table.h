@@ -45,8 +45,8 @@ struct MarchRow {
 // What a later GCC version changed in a name's sets.
 struct MarchChange {
     const char* name;
-    std::uint8_t gcc;
     IsaMask added, removed;
+    std::uint8_t gcc;
     std::uint8_t avx10;  // the AVX10 version from then on, 0: unchanged
 };
 
@@ -284,14 +284,14 @@ constexpr int MarchRowCount = static_cast<int>(sizeof MarchRows / sizeof MarchRo
 
 inline constexpr MarchChange MarchChanges[] = {
     // Sapphire Rapids has no VP2INTERSECT; GCC 13 stopped enabling it.
-    {"sapphirerapids", 13, IsaMask{}, isa_mask(isa::avx512vp2intersect), 0},
+    {"sapphirerapids", IsaMask{}, isa_mask(isa::avx512vp2intersect), 13, 0},
     // GCC 14, the first that knows AVX10, enables AVX10.1 for Granite Rapids.
-    {"graniterapids", 14, IsaMask{}, IsaMask{}, 1},
+    {"graniterapids", IsaMask{}, IsaMask{}, 14, 1},
     // Neither has Key Locker, nor Grand Ridge RAO-INT; GCC 15 stopped
     // enabling them.
-    {"clearwaterforest", 15, IsaMask{}, isa_mask(isa::kl, isa::widekl), 0},
-    {"pantherlake", 15, IsaMask{}, isa_mask(isa::kl, isa::widekl), 0},
-    {"grandridge", 15, IsaMask{}, isa_mask(isa::raoint), 0},
+    {"clearwaterforest", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15, 0},
+    {"pantherlake", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15, 0},
+    {"grandridge", IsaMask{}, isa_mask(isa::raoint), 15, 0},
 };
 constexpr int MarchChangeCount = static_cast<int>(sizeof MarchChanges / sizeof MarchChanges[0]);
 
@@ -318,37 +318,46 @@ constexpr const MarchRow* find_march_row(const char* name) {
 // each (GCC 12's names, but for the Xeon Phi's, which GCC 15 dropped).
 constexpr int MarchEveryGcc = 0;
 
-constexpr bool gcc_knows(const MarchRow& r, int gcc_major) {
-    if (gcc_major == MarchEveryGcc) return gcc_knows(r, MarchOldestGcc) && gcc_knows(r, MarchNewestGcc);
+namespace march_detail {
+constexpr bool knows(const MarchRow& r, int gcc_major) {
     return gcc_major >= r.first_gcc && (r.last_gcc == 0 || gcc_major <= r.last_gcc);
 }
-
-// The sets a name enables in this GCC version.
-constexpr IsaMask march_sets_of(const MarchRow& r, int gcc_major) {
-    if (gcc_major == MarchEveryGcc) {
-        IsaMask every{};
-        for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v) every = every | march_sets_of(r, v);
-        return every;
-    }
+constexpr IsaMask sets_in(const MarchRow& r, int gcc_major) {
     IsaMask sets = r.sets;
     for (const MarchChange& c : MarchChanges)
         if (c.gcc <= gcc_major && isa_detail::same_name(c.name, r.name))
             sets = (sets | c.added).without(c.removed);
     return sets;
 }
-
-// The AVX10 version a name enables in this GCC version.
-constexpr int march_avx10(const MarchRow& r, int gcc_major) {
-    if (gcc_major == MarchEveryGcc) {
-        int highest = 0;
-        for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v)
-            if (march_avx10(r, v) > highest) highest = march_avx10(r, v);
-        return highest;
-    }
+constexpr int avx10_in(const MarchRow& r, int gcc_major) {
     int version = r.avx10;
     for (const MarchChange& c : MarchChanges)
         if (c.gcc <= gcc_major && c.avx10 != 0 && isa_detail::same_name(c.name, r.name)) version = c.avx10;
     return version;
+}
+}  // namespace march_detail
+
+constexpr bool gcc_knows(const MarchRow& r, int gcc_major) {
+    if (gcc_major == MarchEveryGcc)
+        return march_detail::knows(r, MarchOldestGcc) && march_detail::knows(r, MarchNewestGcc);
+    return march_detail::knows(r, gcc_major);
+}
+
+// The sets a name enables in this GCC version.
+constexpr IsaMask march_sets_of(const MarchRow& r, int gcc_major) {
+    if (gcc_major != MarchEveryGcc) return march_detail::sets_in(r, gcc_major);
+    IsaMask every{};
+    for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v) every = every | march_detail::sets_in(r, v);
+    return every;
+}
+
+// The AVX10 version a name enables in this GCC version.
+constexpr int march_avx10(const MarchRow& r, int gcc_major) {
+    if (gcc_major != MarchEveryGcc) return march_detail::avx10_in(r, gcc_major);
+    int highest = 0;
+    for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v)
+        if (march_detail::avx10_in(r, v) > highest) highest = march_detail::avx10_in(r, v);
+    return highest;
 }
 
 namespace march_detail {

@@ -45,9 +45,11 @@ struct RecordedSystem {
     bool tile_grantable = true;
 };
 
-// The level names, indexed by level.
-extern const char* const SseLevelText[7];
-extern const char* const AvxLevelText[3];
+// The level names, indexed by level. (Constant tables defined in the
+// library; clang-tidy reads these declarations as dynamic initializations
+// where a program is built without thread-safe statics.)
+extern const char* const SseLevelText[7];  // NOLINT(bugprone-dynamic-static-initializers)
+extern const char* const AvxLevelText[3];  // NOLINT(bugprone-dynamic-static-initializers)
 
 class QUORIX {
 public:
