@@ -161,8 +161,8 @@ constexpr IsaMask EdenX2 = Base64 | isa_mask(sse3, lahf_lm);
 constexpr IsaMask Nano = EdenX2 | isa_mask(ssse3);
 constexpr IsaMask Nano3000 = Nano | isa_mask(sse4_1);
 
-// Zhaoxin. Whether GCC's lujiazui enables AVX and F16C is not certain (its
-// processor table and its manual disagree); the row has them.
+// Zhaoxin. Whether GCC's lujiazui enables AVX and F16C is not certain; the
+// row has them.
 constexpr IsaMask Lujiazui =
     Base64 | isa_mask(sse3, ssse3, sse4_1, sse4_2, cmpxchg16b, lahf_lm, abm, lzcnt, popcnt, aes,
                       pclmul, bmi, bmi2, prfchw, xsave, xsaveopt, fsgsbase, rdrnd, movbe, adx,
@@ -287,8 +287,8 @@ inline constexpr MarchChange MarchChanges[] = {
     {"sapphirerapids", IsaMask{}, isa_mask(isa::avx512vp2intersect), 13, 0},
     // GCC 14, the first that knows AVX10, enables AVX10.1 for Granite Rapids.
     {"graniterapids", IsaMask{}, IsaMask{}, 14, 1},
-    // Neither has Key Locker, nor Grand Ridge RAO-INT; GCC 15 stopped
-    // enabling them.
+    // Clearwater Forest and Panther Lake have no Key Locker, Grand Ridge no
+    // RAO-INT: GCC 15 stopped enabling them.
     {"clearwaterforest", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15, 0},
     {"pantherlake", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15, 0},
     {"grandridge", IsaMask{}, isa_mask(isa::raoint), 15, 0},
