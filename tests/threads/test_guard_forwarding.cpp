@@ -352,6 +352,11 @@ const Ending Endings[] = {
     });
     while (rounds.load() < 3) std::this_thread::yield();
     e.act();
+    // A signal sent to the process may be taken by the guarding thread after
+    // kill() has returned here: where it must end the process, give it time
+    // to before saying otherwise.
+    if (e.ends_with != 0)
+        for (int i = 0; i < 500; ++i) usleep(10000);
     _exit(SurvivedStatus);
 }
 
@@ -363,6 +368,12 @@ std::string ending_of(int status) {
 
 TEST(DefaultAction, AFaultOnAnotherThreadStillEndsTheProcess) {
     for (const Ending& e : Endings) {
+#if defined(QUORIX_SIGNALS_DEFERRED)
+        // ThreadSanitizer runs the handler of a sent signal later, at a point
+        // of its own, and drops the signal if the disposition is the default
+        // by then, as the guarding thread makes it again and again.
+        if (e.act == raise_segv || e.act == kill_process_fpe) continue;
+#endif
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
