@@ -190,6 +190,17 @@ struct LeafDifference {
 };
 constexpr int LeafDifferenceCapacity = 64;
 
+// Where the operating system places a logical processor: Linux's sysfs
+// topology live, the "Package 0 / Core 3 / Thread 0" lines of a dump. The
+// answer taken where CPUID cannot tell cores from threads, or one processor
+// from another.
+struct OsPlace {
+    bool known = false;
+    std::uint32_t package = 0;
+    std::uint32_t core = 0;
+    std::uint32_t thread = 0;
+};
+
 // A processor of a recording: its registers and what the recording holds
 // beside them.
 struct RecordedProcessor {
@@ -197,6 +208,7 @@ struct RecordedProcessor {
     const InfoRecord* records;
     std::int32_t count;
     RecordedSystem system;
+    OsPlace os_place;  // known only where the recording says it
 };
 
 // Storage of N entries that static initialization leaves as zero bytes, so
