@@ -204,11 +204,11 @@ struct OsPlace {
 // A processor of a recording: its registers and what the recording holds
 // beside them.
 struct RecordedProcessor {
-    std::uint32_t number;
-    const InfoRecord* records;
-    std::int32_t count;
-    RecordedSystem system;
-    OsPlace os_place;  // known only where the recording says it
+    std::uint32_t number = 0;
+    const InfoRecord* records = nullptr;
+    std::int32_t count = 0;
+    RecordedSystem system = {};
+    OsPlace os_place = {};  // known only where the recording says it
 };
 
 // Storage of N entries that static initialization leaves as zero bytes, so
