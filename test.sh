@@ -25,26 +25,27 @@ fi
 cpuid32_option=()
 [[ -x $cpuid32 ]] && cpuid32_option=(-DQUORIX_CPUID32="$cpuid32")
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORIX_WARNINGS_AS_ERRORS=ON \
-  "${cpuid32_option[@]}" >/dev/null
+# The tests, both widths and the install rules, also in a tree that an
+# install without tests configured before; a run without tests fails.
+bash tests/consumers/test_tree.sh configure "$build" "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 # Recorded dumps of real processors, where this checkout sits beside them.
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
   QUORIX_SHARED_DUMPS=$(cd ../shared/dumps && pwd)
   export QUORIX_SHARED_DUMPS
 fi
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+bash tests/consumers/test_tree.sh test "$build"
 
 # The benchmark's limit and floors: built, and checked to execute the CPUIDs
 # of the programs they stand for (the timing itself is bench/run.sh's).
 QUORIX_BENCH_BUILD_DIR=$build-bench bash bench/run.sh check
 
 # The same tree with Clang, warnings as errors too.
-CC=clang CXX=clang++ cmake -S . -B "$build-clang" -DCMAKE_BUILD_TYPE=Release \
-  -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null
+CC=clang CXX=clang++ bash tests/consumers/test_tree.sh configure "$build-clang" \
+  "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build-clang" -j"$(nproc)" >/dev/null
-(cd "$build-clang" && ctest --output-on-failure -j"$(nproc)" >/dev/null) ||
-  { (cd "$build-clang" && ctest --output-on-failure --rerun-failed); exit 1; }
+bash tests/consumers/test_tree.sh test "$build-clang" >/dev/null ||
+  { (cd "$build-clang" && ctest --no-tests=error --output-on-failure --rerun-failed); exit 1; }
 echo "Clang build: all tests passed"
 
 # The installed library as its users see it: find_package, pkg-config and
