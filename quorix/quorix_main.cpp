@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "check_names.h"
 #include "dump_file.h"
 #include "line_block.h"
 #include "live_dump.h"
@@ -35,9 +36,11 @@ constexpr const char* ProgramName = "quorix";
 
 void print_help() {
     std::fputs(
-        "Usage: quorix [--file DUMP] [--topology] [--json | --check [--verbose] NAME...]\n"
-        "       quorix --dump\n"
+        "Usage: quorix [--file DUMP] [--topology] [--json]\n"
+        "       quorix [--file DUMP] --check [--verbose] NAME...\n"
         "       quorix [--file DUMP] --march [--gcc N]\n"
+        "       quorix --dump\n"
+        "       quorix --list\n"
         "       quorix --help | --version\n"
         "\n"
         "Tells which instruction sets and which x86-64 microarchitecture level a\n"
@@ -56,8 +59,11 @@ void print_help() {
         "                      avx2, avx512f, adx, amx-tile, ...), x86-64,\n"
         "                      x86-64-v2, x86-64-v3, x86-64-v4, or avx10.1,\n"
         "                      avx10.1-256, avx10.1-512, avx10.2\n"
-        "  -v, --verbose       with --check, a line on standard error for each\n"
-        "                      NAME that is not usable, saying why\n"
+        "  -v, --verbose       with --check, before, among or after the names: a\n"
+        "                      line on standard error for each NAME that is not\n"
+        "                      usable, saying why\n"
+        "  --list              the names that --check takes, one a line: the sets,\n"
+        "                      the x86-64 levels, the AVX10 names\n"
         "  --topology          the whole machine instead: every logical processor\n"
         "                      the process may run on, each visited in turn, in\n"
         "                      brief: packages, dies, cores and threads, the core\n"
@@ -88,6 +94,9 @@ void print_help() {
         "                      with --topology, for the processors it records\n"
         "  --help, --version\n"
         "\n"
+        "A value follows its option or an '=': --file DUMP or --file=DUMP, --gcc 14\n"
+        "or --gcc=14. Each option may be given once.\n"
+        "\n"
         "Exit status: 0; 1 when a checked name is not usable or the output cannot\n"
         "be written; 2 for bad arguments, an unknown name, an unreadable dump, or a\n"
         "checked name that the dump cannot tell (and none that is not usable).\n",
@@ -109,16 +118,27 @@ struct Options {
     Mode mode = Mode::Summary;
     bool march = false;
     int gcc = DefaultGcc;
+    bool gcc_given = false;
     bool topology = false;
     const char* file = nullptr;
     bool dump = false;
+    bool list = false;
     const char* const* names = nullptr;
     int name_count = 0;
     bool verbose = false;
 };
 
 bool is_verbose(const char* arg) { return std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "-v") == 0; }
-bool is_file(const char* arg) { return std::strcmp(arg, "--file") == 0 || std::strcmp(arg, "-f") == 0; }
+
+// A flag: false, after the error, where it was given before.
+bool set_once(bool& flag, const char* arg) {
+    if (flag) {
+        usage_error(arg, " given twice");
+        return false;
+    }
+    flag = true;
+    return true;
+}
 
 int parse_mode(int argc, char** argv, int& i, Options& options) {
     const char* arg = argv[i];
@@ -129,26 +149,53 @@ int parse_mode(int argc, char** argv, int& i, Options& options) {
         return 0;
     }
     options.mode = Mode::Check;
-    while (i + 1 < argc && is_verbose(argv[i + 1])) ++i, options.verbose = true;
-    options.names = argv + i + 1;
-    while (i + 1 < argc && argv[i + 1][0] != '-') ++i, ++options.name_count;
+    // The names, with --verbose before, among or after them: gathered at
+    // the front of their stretch of argv, as GNU getopt permutes arguments.
+    char** names = argv + i + 1;
+    while (i + 1 < argc && (is_verbose(argv[i + 1]) || argv[i + 1][0] != '-')) {
+        const char* next = argv[++i];
+        if (!is_verbose(next)) {
+            names[options.name_count++] = argv[i];
+        } else if (!set_once(options.verbose, next)) {
+            return 2;
+        }
+    }
+    options.names = names;
     if (options.name_count == 0) return usage_error("--check needs at least one name", "");
     return 0;
 }
 
-// An option that takes a file name: the next argument.
-int parse_path(int argc, char** argv, int& i, const char*& path, const char* twice) {
-    if (i + 1 >= argc) return usage_error(argv[i], " needs a file name");
-    if (path != nullptr) return usage_error(twice, "");
-    path = argv[++i];
+// The value of an option that takes one: after its '=' (--gcc=14, as GNU
+// programs take long options), else the next argument; null where none.
+const char* option_value(int argc, char** argv, int& i, const char* name) {
+    const char* arg = argv[i];
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(arg, name, length) == 0 && arg[length] == '=')
+        return arg[length + 1] != '\0' ? arg + length + 1 : nullptr;
+    return i + 1 < argc ? argv[++i] : nullptr;
+}
+
+// Whether arg is the option name, alone or with its value after '='.
+bool is_option(const char* arg, const char* name) {
+    const std::size_t length = std::strlen(name);
+    return std::strncmp(arg, name, length) == 0 && (arg[length] == '\0' || arg[length] == '=');
+}
+
+// --file DUMP, -f DUMP, --file=DUMP.
+int parse_file(int argc, char** argv, int& i, Options& options) {
+    const char* name = argv[i][1] == 'f' ? "-f" : "--file";
+    const char* path = option_value(argc, argv, i, name);
+    if (path == nullptr) return usage_error(name, " needs a file name");
+    if (options.file != nullptr) return usage_error("more than one dump file", "");
+    options.file = path;
     return 0;
 }
 
 // --gcc N: a GCC major version of the -march table.
 int parse_gcc(int argc, char** argv, int& i, Options& options) {
-    if (options.gcc != DefaultGcc) return usage_error(argv[i], " given twice");
-    if (i + 1 >= argc) return usage_error(argv[i], " needs a GCC major version");
-    const char* text = argv[++i];
+    if (options.gcc_given) return usage_error("--gcc", " given twice");
+    const char* text = option_value(argc, argv, i, "--gcc");
+    if (text == nullptr) return usage_error("--gcc", " needs a GCC major version");
     int major = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         if (*p < '0' || *p > '9' || major > 100) return usage_error("--gcc takes a major version: ", text);
@@ -157,7 +204,18 @@ int parse_gcc(int argc, char** argv, int& i, Options& options) {
     if (major < quorix::MarchOldestGcc || major > quorix::MarchNewestGcc)
         return usage_error("--gcc: the -march table covers GCC 12 to 15, not ", text);
     options.gcc = major;
+    options.gcc_given = true;
     return 0;
+}
+
+// A name that --check does not take, with the one it most likely means.
+int unknown_name(const char* name) {
+    if (const char* meant = quorix::meant_check_name(name))
+        std::fprintf(stderr, "%s: unknown set or level: %s: did you mean %s? (see quorix --list)\n",
+                     ProgramName, name, meant);
+    else
+        std::fprintf(stderr, "%s: unknown set or level: %s (see quorix --list)\n", ProgramName, name);
+    return 2;
 }
 
 // What goes with what, once every argument is read.
@@ -165,19 +223,22 @@ int check_combination(const Options& options) {
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     if (options.topology && options.mode == Mode::Check)
         return usage_error("--topology and --check exclude each other", "");
-    if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr))
+    if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
+                         options.march || options.list))
         return usage_error("--dump goes alone", "");
+    if (options.list && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
+                         options.march || options.gcc_given))
+        return usage_error("--list goes alone", "");
     if (options.march && (options.mode != Mode::Summary || options.topology))
         return usage_error("--march goes alone, or with --file and --gcc", "");
-    if (options.gcc != DefaultGcc && !options.march) return usage_error("--gcc goes with --march", "");
+    if (options.gcc_given && !options.march) return usage_error("--gcc goes with --march", "");
     for (int i = 0; i < options.name_count; ++i)
-        if (!quorix::known_check_name(options.names[i]))
-            return usage_error("unknown set or level: ", options.names[i]);
+        if (!quorix::known_check_name(options.names[i])) return unknown_name(options.names[i]);
     return 0;
 }
 
-// The names after --check stand together (--verbose may come between);
-// options may come before or after.
+// The names after --check stand together (--verbose may come among them);
+// options may come before or after. Every option may be given once.
 int parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -185,26 +246,34 @@ int parse(int argc, char** argv, Options& options) {
         if (std::strcmp(arg, "--json") == 0 || std::strcmp(arg, "--check") == 0) {
             status = parse_mode(argc, argv, i, options);
         } else if (is_verbose(arg)) {
-            options.verbose = true;
+            if (!set_once(options.verbose, arg)) return 2;
         } else if (std::strcmp(arg, "--march") == 0) {
-            if (options.march) return usage_error(arg, " given twice");
-            options.march = true;
-        } else if (std::strcmp(arg, "--gcc") == 0) {
+            if (!set_once(options.march, arg)) return 2;
+        } else if (is_option(arg, "--gcc")) {
             status = parse_gcc(argc, argv, i, options);
         } else if (std::strcmp(arg, "--topology") == 0) {
-            if (options.topology) return usage_error(arg, " given twice");
-            options.topology = true;
-        } else if (is_file(arg)) {
-            status = parse_path(argc, argv, i, options.file, "more than one dump file");
+            if (!set_once(options.topology, arg)) return 2;
+        } else if (is_option(arg, "--file") || std::strcmp(arg, "-f") == 0) {
+            status = parse_file(argc, argv, i, options);
         } else if (std::strcmp(arg, "--dump") == 0) {
-            if (options.dump) return usage_error(arg, " given twice");
-            options.dump = true;
+            if (!set_once(options.dump, arg)) return 2;
+        } else if (std::strcmp(arg, "--list") == 0) {
+            if (!set_once(options.list, arg)) return 2;
         } else {
             return usage_error("unknown argument: ", arg);
         }
         if (status != 0) return status;
     }
     return check_combination(options);
+}
+
+// --list: every name that --check takes, one a line.
+int write_check_names() {
+    for (int i = 0; quorix::check_name(i) != nullptr; ++i) {
+        std::fputs(quorix::check_name(i), stdout);
+        std::fputc('\n', stdout);
+    }
+    return quorix::finish_output(ProgramName, 0);
 }
 
 quorix::QUORIX snapshot;
@@ -275,8 +344,6 @@ quorix::replay::ReadResult read_machine(const char* path) {
     return read;
 }
 
-void write_to_stdout(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stdout); }
-
 // The dump of --file into the snapshot (with --topology, every processor of
 // it into the recorded machine); false, after the reason on standard error,
 // when it cannot be read.
@@ -337,7 +404,7 @@ int answer_march(const Options& options) {
 
 // --dump: every processor that the live machine visited.
 int write_dump() {
-    if (!quorix::WriteLiveDump(quorix::Sink{write_to_stdout, nullptr})) {
+    if (!quorix::WriteLiveDump(quorix::Sink{quorix::write_standard_output, nullptr})) {
         std::fprintf(stderr, "%s: a processor could not be visited again: the dump is incomplete\n",
                      ProgramName);
         return quorix::finish_output(ProgramName, 1);
@@ -362,6 +429,7 @@ int main(int argc, char** argv) {
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
     if (options.dump) return write_dump();
+    if (options.list) return write_check_names();
     if (options.march) return answer_march(options);
 
     int status = 0;

@@ -54,6 +54,30 @@ bad_calls=(
   "--gcc 13|--gcc goes with --march"
   "--march --json|--march goes alone, or with --file and --gcc"
   "--march --march|--march given twice"
+  # A name as /proc/cpuinfo or another case spells it: the hint names it.
+  "--check avx2 AVX2|unknown set or level: AVX2: did you mean avx2?"
+  "--check sse4_2|unknown set or level: sse4_2: did you mean sse4.2?"
+  "--check amx_tile|unknown set or level: amx_tile: did you mean amx-tile?"
+  "--check X86_64_V3|unknown set or level: X86_64_V3: did you mean x86-64-v3?"
+  "--check pni|unknown set or level: pni: did you mean sse3?"
+  # Every option once, -v as --json.
+  "-v -v --check avx2|-v given twice"
+  "--check avx2 -v --verbose|--verbose given twice"
+  "--check -v avx2 sse2 -v|-v given twice"
+  "--topology --topology|--topology given twice"
+  "--dump --dump|--dump given twice"
+  "--list --list|--list given twice"
+  "--list --json|--list goes alone"
+  "--list --check avx2|--list goes alone"
+  "--dump --list|--dump goes alone"
+  # Values after '=', as GNU long options take them.
+  "--file=|--file needs a file name"
+  "--file=$fixtures/GenuineIntel0000480_486_CPUID.txt -f $fixtures/GenuineIntel0000480_486_CPUID.txt|more than one dump file"
+  "--file=/nonexistent/dump.txt|/nonexistent/dump.txt: cannot open"
+  "--march --gcc=|--gcc needs a GCC major version"
+  "--march --gcc=11|--gcc: the -march table covers GCC 12 to 15, not 11"
+  "--march --gcc=13 --gcc 14|--gcc given twice"
+  "--json=1|unknown argument: --json=1"
 )
 for entry in "${bad_calls[@]}"; do
   call=${entry%%|*} message=${entry#*|}
@@ -95,6 +119,70 @@ for entry in "$knl --gcc 14|-march=knl" "$knl --gcc 15|-march=x86-64-v3" "$knl|-
   out=$("$quorix" --march --file $call 2>&1) || fail "quorix --march --file $call: exit $?"
   [[ $out == "$expected" ]] || fail "quorix --march --file $call: '$out', not '$expected'"
 done
+
+# The '=' form of an option's value answers as the next argument does.
+for call in "--march --gcc=14 --file=$turin" "--file=$knl --march --gcc=14" "--check x86-64-v4 --file=$turin"; do
+  # shellcheck disable=SC2086
+  "$quorix" ${call//=/ } > "$tmp/spaced" 2>&1
+  spaced=$?
+  # shellcheck disable=SC2086
+  "$quorix" $call > "$tmp/out" 2>&1
+  status=$?
+  [[ $status == "$spaced" ]] && cmp -s "$tmp/out" "$tmp/spaced" ||
+    fail "quorix $call: exit $status, '$(cat "$tmp/out")'; with blanks exit $spaced, '$(cat "$tmp/spaced")'"
+done
+# -v among the names: every name is checked, each one not usable gets its
+# line (Sapphire Rapids lacks AVX10 and protection keys' OSPKE).
+sapphire=$fixtures/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt
+for call in "--check avx10.1 -v pku avx512f" "--check avx10.1 avx512f --verbose pku" "--check -v avx10.1 pku"; do
+  # shellcheck disable=SC2086
+  "$quorix" --file "$sapphire" $call > "$tmp/out" 2> "$tmp/err"
+  status=$?
+  [[ $status == 1 && ! -s $tmp/out ]] || fail "quorix --file Sapphire Rapids $call: exit $status or standard output"
+  [[ $(cut -d: -f1 "$tmp/err" | tr '\n' ' ') == "avx10.1 pku " ]] ||
+    fail "quorix --file Sapphire Rapids $call: '$(cat "$tmp/err")'"
+done
+
+# --list: every name that --check takes, one a line, each once: the JSON's
+# sets in their order, the levels and GCC's AVX10 names; each answers.
+"$quorix" --list > "$tmp/list" 2> "$tmp/err" || fail "quorix --list: exit $?"
+[[ -s $tmp/err ]] && fail "quorix --list wrote to standard error"
+"$quorix" --file "$sapphire" --json | python3 -c '
+import json, sys
+sets = list(json.load(sys.stdin)["sets"])
+names = sets + ["x86-64", "x86-64-v2", "x86-64-v3", "x86-64-v4", "avx10.1", "avx10.1-256", "avx10.1-512", "avx10.2"]
+listed = open(sys.argv[1]).read().split("\n")[:-1]
+assert listed == names, [n for n in listed if n not in names] + [n for n in names if n not in listed]
+' "$tmp/list" || fail "quorix --list: not the names of the checks"
+while read -r name; do
+  "$quorix" --file "$sapphire" --check "$name" 2> "$tmp/err"
+  (($? <= 1)) || fail "quorix --check $name of --list: $(cat "$tmp/err")"
+done < "$tmp/list"
+
+# The usage lines combine only what goes together: each line's options are
+# accepted (names and values filled in), and --topology never meets --check.
+"$quorix" --help | sed -n 's/^\(Usage:\|      \) quorix //p' > "$tmp/usage"
+grep -q -- '--topology.*--check\|--check.*--topology' "$tmp/usage" && fail "quorix --help: --topology with --check"
+while read -r line; do
+  [[ $line == *--help* ]] && continue
+  call=$(sed -e 's/\[--file DUMP\]/--file DUMP/; s/\[\([^]]*\)\]/\1/g; s/ | .*//; s/NAME\.\.\./avx2/' \
+    -e "s|DUMP|$sapphire|; s/ N\b/ 14/" <<<"$line")
+  # shellcheck disable=SC2086
+  "$quorix" $call > /dev/null 2> "$tmp/err"
+  (($? <= 1)) || fail "quorix --help's usage '$line' as 'quorix $call': $(cat "$tmp/err")"
+done < "$tmp/usage"
+[[ $(wc -l < "$tmp/usage") -ge 5 ]] || fail "quorix --help: $(wc -l < "$tmp/usage") usage lines"
+
+# Standard output that cannot be written: every mode says so and why.
+if [[ -c /dev/full ]]; then
+  for call in "" --json --topology --dump --list --march --version "--file $sapphire --json"; do
+    # shellcheck disable=SC2086
+    "$quorix" $call > /dev/full 2> "$tmp/err"
+    status=$?
+    [[ $status == 1 && $(cat "$tmp/err") == "quorix: error writing standard output: No space left on device" ]] ||
+      fail "quorix $call > /dev/full: exit $status, '$(cat "$tmp/err")'"
+  done
+fi
 
 for call in --help -h --version; do
   "$quorix" "$call" > "$tmp/out" 2> "$tmp/err" || fail "quorix $call: exit $?"
