@@ -1,3 +1,6 @@
+#include <cstddef>
+#include <cstdint>
+
 #include "field_code.h"
 #include "hypervisor.h"
 #include "identity_text.h"
@@ -13,6 +16,19 @@
 using namespace quorix;
 
 namespace {
+
+// The longest name that query_march may write: a -march row's or a level's.
+constexpr std::size_t longest_march_name() {
+    std::size_t longest = 0;
+    for (const MarchRow& row : MarchRows) {
+        std::size_t n = 0;
+        while (row.name[n] != '\0') ++n;
+        if (n > longest) longest = n;
+    }
+    return longest;
+}
+static_assert(longest_march_name() == QUORIX_MARCH_NAME_MAX,
+              "QUORIX_MARCH_NAME_MAX is the length of the longest -march name");
 
 RegSet read_leaf1() {
     RegSet regs{};
@@ -108,12 +124,15 @@ int32_t query_march(int32_t gcc_major, char* name, int32_t size) {
     const char* own = m.known ? march_of_product_line(m.product_line) : nullptr;
     const char* best = best_march(cpu, own, gcc_major);
     if (best == nullptr) return 0;
+    std::int32_t length = 0;
+    while (best[length] != '\0') ++length;
     if (name != nullptr && size > 0) {
-        std::size_t i = 0;
-        for (; best[i] != '\0' && i + 1 < static_cast<std::size_t>(size); ++i) name[i] = best[i];
+        std::int32_t i = 0;
+        for (; i < length && i + 1 < size; ++i) name[i] = best[i];
         name[i] = '\0';
     }
-    return 1;
+    // 1 where it fits; else the size it needs, more than 1 (no name is empty).
+    return name != nullptr && length < size ? 1 : length + 1;
 }
 
 int32_t request_amx_permission(void) {

@@ -74,13 +74,20 @@ int32_t query_hypervisor(char* name, int32_t size, uint32_t* largest);
  * 1. */
 int32_t query_microarchitecture(char* text, int32_t size);
 
+/* The length of the longest name that query_march writes, without its
+ * NUL: a buffer of QUORIX_MARCH_NAME_MAX + 1 bytes holds every one. */
+#define QUORIX_MARCH_NAME_MAX 16
+
 /* The -march name ("znver4", "alderlake", "x86-64-v3", ...) that GCC
  * gcc_major (12 to 15) may be given here: the microarchitecture's own where
  * that GCC knows it and every set it lets the compiler emit is usable, else
  * the widest such of the vendor's line, else an x86-64 level. Writes it and
- * a NUL into name[size] (cut to fit) and returns 1; 0 when not even x86-64
- * is usable; -1 for a GCC outside 12 to 15. Executes each leaf it reads
- * once. */
+ * a NUL into name[size] and returns 1. Where it does not fit (size too
+ * small, or name null), writes as much as fits and a NUL (nothing where
+ * size is 0) and returns the size it needs, the name's length plus 1, which
+ * is more than 1, as snprintf tells a truncation. Returns 0 when not even
+ * x86-64 is usable, -1 for a GCC outside 12 to 15. Executes each leaf it
+ * reads once. */
 int32_t query_march(int32_t gcc_major, char* name, int32_t size);
 
 /* Asks the kernel for the tile data (on Linux, arch_prctl

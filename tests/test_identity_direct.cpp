@@ -3,6 +3,7 @@
 // fewest CPUID executions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -119,6 +120,42 @@ TEST(DirectMarch, TheOwnNameWithEachLeafOnce) {
     const quorix::Microarchitecture m = snapshot.Microarch();
     EXPECT_STREQ(name, quorix::best_march_for(snapshot, quorix::march_of_product_line(m.product_line), 12));
     EXPECT_STREQ(m.product_line, "Sapphire Rapids");
+}
+
+// A buffer too small for the name: as much as fits and the size needed, as
+// snprintf tells it; 1 only where the whole name is written.
+TEST(DirectMarch, ATruncationReturnsTheSizeNeeded) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(0, fake::vendor_leaf(0x1F, "GenuineIntel"));
+    cpu.set(1, {0x000806F8, 0, 0x7FFAFBFFu, 0xBFEBFBFFu});
+    cpu.set(7, 0, {2, 0xF3BFB7EFu, 0x1B415F6Eu, 0xBC18C412u});
+    cpu.set(7, 1, {0x00001C30u, 0, 0, 0});
+    cpu.set(0xD, 0, {0x000602E7u, 0, 0, 0});
+    cpu.set(0x80000000, {0x80000008, 0, 0, 0});
+    cpu.set(0x80000001, {0, 0, 0x00000121u, 0x2C100800u});
+    cpu.xcr0 = 0x000602E7u;
+    char whole[QUORIX_MARCH_NAME_MAX + 1];
+    ASSERT_EQ(query_march(12, whole, sizeof whole), 1);
+    const auto needed = static_cast<std::int32_t>(std::strlen(whole) + 1);
+    ASSERT_GT(needed, 4);
+    struct Case {
+        std::int32_t size;
+        std::int32_t answer;
+        std::int32_t kept;  // characters written before the NUL; -1: none written
+    };
+    for (const Case& c : {Case{4, needed, 3}, Case{1, needed, 0}, Case{0, needed, -1},
+                          Case{needed - 1, needed, needed - 2}, Case{needed, 1, needed - 1}}) {
+        char buffer[QUORIX_MARCH_NAME_MAX + 2];
+        std::memset(buffer, '#', sizeof buffer);
+        EXPECT_EQ(query_march(12, buffer, c.size), c.answer) << "size " << c.size;
+        if (c.kept < 0) {
+            EXPECT_EQ(buffer[0], '#') << "size 0 writes nothing";
+        } else {
+            EXPECT_EQ(std::string(buffer), std::string(whole, static_cast<std::size_t>(c.kept)))
+                << "size " << c.size;
+        }
+    }
+    EXPECT_EQ(query_march(12, nullptr, 0), needed);
 }
 
 }  // namespace
