@@ -324,6 +324,19 @@ bool processor_header(DumpFormat format, Cursor c, ProcessorHeader& header) {
     return false;
 }
 
+// "allcpu: Package 0 / Core 3 / Thread 1: Valid, Virtual", the operating
+// system's place of the processor of an InstLatx64 section; "allcpu: Valid"
+// of a system that tells none is no place.
+bool instlat_os_place(Cursor c, OsPlace& place) {
+    OsPlace read;
+    if (!c.literal("allcpu: Package ") || !c.decimal(read.package)) return false;
+    if (!c.literal(" / Core ") || !c.decimal(read.core)) return false;
+    if (!c.literal(" / Thread ") || !c.decimal(read.thread) || !c.literal(":")) return false;
+    read.known = true;
+    place = read;
+    return true;
+}
+
 // "QUORIX.InfoCount:\t62", the line of our report's summary that tells how
 // many records follow it.
 bool report_record_count(Cursor c, std::uint32_t& count) {
@@ -400,6 +413,7 @@ void DumpStream::start_processor() {
     out_.xcr0 = 0;
     out_.has_tile_grantable = false;
     out_.tile_grantable = false;
+    out_.os_place = OsPlace{};
     header_ = ProcessorHeader{};
     first_record_line_ = 0;
     last_record_line_ = 0;
@@ -501,6 +515,8 @@ bool DumpStream::take_header(const ProcessorHeader& header) {
     } else if (short_of_announced(header_.line)) {
         return false;
     }
+    // The place an earlier section said belongs to that section.
+    out_.os_place = OsPlace{};
     header_ = header;
     header_.line = line_number_;
     return true;
@@ -511,6 +527,7 @@ bool DumpStream::take_header(const ProcessorHeader& header) {
 void DumpStream::take_first_record() {
     first_record_line_ = line_number_;
     if (header_.present && header_.format != out_.format) header_ = ProcessorHeader{};
+    if (out_.format != DumpFormat::InstLat) out_.os_place = OsPlace{};
     if (processors_ended_ == 0) processors_announced_ = header_.processors;
     if (header_.has_xcr0) {
         out_.has_xcr0 = true;
@@ -526,6 +543,9 @@ bool DumpStream::take_other_line(const char* begin, const char* end) {
     const Cursor text(begin, end);
     ProcessorHeader header;
     if (processor_header(out_.format, text, header)) return take_header(header);
+    if (out_.format == DumpFormat::None || out_.format == DumpFormat::InstLat) {
+        instlat_os_place(text, out_.os_place);
+    }
     if (out_.count == 0 && out_.format == DumpFormat::None &&
         report_record_count(text, records_announced_count_)) {
         records_announced_ = true;

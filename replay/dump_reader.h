@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "machine.h"
 #include "quorix.h"
 
 namespace quorix::replay {
@@ -79,6 +80,9 @@ struct Dump {
     std::uint64_t xcr0;
     bool has_tile_grantable;
     bool tile_grantable;
+    // The operating system's place of the processor, where an InstLatx64
+    // section says it: "allcpu: Package 0 / Core 3 / Thread 1: Valid".
+    OsPlace os_place;
 };
 
 struct ReadResult {

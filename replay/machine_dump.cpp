@@ -32,6 +32,7 @@ bool keep_processor(void* context, const Dump& processor, std::uint32_t number, 
     dump.start[index + 1] = dump.count;
     dump.number[index] = number;
     dump.system[index] = recorded_system(processor);
+    dump.os_place[index] = processor.os_place;
     return true;
 }
 
@@ -59,7 +60,8 @@ int recorded_processors(const MachineDump& dump, RecordedProcessor* out, int cap
     const int count = dump.processor_count < capacity ? dump.processor_count : capacity;
     for (int i = 0; i < count; ++i) {
         out[i] = RecordedProcessor{dump.number[i], dump.entries + dump.start[i],
-                                   dump.start[i + 1] - dump.start[i], dump.system[i]};
+                                   dump.start[i + 1] - dump.start[i], dump.system[i],
+                                   dump.os_place[i]};
     }
     return count;
 }

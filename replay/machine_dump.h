@@ -39,6 +39,7 @@ struct MachineDump {
     int start[MachineCapacity + 1];
     std::uint32_t number[MachineCapacity];
     RecordedSystem system[MachineCapacity];  // as recorded_system() of its records
+    OsPlace os_place[MachineCapacity];       // as the dump says it, or unknown
     DumpFormat format;
     // The reader's room for the processor being read.
     Dump scratch;

@@ -8,6 +8,8 @@
 #     the dump has leaf 0 lines, each numbered by its section header
 #     ("CPU #N", the bit of "Affinity mask:") and with the leaf 1 EBX (its
 #     APIC ID and counts) of its own section;
+#   - each dump's "allcpu: Package P / Core C / Thread T:" lines: the place
+#     of the processor of their section, none where its section has none;
 #   - `cpuid -r` of this machine: its "CPU N:" blocks, each block's records
 #     and leaf 1 EBX;
 #   - the written dumps: `cpuid -f FILE -r` prints the same register lines
@@ -54,6 +56,17 @@ instlat_expected() {
     ' "$1" | tr -d '\r'
 }
 
+# "NUMBER PACKAGE CORE THREAD", or "NUMBER -", for each processor of an
+# InstLatx64 / AIDA64 file: the allcpu line of its section.
+instlat_places() {
+    tr -d '\r' < "$1" | awk '
+        /CPU #[0-9]+/ { match($0, /CPU #[0-9]+/); pending = substr($0, RSTART + 5, RLENGTH - 5) + 0; named = 1; place = "-"; next }
+        /Affinity mask:/ { place = "-"; named = 0; next }
+        /^allcpu: Package [0-9]+ \/ Core [0-9]+ \/ Thread [0-9]+:/ { split($0, f, /[ :]+/); place = f[3] " " f[6] " " f[9]; next }
+        /^CPUID[ \t]+00000000/ { n++; print (named ? pending : n - 1), place; named = 0; place = "-" }
+    '
+}
+
 # The summary without each processor's record count: an InstLatx64 file
 # may repeat a sub-leaf, which the reader takes once.
 without_counts() { awk 'NR == 1 { print; next } { print $1, $3 }'; }
@@ -88,6 +101,9 @@ for dump in "${dumps[@]}"; do
     if ! diff <(instlat_expected "$dump") <("$tool" --summary "$dump" 2>&1 | without_counts) > "$tmp/diff"; then
         fail "$dump: other processors than its lines"; head -5 "$tmp/diff"
         continue
+    fi
+    if grep -q '^allcpu:' "$dump" && ! diff <(instlat_places "$dump") <("$tool" --places "$dump" 2>&1) > "$tmp/diff"; then
+        fail "$dump: other places than its allcpu lines"; head -5 "$tmp/diff"
     fi
     "$tool" "$dump" > "$tmp/written" || { fail "$dump: not written"; continue; }
     check_written "$dump" "$tmp/written"

@@ -139,6 +139,52 @@ TEST(MachineDump, TheSystemBesideTheRecords) {
     EXPECT_TRUE(machine.system[0].tile_grantable);
 }
 
+// The operating system's place that an InstLatx64 section states, per
+// processor; unknown where its section states none.
+TEST(MachineDump, TheOperatingSystemsPlaceOfEachProcessor) {
+    const std::string text =
+        "------[ CPUID Registers / Logical CPU #0 ]------\n\n"
+        "allcpu: Package 0 / Core 0 / Thread 0: Valid\n\n" +
+        std::string(InstLatLeaf0) + instlat_leaf1(0) +
+        "------[ CPUID Registers / Logical CPU #1 ]------\n"
+        "allcpu: Package 1 / Core 17 / Thread 1: Valid, Virtual, Intel Core\n" +
+        InstLatLeaf0 + instlat_leaf1(1) +
+        // A section without records: its place is not the next one's.
+        "------[ CPUID Registers / Logical CPU #2 ]------\n"
+        "allcpu: Package 3 / Core 3 / Thread 3: Valid\n"
+        "------[ CPUID Registers / Logical CPU #3 ]------\n"
+        "allcpu: Valid\n" +
+        InstLatLeaf0 + instlat_leaf1(3) +
+        "------[ CPUID Registers / Logical CPU #4 ]------\n"
+        "allcpu: Package 0 / Core 2\n" +
+        InstLatLeaf0 + instlat_leaf1(4) +
+        "------[ CPUID Registers / Logical CPU #5 ]------\n" + InstLatLeaf0 + instlat_leaf1(5);
+    struct Place {
+        bool known;
+        std::uint32_t package, core, thread;
+    };
+    const Place expected[] = {{true, 0, 0, 0}, {true, 1, 17, 1}, {false, 0, 0, 0},
+                              {false, 0, 0, 0}, {false, 0, 0, 0}};
+    ASSERT_EQ(read(text).status, ReadStatus::Ok);
+    const int count = recorded_processors(machine, views, MachineCapacity);
+    ASSERT_EQ(count, 5);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(views[i].os_place.known, expected[i].known);
+        EXPECT_EQ(views[i].os_place.package, expected[i].package);
+        EXPECT_EQ(views[i].os_place.core, expected[i].core);
+        EXPECT_EQ(views[i].os_place.thread, expected[i].thread);
+    }
+    // The first processor's reader takes its place too.
+    ASSERT_EQ(read_dump(text.data(), text.size(), first).status, ReadStatus::Ok);
+    EXPECT_TRUE(first.os_place.known);
+    // Other formats state none, even with such a line.
+    ASSERT_EQ(read("CPU 0:\nallcpu: Package 0 / Core 1 / Thread 1: Valid\n" + cpuid_tool_processor(0))
+                  .status,
+              ReadStatus::Ok);
+    EXPECT_FALSE(machine.os_place[0].known);
+}
+
 struct RefusalCase {
     const char* what;
     std::string text;
