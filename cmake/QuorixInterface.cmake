@@ -47,6 +47,10 @@ foreach(w IN LISTS QUORIX_WIDTHS)
     target_compile_features(quorix_${lib}_public${w} INTERFACE cxx_std_17)
     target_link_libraries(quorix_${lib}_public${w} INTERFACE
       $<LINK_ONLY:quorix_${lib}${w}> $<TARGET_OBJECTS:quorix_platform${w}>)
+    # The objects are files that another target builds: a project's target
+    # that links them waits for it. (Ninja finds the rule by the file; a
+    # Makefile of one target has none for another target's objects.)
+    add_dependencies(quorix_${lib}_public${w} quorix_platform${w})
   endforeach()
 endforeach()
 

@@ -13,4 +13,5 @@ set(QUORIX_PUBLIC_HEADERS
   query/field_table.h
   query/cache_descriptor_text.h
   direct/quorix_direct.h
-  machine/quorix_machine.h)
+  machine/quorix_machine.h
+  machine/machine.h)

@@ -7,7 +7,9 @@
 # (check_tour.sh) against the installed program run there and the registers
 # there, so that no expectation comes from this machine; the examples built on
 # the recorded processor meet AVX-512 and the rest in the ctest suite
-# (consumers_recorded_tours). A private header reaches
+# (consumers_recorded_tours). The C++ machine class answers as the C
+# functions do, one target of a sub-project builds alone with Makefiles,
+# and a private header reaches
 # none of them. A 64-bit sub-project builds with a compiler that has no
 # 32-bit support, and a top-level build without one stops at once with the
 # remedy. Last, the README's install and pkg-config commands run as written
@@ -99,6 +101,18 @@ check() { # kind tour width: the example against the installed program of its wi
   done
 }
 
+# The installed C++ machine class and the C functions agree, on every
+# processor that this process may run on.
+machine() {
+  local out expected
+  expected="$(nproc) threads"
+  if ! out=$("$1"); then
+    echo "$1: $out"; failures=$((failures + 1))
+  elif [[ $out != "$expected,"* ]]; then
+    echo "$1: '$out', not $expected"; failures=$((failures + 1))
+  fi
+}
+
 for w in "${widths[@]}"; do
   flags="-m$w $warnings"
   libdir=$(libdir_of "$w")
@@ -117,6 +131,7 @@ for w in "${widths[@]}"; do
   quiet cmake --build "$work/find_package$w" -j"$jobs"
   check snapshot "$work/find_package$w/snapshot_tour" "$w"
   check direct "$work/find_package$w/direct_tour" "$w"
+  machine "$work/find_package$w/machine_user"
 
   step "$w-bit: pkg-config"
   export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
@@ -135,6 +150,13 @@ for w in "${widths[@]}"; do
   sub=$work/subproject$w
   compilers=()
   [[ $w == 64 ]] && compilers=("${no_m32_compilers[@]}")
+  # One target alone, in a fresh tree of Makefiles, whose rules for the
+  # platform's objects belong to another target.
+  for target in direct_tour snapshot_tour; do
+    quiet cmake -G "Unix Makefiles" -S "$here/subproject" -B "$sub-$target" -DQUORIX_SOURCE_DIR="$root" \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" "${compilers[@]}"
+    quiet cmake --build "$sub-$target" --target "$target" || failures=$((failures + 1))
+  done
   quiet cmake -S "$here/subproject" -B "$sub" -DQUORIX_SOURCE_DIR="$root" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" "${compilers[@]}"
   quiet cmake --build "$sub" -j"$jobs"
@@ -147,6 +169,7 @@ for w in "${widths[@]}"; do
   check snapshot "$sub/snapshot_tour" "$w"
   check direct "$sub/direct_tour" "$w"
   check snapshot "$sub/both_libraries" "$w"
+  machine "$sub/machine_user"
   quiet cmake --install "$sub" --prefix "$work/subproject_install$w"
   if [[ -d $work/subproject_install$w ]] && [[ -n $(ls -A "$work/subproject_install$w") ]]; then
     echo "a sub-project installed files:"; find "$work/subproject_install$w" -type f
