@@ -152,4 +152,15 @@ bool cpu_time_limit(CpuTimeLimit& out) {
     return fuzz::machine_shape.has_cpu_limit;
 }
 
+// A system that tells the processors places processor n at core n of
+// package 0, so that the operating system's answer is reached too.
+bool processor_place(std::uint32_t processor, ProcessorPlace& out) {
+    out = {0, processor, 0};
+    return fuzz::machine_shape.tells;
+}
+
+std::uint32_t system_processors() {
+    return static_cast<std::uint32_t>(fuzz::machine_shape.processors);
+}
+
 }  // namespace quorix::platform

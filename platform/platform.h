@@ -65,6 +65,20 @@ bool set_thread_affinity(const ProcessorMask& mask);
 // affinity back when it is done.
 bool pin_thread(std::uint32_t processor);
 
+// Where the operating system places a processor (Linux's sysfs topology:
+// physical_package_id, core_id, and the processor's rank among the core's
+// thread_siblings_list). False where the system does not tell; no CPUID.
+struct ProcessorPlace {
+    std::uint32_t package;
+    std::uint32_t core;
+    std::uint32_t thread;
+};
+bool processor_place(std::uint32_t processor, ProcessorPlace& out);
+
+// The logical processors the system has, also those the process may not
+// run on (Linux: /sys/devices/system/cpu/present); 0 where it does not tell.
+std::uint32_t system_processors();
+
 // The processor time the operating system lets the process use, beside the
 // processors it may run on: a cgroup's CPU bandwidth limit on Linux
 // (cpu.max of cgroup v2, cpu.cfs_quota_us of v1; the tightest of the

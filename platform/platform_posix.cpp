@@ -434,6 +434,68 @@ bool pin_thread(std::uint32_t processor) {
     return false;
 }
 
+namespace {
+
+// A sysfs number file ("3\n"); false where it does not read or is negative.
+bool read_number_file(const char* path, std::uint32_t& value) {
+    char text[32];
+    if (!read_small_file(path, text, sizeof text)) return false;
+    const char* p = text;
+    std::uint64_t number = 0;
+    if (!parse_number(p, number) || number > UINT32_MAX) return false;
+    value = static_cast<std::uint32_t>(number);
+    return true;
+}
+
+// The processors of a sysfs list ("0-3,8,10-11"): how many, and how many
+// of them lie below a processor. False where it does not parse.
+bool count_list(const char* text, std::uint32_t processor, std::uint32_t& count,
+                std::uint32_t& below) {
+    count = 0;
+    below = 0;
+    for (const char* p = text; *p != '\0' && *p != '\n';) {
+        std::uint64_t low = 0;
+        if (!parse_number(p, low)) return false;
+        std::uint64_t high = low;
+        if (*p == '-' && !parse_number(++p, high)) return false;
+        if (high < low || high >= MaxProcessorNumbers) return false;
+        count += static_cast<std::uint32_t>(high - low + 1);
+        if (low < processor)
+            below += static_cast<std::uint32_t>((high < processor ? high + 1 : processor) - low);
+        if (*p == ',') ++p;
+    }
+    return count > 0;
+}
+
+}  // namespace
+
+bool processor_place(std::uint32_t processor, ProcessorPlace& out) {
+    out = {};
+    char path[96];
+    char list[4096];
+    std::uint32_t count = 0;
+    std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/topology/physical_package_id",
+                  processor);
+    if (!read_number_file(path, out.package)) return false;
+    std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/topology/core_id", processor);
+    if (!read_number_file(path, out.core)) return false;
+    std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/topology/thread_siblings_list",
+                  processor);
+    return read_small_file(path, list, sizeof list) &&
+           count_list(list, processor, count, out.thread);
+}
+
+std::uint32_t system_processors() {
+    char list[4096];
+    std::uint32_t count = 0;
+    std::uint32_t below = 0;
+    if (read_small_file("/sys/devices/system/cpu/present", list, sizeof list) &&
+        count_list(list, 0, count, below))
+        return count;
+    const long configured = sysconf(_SC_NPROCESSORS_CONF);
+    return configured > 0 ? static_cast<std::uint32_t>(configured) : 0;
+}
+
 bool cpu_time_limit(CpuTimeLimit& out) {
     char groups[4096];
     if (!read_small_file("/proc/self/cgroup", groups, sizeof groups)) return false;
@@ -481,5 +543,10 @@ bool thread_affinity(ProcessorMask& out) {
 bool set_thread_affinity(const ProcessorMask&) { return false; }
 bool pin_thread(std::uint32_t) { return false; }
 bool cpu_time_limit(CpuTimeLimit&) { return false; }
+bool processor_place(std::uint32_t, ProcessorPlace& out) {
+    out = {};
+    return false;
+}
+std::uint32_t system_processors() { return 0; }
 }  // namespace quorix::platform
 #endif

@@ -384,4 +384,13 @@ bool pin_thread(std::uint32_t processor) {
 // Job objects can cap the CPU rate; not read.
 bool cpu_time_limit(CpuTimeLimit&) { return false; }
 
+// The place the system gives a processor is not asked for here: where
+// CPUID cannot tell, the machine says so.
+bool processor_place(std::uint32_t, ProcessorPlace& out) {
+    out = {};
+    return false;
+}
+
+std::uint32_t system_processors() { return GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
+
 }  // namespace quorix::platform

@@ -221,6 +221,22 @@ bool pin_thread(std::uint32_t processor) {
     return true;
 }
 
+bool processor_place(std::uint32_t processor, ProcessorPlace& out) {
+    const std::lock_guard<std::mutex> step(fake::executing);
+    fake::Machine& m = fake::machine();
+    ++m.place_questions;
+    const fake::Logical* p = m.find(processor);
+    out = p != nullptr && p->place_known ? p->place : ProcessorPlace{};
+    return p != nullptr && p->place_known;
+}
+
+std::uint32_t system_processors() {
+    const std::lock_guard<std::mutex> step(fake::executing);
+    const fake::Machine& m = fake::machine();
+    return m.system_processors != 0 ? m.system_processors
+                                    : static_cast<std::uint32_t>(m.processors.size());
+}
+
 bool cpu_time_limit(CpuTimeLimit& out) {
     const std::lock_guard<std::mutex> step(fake::executing);
     const fake::Machine& m = fake::machine();

@@ -60,6 +60,9 @@ struct Logical {
     std::uint32_t number = 0;  // the system's number for it
     Cpu cpu;
     bool online = true;        // false: the system refuses to pin a thread there
+    // Where the system places it (sysfs); not told where unset.
+    bool place_known = false;
+    quorix::platform::ProcessorPlace place = {};
 };
 
 struct Machine {
@@ -70,6 +73,9 @@ struct Machine {
     bool refuses_restore = false; // set_thread_affinity refuses
     bool has_cpu_limit = false;
     quorix::platform::CpuTimeLimit cpu_limit = {};
+    // The processors the system has: those of the machine where 0.
+    std::uint32_t system_processors = 0;
+    int place_questions = 0;  // processor_place calls
 
     // Tracked: the thread's affinity (system numbers, ascending), the
     // processor it runs on (an index), every pin asked, every affinity set.

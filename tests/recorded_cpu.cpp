@@ -94,4 +94,11 @@ bool cpu_time_limit(CpuTimeLimit& out) {
     return false;
 }
 
+bool processor_place(std::uint32_t, ProcessorPlace& out) {
+    out = {};
+    return false;
+}
+
+std::uint32_t system_processors() { return 1; }
+
 }  // namespace quorix::platform
