@@ -267,11 +267,12 @@ int parse(int argc, char** argv, Options& options) {
     return check_combination(options);
 }
 
-// --list: every name that --check takes, one a line.
+// --list: every name that --check takes, one a line, written as the other
+// answers are (a failed write keeps its reason for finish_output).
 int write_check_names() {
-    for (int i = 0; quorix::check_name(i) != nullptr; ++i) {
-        std::fputs(quorix::check_name(i), stdout);
-        std::fputc('\n', stdout);
+    {
+        quorix::LineBlock out(quorix::Sink{quorix::write_standard_output, nullptr});
+        for (int i = 0; quorix::check_name(i) != nullptr; ++i) out.text(quorix::check_name(i)).text("\n");
     }
     return quorix::finish_output(ProgramName, 0);
 }

@@ -39,5 +39,37 @@ fi
 for machine in machines/GenuineIntel0090672_AlderLake_03_CPUID.txt machines/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt; do
     compare_with_linux "--file $machine --topology --json" "$exe" "$linux" --file "$machine" --topology --json
 done
+# Standard output a pipe whose reader has gone (quorix.exe --dump | head -2):
+# the Windows program gives the reason that its Linux twin gives where
+# SIGPIPE is ignored, a broken pipe, in every mode.
+closed_pipe() { # ERR PROGRAM [ARG...]: returns the program's exit status
+    python3 - "$@" <<'EOF'
+import os, signal, subprocess, sys
+read_end, write_end = os.pipe()
+os.close(read_end)
+with open(sys.argv[1], "wb") as err:
+    run = subprocess.run(sys.argv[2:], stdin=subprocess.DEVNULL, stdout=write_end, stderr=err,
+                         restore_signals=False,
+                         preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+sys.exit(run.returncode)
+EOF
+}
+for mode in "" --json --list --dump; do
+    linux_status=0 windows_status=0
+    # shellcheck disable=SC2086
+    closed_pipe "$work/linux.err" "$linux" $mode || linux_status=$?
+    # shellcheck disable=SC2086
+    closed_pipe "$work/windows.err" wine "$exe" $mode || windows_status=$?
+    with_crlf "$work/linux.err" >"$work/expected.err"
+    if [[ $linux_status == 1 && $windows_status == 1 ]] &&
+        grep -qx 'quorix: error writing standard output: Broken pipe' "$work/linux.err" &&
+        cmp -s "$work/expected.err" "$work/windows.err"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL quorix ${mode:-(summary)} to a pipe without reader: status $windows_status, Linux $linux_status"
+        show_difference "$work/expected.err" "$work/windows.err"
+    fi
+done
 echo "$passed passed, $failed failed"
 ((failed == 0))
