@@ -1,10 +1,13 @@
 // What the processor is, in the quorix program's summary and JSON: its
 // microarchitecture and product line, the -march of each GCC the table
-// covers, and the hypervisor beneath.
+// covers, and the hypervisor beneath; unknown where they read a leaf that a
+// recording lacks.
 #ifndef QUORIX_QUORIX_IDENTITY_LINES_H
 #define QUORIX_QUORIX_IDENTITY_LINES_H
 
+#include "gaps.h"
 #include "hypervisor.h"
+#include "identity.h"
 #include "line_block.h"
 #include "march.h"
 #include "march_of_uarch.h"
@@ -13,56 +16,131 @@
 
 namespace quorix {
 
+// Whether the brand reads a leaf that the recording lacks; the brand leaves
+// read again only then.
+template <class View>
+Watched<int> brand_gap(View& view, const Gaps& gaps) {
+    if (!gaps.any()) return {0, false, {}};
+    return watched(view, gaps, [](auto& v) {
+        char brand[BrandLength + 1];
+        return brand_text(v, brand);
+    });
+}
+
+// Whether the recording lacks the signature, leaf 1 EAX.
+inline Watched<int> signature_gap(const Gaps& gaps) {
+    const LeafKey leaf1 = {field_leaf(identity_codes::Stepping), field_subleaf(identity_codes::Stepping)};
+    return {0, gaps.lacks(leaf1.leaf, leaf1.subleaf), leaf1};
+}
+
+// "unknown (the dump has no leaf 0x1)".
+inline void UnknownText(LineBlock& out, LeafKey lacking) {
+    out.text("unknown (");
+    Gaps::why(out, lacking);
+    out.character(')');
+}
+
 // "uarch:", "product:" and "hypervisor:" lines.
 template <class View>
-void WriteIdentityLines(LineBlock& out, View& view) {
-    const Microarchitecture m = microarchitecture(view);
-    char text[MicroarchitectureTextBytes];
-    core_text(m, text, sizeof text);
+void WriteIdentityLines(LineBlock& out, View& view, const Gaps& gaps) {
+    const Watched<Microarchitecture> m = watched(view, gaps, [](auto& v) { return microarchitecture(v); });
     text_layout::Label(out, "uarch");
-    out.escaped(text).character('\n');
+    if (m.unknown) {
+        UnknownText(out, m.lacking);
+    } else {
+        char text[MicroarchitectureTextBytes];
+        core_text(m.value, text, sizeof text);
+        out.escaped(text);
+    }
+    out.character('\n');
     text_layout::Label(out, "product");
-    out.escaped(m.known && m.product_line != nullptr ? m.product_line : "unknown").character('\n');
-    const Hypervisor h = hypervisor_of(view);
-    char name[64];
-    hypervisor_text(h, name, sizeof name);
+    if (m.unknown)
+        UnknownText(out, m.lacking);
+    else
+        out.escaped(m.value.known && m.value.product_line != nullptr ? m.value.product_line : "unknown");
+    out.character('\n');
+    const Watched<Hypervisor> h = watched(view, gaps, [](auto& v) { return hypervisor_of(v); });
     text_layout::Label(out, "hypervisor");
-    out.character(' ').escaped(name);
-    if (h.present && h.range_valid) out.text(", leaves to 0x").hex(h.largest_leaf, 8);
+    out.character(' ');
+    if (h.unknown) {
+        UnknownText(out, h.lacking);
+    } else {
+        char name[64];
+        hypervisor_text(h.value, name, sizeof name);
+        out.escaped(name);
+        if (h.value.present && h.value.range_valid) out.text(", leaves to 0x").hex(h.value.largest_leaf, 8);
+    }
     out.character('\n');
 }
 
-// The members "microarchitecture", "product_line", "march" and
-// "hypervisor", each followed by ",\n".
+// The -march that --march prints for a GCC: the name, null where not even
+// x86-64 is usable; unknown where it reads a leaf that the recording lacks.
 template <class View>
-void WriteIdentityMembers(LineBlock& out, View& view, void (*string)(LineBlock&, const char*)) {
-    const Microarchitecture m = microarchitecture(view);
-    out.text("  \"microarchitecture\": {\"known\": ").text(m.known ? "true" : "false");
-    out.text(", \"core\": ");
-    if (m.known) string(out, m.core); else out.text("null");
-    out.text(", \"efficiency_core\": ");
-    if (m.known && m.efficiency_core != nullptr) string(out, m.efficiency_core); else out.text("null");
-    out.text("},\n  \"product_line\": ");
-    if (m.known && m.product_line != nullptr) string(out, m.product_line); else out.text("null");
-    const char* own = m.known ? march_of_product_line(m.product_line) : nullptr;
+Watched<const char*> march_for(View& view, int gcc, const Gaps& gaps) {
+    return watched(view, gaps, [gcc](auto& v) {
+        const Microarchitecture m = microarchitecture(v);
+        return best_march(v, m.known ? march_of_product_line(m.product_line) : nullptr, gcc);
+    });
+}
+
+// ", \"reason\": \"the dump has no leaf 0x1\"}": the end of an object whose
+// answer the recording cannot tell.
+inline void ReasonMember(LineBlock& out, LeafKey lacking) {
+    out.text(", \"reason\": \"");
+    Gaps::why(out, lacking);
+    out.text("\"}");
+}
+
+// The members "microarchitecture", "product_line", "march" and
+// "hypervisor", each followed by ",\n". What the recording cannot tell is
+// null, and its object says why ("reason").
+template <class View>
+void WriteIdentityMembers(LineBlock& out, View& view, void (*string)(LineBlock&, const char*),
+                          const Gaps& gaps) {
+    const Watched<Microarchitecture> asked = watched(view, gaps, [](auto& v) { return microarchitecture(v); });
+    const Microarchitecture& m = asked.value;
+    if (asked.unknown) {
+        out.text("  \"microarchitecture\": {\"known\": null, \"core\": null, \"efficiency_core\": null");
+        ReasonMember(out, asked.lacking);
+        out.text(",\n  \"product_line\": null");
+    } else {
+        out.text("  \"microarchitecture\": {\"known\": ").text(m.known ? "true" : "false");
+        out.text(", \"core\": ");
+        if (m.known) string(out, m.core); else out.text("null");
+        out.text(", \"efficiency_core\": ");
+        if (m.known && m.efficiency_core != nullptr) string(out, m.efficiency_core); else out.text("null");
+        out.text("},\n  \"product_line\": ");
+        if (m.known && m.product_line != nullptr) string(out, m.product_line); else out.text("null");
+    }
     out.text(",\n  \"march\": {");
+    bool march_unknown = false;
+    LeafKey march_lacking = {};
     for (int gcc = MarchOldestGcc; gcc <= MarchNewestGcc; ++gcc) {
         out.text(gcc == MarchOldestGcc ? "\"gcc" : ", \"gcc").decimal(static_cast<std::uint32_t>(gcc)).text("\": ");
-        const char* name = best_march(view, own, gcc);
-        if (name != nullptr) string(out, name); else out.text("null");
+        const Watched<const char*> name = march_for(view, gcc, gaps);
+        if (name.unknown && !march_unknown) march_lacking = name.lacking;
+        march_unknown = march_unknown || name.unknown;
+        if (!name.unknown && name.value != nullptr) string(out, name.value); else out.text("null");
     }
-    out.text("},\n  \"hypervisor\": ");
-    const Hypervisor h = hypervisor_of(view);
-    if (!h.present) {
+    if (march_unknown) ReasonMember(out, march_lacking); else out.character('}');
+    out.text(",\n  \"hypervisor\": ");
+    const Watched<Hypervisor> h = watched(view, gaps, [](auto& v) { return hypervisor_of(v); });
+    if (h.unknown) {
+        out.text("{\"name\": null, \"known\": null, \"largest_leaf\": null");
+        ReasonMember(out, h.lacking);
+        out.text(",\n");
+        return;
+    }
+    if (!h.value.present) {
         out.text("null,\n");
         return;
     }
     char name[64];
-    hypervisor_text(h, name, sizeof name);
+    hypervisor_text(h.value, name, sizeof name);
     out.text("{\"name\": ");
     string(out, name);
-    out.text(", \"known\": ").text(h.name != nullptr ? "true" : "false").text(", \"largest_leaf\": ");
-    if (h.range_valid) out.decimal(h.largest_leaf); else out.text("null");
+    out.text(", \"known\": ").text(h.value.name != nullptr ? "true" : "false").text(", \"largest_leaf\": ");
+    if (h.value.range_valid) out.decimal(h.value.largest_leaf); else out.text("null");
     out.text("},\n");
 }
 

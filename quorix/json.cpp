@@ -36,10 +36,32 @@ void JsonLevel(LineBlock& out, const char* key, const Level& level) {
 }
 
 // An answer that the recording cannot tell: nulls, and why.
-void JsonUnknown(LineBlock& out, FieldCode code) {
-    out.text("{\"hardware\": null, \"usable\": null, \"reason\": \"");
-    Gaps::why(out, code);
-    out.text("\"}");
+void JsonUnknown(LineBlock& out, LeafKey lacking) {
+    out.text("{\"hardware\": null, \"usable\": null");
+    ReasonMember(out, lacking);
+}
+
+// A level, or nulls and why.
+void JsonLevel(LineBlock& out, const char* key, const Watched<Level>& level) {
+    if (!level.unknown) {
+        JsonLevel(out, key, level.value);
+        return;
+    }
+    out.text("  \"").text(key).text("\": ");
+    JsonUnknown(out, level.lacking);
+    out.text(",\n");
+}
+
+// A number of the signature, or null.
+void JsonNumber(LineBlock& out, std::uint32_t value, bool unknown) {
+    if (unknown) out.text("null"); else out.decimal(value);
+}
+
+// "reason": why the recording cannot tell it, after an answer of null.
+void JsonReason(LineBlock& out, const char* key, LeafKey lacking) {
+    out.text(",\n  \"").text(key).text("_reason\": \"");
+    Gaps::why(out, lacking);
+    out.character('"');
 }
 
 void JsonRecord(LineBlock& out, const InfoRecord& r, bool first) {
@@ -58,11 +80,23 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
     out.text("{\n  \"vendor\": ");
     JsonString(out, id.vendor);
     out.text(",\n  \"brand\": ");
-    JsonString(out, id.brand_trim());
-    out.text(",\n  \"family\": ").decimal(id.family);
-    out.text(",\n  \"model\": ").decimal(id.model);
-    out.text(",\n  \"stepping\": ").decimal(id.stepping).text(",\n");
-    WriteIdentityMembers(out, view, JsonString);
+    const Watched<int> brand = brand_gap(view, gaps);
+    if (brand.unknown) {
+        out.text("null");
+        JsonReason(out, "brand", brand.lacking);
+    } else {
+        JsonString(out, id.brand_trim());
+    }
+    const Watched<int> signature = signature_gap(gaps);
+    out.text(",\n  \"family\": ");
+    JsonNumber(out, id.family, signature.unknown);
+    out.text(",\n  \"model\": ");
+    JsonNumber(out, id.model, signature.unknown);
+    out.text(",\n  \"stepping\": ");
+    JsonNumber(out, id.stepping, signature.unknown);
+    if (signature.unknown) JsonReason(out, "signature", signature.lacking);
+    out.text(",\n");
+    WriteIdentityMembers(out, view, JsonString, gaps);
     // XCR0 in sixteen hexadecimal digits: its bits reach 62, beyond the
     // integers that every JSON reader keeps exactly.
     out.text("  \"xcr0\": \"0x").hex(static_cast<std::uint32_t>(snapshot.XCR0() >> 32), 8);
@@ -70,20 +104,18 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
     out.text("  \"tile_grantable\": ");
     JsonBool(out, snapshot.TileGrantable());
     out.text(",\n");
-    JsonLevel(out, "level", snapshot.X8664Level());
-    if (gaps.lacks(code::AVX10)) {
-        out.text("  \"avx10\": ");
-        JsonUnknown(out, code::AVX10);
-        out.text(",\n");
-    } else {
-        JsonLevel(out, "avx10", snapshot.AVX10());
-    }
+    const Watched<Level> level = watched(view, gaps, [](auto& v) { return isa_rules::x8664_level(v); });
+    JsonLevel(out, "level", {snapshot.X8664Level(), level.unknown, level.lacking});
+    const Watched<Level> avx10 = watched(view, gaps, [](auto& v) { return isa_rules::avx10(v); });
+    JsonLevel(out, "avx10", {snapshot.AVX10(), avx10.unknown, avx10.lacking});
     out.text("  \"sets\": {");
     for (int i = 0; i < IsaSetCount; ++i) {
         const IsaSet& set = IsaSets[i];
         out.text(i == 0 ? "\n    \"" : ",\n    \"").text(set.name).text("\": ");
-        if (gaps.lacks(set.code)) {
-            JsonUnknown(out, set.code);
+        const Watched<Support> asked =
+            watched(view, gaps, [&set](auto& v) { return isa_rules::set_support(v, set); });
+        if (asked.unknown) {
+            JsonUnknown(out, asked.lacking);
             continue;
         }
         const Support s = snapshot.SupportOf(set);
@@ -112,10 +144,11 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
             if (beside.leaf == r.leaf && r.regs[EAX] >= beside.subleaf && !gaps.lacks(field_key(beside.leaf, beside.subleaf)))
                 JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.Registers(beside.leaf, beside.subleaf)}, false);
     }
-    // The hypervisor range's first leaf, beside the records too.
-    if (snapshot.HypervisorBeneath().present)
-        JsonRecord(out, {HypervisorBase, 0, snapshot.Registers(HypervisorBase, 0)}, first);
-    out.text(first && !snapshot.HypervisorBeneath().present ? "]" : "\n  ]");
+    // The hypervisor range's first leaf, beside the records too, where the
+    // recording holds it.
+    const bool hypervisor_leaf = snapshot.HypervisorBeneath().present && !gaps.lacks(HypervisorBase, 0);
+    if (hypervisor_leaf) JsonRecord(out, {HypervisorBase, 0, snapshot.Registers(HypervisorBase, 0)}, first);
+    out.text(first && !hypervisor_leaf ? "]" : "\n  ]");
 }
 
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {

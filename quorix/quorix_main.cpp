@@ -15,6 +15,7 @@
 
 #include "check_names.h"
 #include "dump_file.h"
+#include "identity_lines.h"
 #include "line_block.h"
 #include "live_dump.h"
 #include "live_leaves.h"
@@ -316,8 +317,10 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
 // What the dump cannot tell although its processor has it.
 quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
     quorix::Gaps gaps;
-    for (const quorix::LeafKey& key : quorix::SubleavesBesideRecords)
-        if (quorix::replay::undecidable(recorded, key.leaf, key.subleaf)) gaps.missing[gaps.count++] = key;
+    gaps.lacks_leaf = [](const void* dump, std::uint32_t leaf, std::uint32_t subleaf) {
+        return quorix::replay::undecidable(*static_cast<const quorix::replay::Dump*>(dump), leaf, subleaf);
+    };
+    gaps.recording = &recorded;
     return gaps;
 }
 
@@ -377,11 +380,18 @@ void write_line(const char* first, const char* second) {
 
 // --march: "-march=NAME" for the processor, or the dump's first; the
 // fewest CPUIDs live (the leaves its sets read).
+// A dump that lacks a leaf the name reads: exit status 2 and why.
 template <class View>
-int print_march(View& view, int gcc) {
-    const quorix::Microarchitecture uarch = quorix::microarchitecture(view);
-    const char* own = uarch.known ? quorix::march_of_product_line(uarch.product_line) : nullptr;
-    const char* name = quorix::best_march(view, own, gcc);
+int print_march(View& view, int gcc, const quorix::Gaps& gaps) {
+    const quorix::Watched<const char*> march = quorix::march_for(view, gcc, gaps);
+    if (march.unknown) {
+        quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
+        errors.text(ProgramName).text(": --march: unknown: ");
+        quorix::Gaps::why(errors, march.lacking);
+        errors.character('\n');
+        return 2;
+    }
+    const char* name = march.value;
     if (name == nullptr) {
         std::fprintf(stderr, "%s: no -march of x86-64 is usable here\n", ProgramName);
         return 1;
@@ -395,10 +405,10 @@ int answer_march(const Options& options) {
     if (options.file != nullptr) {
         if (!read_file(options)) return 2;
         quorix::SnapshotView view{snapshot};
-        status = print_march(view, options.gcc);
+        status = print_march(view, options.gcc, gaps_of(dump));
     } else {
         quorix::LiveLeaves live;
-        status = print_march(live, options.gcc);
+        status = print_march(live, options.gcc, quorix::Gaps{});
     }
     return quorix::finish_output(ProgramName, status);
 }

@@ -61,8 +61,10 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
 template void WhyRefused(LineBlock&, LiveLeaves&, OsState, StateRefusal);
 template void WhyRefused(LineBlock&, SnapshotView&, OsState, StateRefusal);
 
-void Gaps::why(LineBlock& out, FieldCode code) {
-    out.text("the dump has no leaf 0x").hex(field_leaf(code)).text(" sub-leaf ").decimal(field_subleaf(code));
+void Gaps::why(LineBlock& out, LeafKey key) {
+    if (key.leaf == HypervisorBase) out.text("the hypervisor bit is set, ");
+    out.text("the dump has no leaf 0x").hex(key.leaf);
+    if (key.subleaf != 0) out.text(" sub-leaf ").decimal(key.subleaf);
 }
 
 namespace {
@@ -86,58 +88,65 @@ static_assert(FamilyEnd(OsState::None) == OsState::Lwp && FamilyEnd(OsState::Til
 
 template <class View>
 void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const Gaps& gaps) {
-    const auto in_family = [&](const IsaSet& set) {
-        return set.state >= first && set.state <= last && !gaps.lacks(set.code);
-    };
+    const auto in_family = [&](const IsaSet& set) { return set.state >= first && set.state <= last; };
+    // Each set of the family asked once; the leaves lacking, in ascending order.
+    Watched<Support> answers[IsaSetCount] = {};
+    LeafKey lacking[IsaSetCount] = {};
+    int lacking_count = 0;
+    for (int i = 0; i < IsaSetCount; ++i) {
+        const IsaSet& set = IsaSets[i];
+        if (!in_family(set)) continue;
+        answers[i] = watched(view, gaps, [&](auto& v) { return isa_rules::set_support(v, set); });
+        if (!answers[i].unknown) continue;
+        const LeafKey key = answers[i].lacking;
+        int at = 0;
+        while (at < lacking_count && (lacking[at].leaf < key.leaf ||
+                                      (lacking[at].leaf == key.leaf && lacking[at].subleaf < key.subleaf)))
+            ++at;
+        if (at < lacking_count && same_leaf(lacking[at], key)) continue;
+        for (int k = lacking_count; k > at; --k) lacking[k] = lacking[k - 1];
+        lacking[at] = key;
+        ++lacking_count;
+    }
+    const auto known = [&](int i) { return in_family(IsaSets[i]) && !answers[i].unknown; };
     Label(out, os_state_family(first));
     {
         Words usable(out);
-        for (const IsaSet& set : IsaSets)
-            if (in_family(set) && isa_rules::set_support(view, set).usable) usable.word(set.name);
+        for (int i = 0; i < IsaSetCount; ++i)
+            if (known(i) && answers[i].value.usable) usable.word(IsaSets[i].name);
         if (usable.empty()) out.character('-');
     }
     out.character('\n');
     // The sets that the recording cannot tell, by the leaf it lacks.
-    for (int k = 0; k < gaps.count; ++k) {
-        const FieldCode gap = field_key(gaps.missing[k].leaf, gaps.missing[k].subleaf);
-        const auto in_gap = [&](const IsaSet& set) {
-            return set.state >= first && set.state <= last &&
-                   field_belongs(set.code, gaps.missing[k].leaf, gaps.missing[k].subleaf);
-        };
-        bool any = false;
-        for (const IsaSet& set : IsaSets) any = any || in_gap(set);
-        if (!any) continue;
+    for (int k = 0; k < lacking_count; ++k) {
         out.text(Indent);
         Words names(out);
         names.word("unknown:");
-        for (const IsaSet& set : IsaSets)
-            if (in_gap(set)) names.word(set.name);
+        for (int i = 0; i < IsaSetCount; ++i)
+            if (in_family(IsaSets[i]) && answers[i].unknown && same_leaf(answers[i].lacking, lacking[k]))
+                names.word(IsaSets[i].name);
         const Phrase why = composed([&](LineBlock& text) {
             text.character('(');
-            Gaps::why(text, gap);
+            Gaps::why(text, lacking[k]);
             text.character(')');
         });
         names.word(why.text, why.size);
         out.character('\n');
     }
     // A line for each state of the family that refuses sets the hardware has.
+    const auto refused = [&](int i, OsState state) {
+        return known(i) && IsaSets[i].state == state && answers[i].value.hardware && !answers[i].value.usable;
+    };
     for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) {
         const auto state = static_cast<OsState>(s);
-        bool refused = false;
-        for (const IsaSet& set : IsaSets) {
-            if (set.state != state || gaps.lacks(set.code)) continue;
-            const Support support = isa_rules::set_support(view, set);
-            refused = refused || (support.hardware && !support.usable);
-        }
-        if (!refused) continue;
+        bool any = false;
+        for (int i = 0; i < IsaSetCount; ++i) any = any || refused(i, state);
+        if (!any) continue;
         out.text(Indent);
         Words names(out);
         names.word("not usable:");
-        for (const IsaSet& set : IsaSets) {
-            if (set.state != state || gaps.lacks(set.code)) continue;
-            const Support support = isa_rules::set_support(view, set);
-            if (support.hardware && !support.usable) names.word(set.name);
-        }
+        for (int i = 0; i < IsaSetCount; ++i)
+            if (refused(i, state)) names.word(IsaSets[i].name);
         const Phrase why = composed([&](LineBlock& text) {
             text.character('(');
             WhyRefused(text, view, state, isa_rules::refusal(view, state));
@@ -151,13 +160,13 @@ void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const 
 template <class View>
 void Avx10Line(LineBlock& out, View& view, const Gaps& gaps) {
     Label(out, "AVX10");
-    if (gaps.lacks(code::AVX10)) {
-        out.text("unknown (");
-        Gaps::why(out, code::AVX10);
-        out.text(")\n");
+    const Watched<Level> asked = watched(view, gaps, [](auto& v) { return isa_rules::avx10(v); });
+    if (asked.unknown) {
+        UnknownText(out, asked.lacking);
+        out.character('\n');
         return;
     }
-    const Level version = isa_rules::avx10(view);
+    const Level version = asked.value;
     if (version.hardware == 0) {
         out.text("-\n");
         return;
@@ -172,9 +181,15 @@ void Avx10Line(LineBlock& out, View& view, const Gaps& gaps) {
 }
 
 template <class View>
-void LevelLine(LineBlock& out, View& view) {
-    const Level level = isa_rules::x8664_level(view);
+void LevelLine(LineBlock& out, View& view, const Gaps& gaps) {
+    const Watched<Level> asked = watched(view, gaps, [](auto& v) { return isa_rules::x8664_level(v); });
     Label(out, "x86-64");
+    if (asked.unknown) {
+        UnknownText(out, asked.lacking);
+        out.character('\n');
+        return;
+    }
+    const Level level = asked.value;
     out.text(X8664LevelName[level.usable]);
     if (level.usable == level.hardware) {
         out.character('\n');
@@ -235,17 +250,24 @@ void WhyNotUsable(LineBlock& out, View& view, const char* name, const Support& s
 template <class View>
 void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
     const Identity id = identity_of(view);
-    WriteIdentityLines(out, view);
+    WriteIdentityLines(out, view, gaps);
     // The strings may come from a dump: escaped, no text of theirs reaches
     // the terminal as a control sequence or a line of its own.
     Label(out, "vendor");
     out.escaped(id.vendor).character('\n');
     Label(out, "brand");
-    out.escaped(id.brand_trim()).character('\n');
-    Label(out, "family");
-    out.decimal(id.family).text(", model ").decimal(id.model).text(", stepping ").decimal(id.stepping);
+    if (const Watched<int> brand = brand_gap(view, gaps); brand.unknown)
+        UnknownText(out, brand.lacking);
+    else
+        out.escaped(id.brand_trim());
     out.character('\n');
-    LevelLine(out, view);
+    Label(out, "family");
+    if (const Watched<int> signature = signature_gap(gaps); signature.unknown)
+        UnknownText(out, signature.lacking);
+    else
+        out.decimal(id.family).text(", model ").decimal(id.model).text(", stepping ").decimal(id.stepping);
+    out.character('\n');
+    LevelLine(out, view, gaps);
     // The families in the order of their states, AVX10 after AVX-512.
     for (int s = 0; s < StateCount;) {
         const auto first = static_cast<OsState>(s);
@@ -259,38 +281,40 @@ void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
 template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&);
 template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
 
-namespace {
-
-// The field of a name's answer that the recording lacks, or 0: a set's bit,
-// an x86-64 level's features, AVX10's bit.
-FieldCode lacking_field(const char* name, const Gaps& gaps) {
-    if (const IsaSet* set = find_isa_set(name)) return gaps.lacks(set->code) ? set->code : 0;
-    if (const int n = x8664_level_of_name(name); n > 0) {
-        for (const LevelFeature& feature : X8664Features)
-            if (feature.level <= n && gaps.lacks(feature.code)) return feature.code;
-        return 0;
-    }
-    return find_avx10_name(name) != nullptr && gaps.lacks(code::AVX10) ? code::AVX10 : 0;
-}
-
-}  // namespace
-
 template <class View>
 CheckAnswer AllUsable(View& view, const char* const* names, int count, LineBlock* why, const Gaps& gaps,
                       LineBlock* unknown) {
     CheckAnswer answer = CheckAnswer::Usable;
     for (int i = 0; i < count; ++i) {
-        if (const FieldCode lacking = lacking_field(names[i], gaps); lacking != 0) {
+        const char* name = names[i];
+        Watched<Support> checked = watched(view, gaps, [name](auto& v) {
+            Support support{};
+            isa_rules::check_name(v, name, support);
+            return support;
+        });
+        // The level rule walks on to the processor's own level; whether a
+        // level is reached rests only on the features and states up to it.
+        if (const int n = x8664_level_of_name(name); checked.unknown && n > 0) {
+            const Watched<bool> reached = watched(view, gaps, [n](auto& v) {
+                for (const LevelFeature& feature : X8664Features)
+                    if (feature.level <= n && !isa_rules::has(v, feature.code)) return false;
+                for (int level = 1; level <= n; ++level)
+                    if (isa_rules::refusal(v, x8664_level_state(level)) != StateRefusal::Granted) return false;
+                return true;
+            });
+            checked.unknown = reached.unknown;
+            checked.lacking = reached.lacking;
+        }
+        if (checked.unknown) {
             if (answer == CheckAnswer::Usable) answer = CheckAnswer::Unknown;
             if (unknown != nullptr) {
-                unknown->text(names[i]).text(": unknown: ");
-                Gaps::why(*unknown, lacking);
+                unknown->text(name).text(": unknown: ");
+                Gaps::why(*unknown, checked.lacking);
                 unknown->character('\n');
             }
             continue;
         }
-        Support support{};
-        isa_rules::check_name(view, names[i], support);
+        const Support support = checked.value;
         if (support.usable) continue;
         answer = CheckAnswer::NotUsable;
         if (why == nullptr) return answer;

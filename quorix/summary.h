@@ -3,30 +3,13 @@
 #ifndef QUORIX_LEVELS_SUMMARY_H
 #define QUORIX_LEVELS_SUMMARY_H
 
+#include "gaps.h"
 #include "live_leaves.h"
 #include "line_block.h"
 #include "quorix.h"
 #include "snapshot_view.h"
 
 namespace quorix {
-
-// The leaves that a recording cannot tell although its processor has them:
-// a saved report of ours holds no sub-leaf kept beside the records (leaf 7
-// sub-leaf 1). An answer that reads one is unknown. None for a processor
-// that answers every question (the live one, a dump that holds every leaf).
-struct Gaps {
-    LeafKey missing[SubleavesBesideCount] = {};
-    int count = 0;
-
-    bool lacks(FieldCode code) const {
-        for (int i = 0; i < count; ++i)
-            if (field_belongs(code, missing[i].leaf, missing[i].subleaf)) return true;
-        return false;
-    }
-    // "the dump has no leaf 0x7 sub-leaf 1": why an answer that reads code is
-    // unknown.
-    static void why(LineBlock& out, FieldCode code);
-};
 
 // Vendor, brand, signature, the x86-64 level, then the sets by family, with
 // those that the hardware has and the system refuses, and why, and those

@@ -665,17 +665,63 @@ RecordedSystem recorded_system(const Dump& dump) {
     return system;
 }
 
-bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
-    if (dump.format != DumpFormat::ReportRaw) return false;
-    bool beside = false;
+namespace {
+
+// Whether the format writes every leaf of the ranges that the processor
+// announces (sub-leaf 0, and the sub-leaves that the answers read), so that
+// a leaf it lacks was lost, not zeros: `cpuid -r` (and quorix --dump) and
+// quorix --json. InstLatx64 files leave out the leaves that are all zeros,
+// and so may raw record lines: a report of ours, which writes every leaf,
+// announces its count of records, and fewer are refused.
+bool writes_every_leaf(DumpFormat format) {
+    return format == DumpFormat::CpuidTool || format == DumpFormat::QuorixJson;
+}
+
+// A leaf that no processor answers with zeros: leaf 1, whose family is never 0.
+bool never_all_zeros(std::uint32_t leaf, std::uint32_t subleaf) { return leaf == 0x1 && subleaf == 0; }
+
+bool kept_beside_records(std::uint32_t leaf, std::uint32_t subleaf) {
     for (const LeafKey& key : SubleavesBesideRecords)
-        beside = beside || (key.leaf == leaf && key.subleaf == subleaf);
-    if (!beside || find_entry(dump, leaf, subleaf) != nullptr) return false;
-    // The sub-leaf exists where the leaf is in range and its sub-leaf 0 EAX,
-    // the largest sub-leaf, reaches it.
-    const InfoRecord* leaf0 = find_entry(dump, 0, 0);
+        if (key.leaf == leaf && key.subleaf == subleaf) return true;
+    return false;
+}
+
+// Whether the processor that the dump records may have this leaf and
+// sub-leaf among those that the answers read: in the range that its base
+// leaf announces (a range whose base a format of every leaf lacks may be any
+// size), and sub-leaf 0, sub-leaf 1 of 0xD or a sub-leaf kept beside the
+// records that its sub-leaf 0 EAX reaches.
+bool may_have(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+    constexpr std::uint32_t ExtendedBase = 0x80000000u;
+    if (leaf >= HypervisorBase && leaf < ExtendedBase) return false;
+    const std::uint32_t base = leaf >= ExtendedBase ? ExtendedBase : 0;
+    if (leaf - base > MaxLeafOffset) return false;
+    if (const InfoRecord* announcing = find_entry(dump, base, 0)) {
+        if (leaf > announcing->regs[EAX]) return false;
+    } else if (!writes_every_leaf(dump.format)) {
+        return false;  // a processor from before the extended range
+    }
+    if (subleaf == 0 || (leaf == 0xD && subleaf == 1)) return true;
+    if (!kept_beside_records(leaf, subleaf)) return false;
     const InfoRecord* first = find_entry(dump, leaf, 0);
-    return leaf0 != nullptr && leaf0->regs[EAX] >= leaf && first != nullptr && first->regs[EAX] >= subleaf;
+    return first != nullptr ? first->regs[EAX] >= subleaf : writes_every_leaf(dump.format);
+}
+
+}  // namespace
+
+bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+    if (find_entry(dump, leaf, subleaf) != nullptr) return false;
+    // The hypervisor's leaf exists where leaf 1 says one is present; a report
+    // of ours keeps it beside the records, and other dumps may leave it out.
+    if (leaf == HypervisorBase) {
+        const InfoRecord* leaf1 = find_entry(dump, 0x1, 0);
+        return subleaf == 0 && leaf1 != nullptr && extract_field(&leaf1->regs, code::Hypervisor) != 0;
+    }
+    if (!may_have(dump, leaf, subleaf)) return false;
+    // A report of ours keeps the sub-leaves that the instruction sets read
+    // beside its records, never among them.
+    return writes_every_leaf(dump.format) || never_all_zeros(leaf, subleaf) ||
+           (dump.format == DumpFormat::ReportRaw && kept_beside_records(leaf, subleaf));
 }
 
 const char* status_text(ReadStatus status) {

@@ -238,11 +238,19 @@ const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t
 RecordedSystem recorded_system(const Dump& dump);
 
 // Whether the dump cannot tell the registers of this leaf and sub-leaf,
-// which the processor it records has: a report of ours keeps the sub-leaves
-// that the instruction sets read beside its records, never among them
-// (SubleavesBesideRecords: leaf 7 and 0x1E sub-leaf 1), so a saved report
-// cannot hold them where the leaf's sub-leaf 0 EAX announces them. Other
-// formats leave out only leaves that are all zeros.
+// which the processor it records has: one of the leaves that the answers
+// read (sub-leaf 0 of a leaf, 0xD sub-leaf 1, the sub-leaves kept beside a
+// scan's records, the hypervisor's leaf 0x40000000), in the range that its
+// base leaf announces (the hypervisor's where leaf 1 says one is present),
+// that the dump has no record of, where its format does not leave such a
+// leaf out for zeros. `cpuid -r` and quorix --json write each such leaf. A
+// report of ours keeps leaf 7 and 0x1E sub-leaf 1 (SubleavesBesideRecords)
+// and the hypervisor's leaf beside its records, so a saved report never
+// holds them; it writes every other leaf, and a report that announces its
+// count of records cannot lose one unseen (ShortOfRecords). InstLatx64 files
+// and raw record lines without that count may leave out the leaves that are
+// all zeros: only a leaf that cannot be all zeros, leaf 1, is unknown there,
+// and the hypervisor's.
 bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
 
 // A few words that describe the status, for messages.
