@@ -19,8 +19,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # The sources: a Milan under KVM (`cpuid -r`), the JSON that quorix writes
-# of it, its saved report, an Alder Lake-N (AIDA64) and a Genoa in raw record
-# lines.
+# of it, its saved report, an Alder Lake-N (AIDA64), a Genoa in raw record
+# lines, and the saved reports of a Sapphire Rapids, whose -march reads leaf
+# 7 sub-leaf 1, and of a K8, which has no leaf 7.
 cpuid_r=$samples/cpuid_r_two_cpus.txt
 "$quorix" --file "$cpuid_r" --json > "$tmp/json.txt" || fail "quorix --file $cpuid_r --json: exit $?"
 declare -A source=(
@@ -29,6 +30,8 @@ declare -A source=(
   [report]=$here/../replay/golden/cpuid_r_two_cpus.64.txt
   [instlat]=$samples/GenuineIntel00B06E0_AlderLakeN_02_CPUID.aida64.txt
   [raw]=$here/../dumps/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt
+  [spr]=$here/../replay/golden/GenuineIntel00806F8_SapphireRapids_05_CPUID.64.txt
+  [k8]=$here/../replay/golden/AuthenticAMD0060FB1_K8_Brisbane_CPUID.64.txt
 )
 # The first line of a source that holds a leaf's record, by format.
 declare -A record=(
@@ -73,6 +76,11 @@ cases=(
   "report|-||0|out:hypervisor: unknown (the hypervisor bit is set, the dump has no leaf 0x40000000)"
   "report|-|--json|0|json:d['hypervisor'] == {'name': None, 'known': None, 'largest_leaf': None, 'reason': 'the hypervisor bit is set, the dump has no leaf 0x40000000'}"
   "report|-|--json|0|json:all(r['leaf'] != 0x40000000 for r in d['records'])"
+  "spr|-|--march|2|err:quorix: --march: unknown: the dump has no leaf 0x7 sub-leaf 1"
+  "spr|-|--march --gcc 12|2|err:quorix: --march: unknown: the dump has no leaf 0x7 sub-leaf 1"
+  "spr|-|--json|0|json:d['march'] == dict({'gcc%d' % v: None for v in range(12, 16)}, reason='the dump has no leaf 0x7 sub-leaf 1')"
+  "spr|-|--check x86-64-v4|0|"
+  "k8|-|--march|0|out:-march=k8-sse3"
   "instlat|1|--check sse2|2|err:sse2: unknown: the dump has no leaf 0x1"
   "instlat|1||0|out:uarch:     unknown (the dump has no leaf 0x1)"
   "instlat|7|--check avx2|1|"
