@@ -70,10 +70,29 @@ void check_counts(const Machine& m) {
     FUZZ_CHECK(m.ProcessorCount() <= quorix::MachineCapacity);
     FUZZ_CHECK(m.ProcessorCount() <= m.AllowedCount());
     const quorix::MachineTotals& t = m.Totals();
-    FUZZ_CHECK(t.threads == m.VisitedCount());
+    // Processors that share a place count once, and only where the
+    // machine says so; a core of two types counts under each.
+    bool shared_places = false;
+    bool two_types = false;
+    FUZZ_CHECK(m.InconsistencyCount() >= 0 && m.InconsistencyCount() <= quorix::InconsistencyCapacity);
+    for (int k = 0; k < m.InconsistencyCount(); ++k) {
+        const quorix::Inconsistency& found = m.InconsistencyAt(k);
+        FUZZ_CHECK(found.processors.count() >= 1);
+        for (int p = m.ProcessorCount(); p < quorix::MachineCapacity; ++p)
+            FUZZ_CHECK(!found.processors.has(p));
+        shared_places |= found.kind == quorix::InconsistencyKind::SameApicId ||
+                         found.kind == quorix::InconsistencyKind::NoPlace;
+        two_types |= found.kind == quorix::InconsistencyKind::TwoCoreTypes;
+    }
+    FUZZ_CHECK(t.threads <= m.VisitedCount());
+    FUZZ_CHECK(t.threads == m.VisitedCount() || shared_places || m.InconsistencyOverflow() ||
+               m.Places() == quorix::PlaceSource::OperatingSystem);
     FUZZ_CHECK(t.packages <= t.cores && t.cores <= t.threads && t.dies <= t.threads);
-    FUZZ_CHECK(t.cores_of[0] + t.cores_of[1] + t.cores_of[2] == t.cores);
+    const int typed_cores = t.cores_of[0] + t.cores_of[1] + t.cores_of[2];
+    FUZZ_CHECK(typed_cores >= t.cores);
+    FUZZ_CHECK(typed_cores == t.cores || two_types || m.InconsistencyOverflow());
     FUZZ_CHECK(t.threads_of[0] + t.threads_of[1] + t.threads_of[2] == t.threads);
+    FUZZ_CHECK(m.SystemCount() >= m.AllowedCount());
 }
 
 // A processor's cache list names instances it is counted in; returns how many.
@@ -146,7 +165,7 @@ int record_visited(const Machine& m) {
         system.has_xcr0 = true;
         system.xcr0 = lp.xcr0;
         system.tile_grantable = lp.tile_grantable;
-        recorded[n++] = {lp.number, lp.records, lp.record_count, system};
+        recorded[n++] = {lp.number, lp.records, lp.record_count, system, lp.os_place};
     }
     return n;
 }

@@ -73,7 +73,9 @@ CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, 
     const std::uint64_t per_way = std::uint64_t{legacy.ways} * legacy.line_size;
     c.sets = per_way != 0 ? static_cast<std::uint32_t>(legacy.size / per_way) : 1;
     const bool per_core = legacy.level == 1 || (amd && legacy.level == 2);
-    c.sharing_ids = std::uint32_t{1} << (per_core ? place.thread_bits : place.package_shift);
+    // A package of the whole ID (a shift of 32) is every ID's.
+    const std::uint32_t bits = per_core ? place.thread_bits : place.package_shift;
+    c.sharing_ids = bits >= 32 ? 0xFFFFFFFFu : std::uint32_t{1} << bits;
     const bool per_unit = legacy.level == 2 || legacy.type == CacheType::Instruction;
     if (amd && per_core && per_unit) c.sharing_ids *= unit_cores;
     return c;
@@ -112,7 +114,7 @@ int processor_caches(const LogicalProcessor& processor, CacheDescription* out, i
 }
 
 std::uint32_t cache_instance_id(const Placement& place, const CacheDescription& cache) {
-    return shifted(place.apic_id, id_bits(cache.sharing_ids));
+    return shifted(place.instance_id, id_bits(cache.sharing_ids));
 }
 
 }  // namespace quorix::machine_detail

@@ -11,7 +11,8 @@ namespace quorix::machine_detail {
 // Writes up to capacity descriptions, returns how many were written.
 int processor_caches(const LogicalProcessor& processor, CacheDescription* out, int capacity);
 
-// The instance key of a processor's cache: its APIC ID above the sharing
+// The instance key of a processor's cache: its APIC ID (or the ID composed
+// from the operating system's place, Placement::instance_id) above the sharing
 // count rounded up to a power of two. Fifteen processors sharing a cache
 // (IDs 0 to 14) are one instance, not four.
 std::uint32_t cache_instance_id(const Placement& place, const CacheDescription& cache);

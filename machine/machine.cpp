@@ -65,6 +65,47 @@ const char* cache_type_text(CacheType type) {
     return "unified";
 }
 
+namespace {
+
+// The inconsistencies' names and words, in the order of their kinds.
+struct InconsistencyRow {
+    InconsistencyKind kind;
+    const char* name;
+    const char* text;
+    const char* value_name;  // what the value is; null where none is shown
+};
+constexpr InconsistencyRow InconsistencyRows[] = {
+    {InconsistencyKind::SameApicId, "same_apic_id", "one APIC ID on several processors", "APIC ID"},
+    {InconsistencyKind::NoPlace, "no_place", "no leaf 1, so no place: not counted", nullptr},
+    {InconsistencyKind::TwoCoreTypes, "two_core_types", "two core types on the threads of one core",
+     nullptr},
+    {InconsistencyKind::LevelsOutOfOrder, "levels_out_of_order",
+     "levels out of order, the widest shift taken as the package's", "leaf"},
+    {InconsistencyKind::ShiftTooWide, "shift_too_wide",
+     "a level shift above 31, taken as the whole ID", "leaf"},
+    {InconsistencyKind::SmtAboveCore, "smt_above_package",
+     "more thread bits than package bits, taken as the package's", nullptr},
+    {InconsistencyKind::SameNumber, "same_number", "two processors recorded with one number",
+     "number"},
+};
+constexpr bool rows_in_kind_order() {
+    int i = 0;
+    for (const InconsistencyRow& row : InconsistencyRows)
+        if (static_cast<int>(row.kind) != i++) return false;
+    return true;
+}
+static_assert(rows_in_kind_order(), "a row for each kind, in the kinds' order");
+
+const InconsistencyRow& row_of(InconsistencyKind kind) {
+    return InconsistencyRows[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+const char* inconsistency_name(InconsistencyKind kind) { return row_of(kind).name; }
+const char* inconsistency_text(InconsistencyKind kind) { return row_of(kind).text; }
+const char* inconsistency_value_name(InconsistencyKind kind) { return row_of(kind).value_name; }
+
 int ProcessorSet::count() const {
     int n = 0;
     for (std::uint64_t w : words)
@@ -92,6 +133,7 @@ const Machine& Machine::Shared() {
 void Machine::Clear() {
     for (int i = 0; i < count_; ++i) processors_[i] = LogicalProcessor{};
     allowed_ = 0;
+    system_ = 0;
     count_ = 0;
     visited_ = 0;
     affinity_restored_ = true;
@@ -102,6 +144,10 @@ void Machine::Clear() {
     avx10_everywhere_ = {};
     difference_count_ = 0;
     difference_overflow_ = false;
+    place_source_ = PlaceSource::Cpuid;
+    place_reason_ = OsPlaceReason::None;
+    inconsistency_count_ = 0;
+    inconsistency_overflow_ = false;
     has_cpu_limit_ = false;
     cpu_quota_us_ = 0;
     cpu_period_us_ = 0;
@@ -154,7 +200,20 @@ void Machine::Refresh() {
         cpu_quota_us_ = limit.quota_us;
         cpu_period_us_ = limit.period_us;
     }
-    Derive();
+    system_ = static_cast<int>(platform::system_processors());
+    DerivePlaces();
+    // The system's places only where CPUID's cannot answer: file reads, no
+    // CPUID.
+    if (NeedsOsPlaces()) {
+        for (int i = 0; i < count_; ++i) {
+            LogicalProcessor& p = processors_[i];
+            platform::ProcessorPlace os{};
+            if (!p.visited() || p.number == NoId || !platform::processor_place(p.number, os))
+                continue;
+            p.os_place = OsPlace{true, os.package, os.core, os.thread};
+        }
+    }
+    DeriveRest();
 }
 
 bool Machine::RunOnEach(void (*body)(int index, void* arg), void* arg) const {
@@ -172,13 +231,16 @@ bool Machine::RunOnEach(void (*body)(int index, void* arg), void* arg) const {
     return platform::set_thread_affinity(own) && all;
 }
 
-void Machine::RefreshFrom(const RecordedProcessor* processors, int count) {
+void Machine::RefreshFrom(const RecordedProcessor* processors, int count, int recorded) {
     Clear();
     allowed_ = count < 0 ? 0 : count;
+    if (recorded > allowed_) allowed_ = recorded;
+    system_ = allowed_;
     for (int i = 0; i < count && count_ < MachineCapacity; ++i) {
         LogicalProcessor& p = processors_[count_++];
         p = LogicalProcessor{};
         p.number = processors[i].number;
+        p.os_place = processors[i].os_place;
         processors::Recorded recorded{processors[i].records, processors[i].count,
                                       &processors[i].system};
         machine_detail::Visit(p).run(recorded);
@@ -188,6 +250,14 @@ void Machine::RefreshFrom(const RecordedProcessor* processors, int count) {
 }
 
 void Machine::Derive() {
+    DerivePlaces();
+    DeriveRest();
+}
+
+// Each processor's place from its registers, and whether the machine needs
+// the operating system's: where CPUID cannot tell cores from threads, where
+// processors report one APIC ID, where one reports no place.
+void Machine::DerivePlaces() {
     visited_ = 0;
     for (int i = 0; i < count_; ++i) {
         LogicalProcessor& p = processors_[i];
@@ -195,6 +265,64 @@ void Machine::Derive() {
         ++visited_;
         p.place = machine_detail::place(p);
     }
+    place_reason_ = OsPlaceReason::None;
+    for (int i = 0; i < count_ && place_reason_ == OsPlaceReason::None; ++i) {
+        const LogicalProcessor& p = processors_[i];
+        if (!p.visited()) continue;
+        if (p.place.cores_unknown) place_reason_ = OsPlaceReason::CoresFromThreads;
+        if (p.place.source == Placement::Source::None && visited_ > 1)
+            place_reason_ = OsPlaceReason::NoPlace;
+    }
+    for (int i = 0; i < count_; ++i) {
+        const LogicalProcessor& p = processors_[i];
+        if (!p.visited() || p.place.source == Placement::Source::None) continue;
+        for (int j = 0; j < i; ++j) {
+            const LogicalProcessor& q = processors_[j];
+            if (q.visited() && q.place.source != Placement::Source::None &&
+                q.place.apic_id == p.place.apic_id)
+                place_reason_ = OsPlaceReason::EqualApicIds;
+        }
+    }
+}
+
+// The operating system's places, where every visited processor has one:
+// its package, core and thread; the thread bits that its cores need; and,
+// where the APIC IDs cannot tell processors apart, an ID composed of the
+// three for the caches to group by.
+void Machine::TakeOsPlaces() {
+    std::uint32_t most_core = 0;
+    std::uint32_t most_thread = 0;
+    for (int i = 0; i < count_; ++i) {
+        const LogicalProcessor& p = processors_[i];
+        if (!p.visited()) continue;
+        if (!p.os_place.known) return;
+        most_core = p.os_place.core > most_core ? p.os_place.core : most_core;
+        most_thread = p.os_place.thread > most_thread ? p.os_place.thread : most_thread;
+    }
+    const std::uint32_t thread_bits = machine_detail::id_bits(most_thread + 1);
+    const std::uint32_t core_bits = machine_detail::id_bits(most_core + 1);
+    const bool compose = place_reason_ != OsPlaceReason::CoresFromThreads ||
+                         thread_bits + core_bits >= 32;
+    for (int i = 0; i < count_; ++i) {
+        LogicalProcessor& p = processors_[i];
+        if (!p.visited()) continue;
+        Placement& place = p.place;
+        place.package = p.os_place.package;
+        place.core = p.os_place.core;
+        place.thread = p.os_place.thread;
+        place.thread_bits = static_cast<std::uint8_t>(thread_bits);
+        if (compose && thread_bits + core_bits < 32) {
+            place.package_shift = static_cast<std::uint8_t>(thread_bits + core_bits);
+            place.instance_id = place.package << place.package_shift | place.core << thread_bits |
+                                place.thread;
+        }
+        if (place.thread_bits > place.package_shift) place.thread_bits = place.package_shift;
+    }
+    place_source_ = PlaceSource::OperatingSystem;
+}
+
+void Machine::DeriveRest() {
+    if (NeedsOsPlaces()) TakeOsPlaces();
     // AMD reports a core type on every processor with 0x80000026; the types
     // tell something only where both occur.
     bool amd_efficiency = false;
@@ -215,6 +343,7 @@ void Machine::Derive() {
     DeriveTotals();
     DeriveSets();
     DeriveDifferences();
+    DeriveInconsistencies();
 }
 
 bool Machine::Shares(int cache, int processor) const {

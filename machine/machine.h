@@ -69,13 +69,31 @@ struct Placement {
     // The APIC ID bits below a core's and a package's ID: the levels' shifts.
     std::uint8_t thread_bits = 0;
     std::uint8_t package_shift = 0;
-    // Where the shifts came from.
+    // Where the shifts came from; None for a processor without leaf 1,
+    // which CPUID does not place.
     enum class Source : std::uint8_t { Leaf1F, LeafB, AmdLeaf80000026, Legacy, None } source =
         Source::None;
+    // The ID the caches group by: the APIC ID, or one composed from the
+    // operating system's place where the APIC IDs cannot tell processors
+    // apart.
+    std::uint32_t instance_id = 0;
+    // CPUID cannot tell this processor's cores from its threads: leaf 1
+    // counts logical processors, and no leaf counts the cores among them.
+    bool cores_unknown = false;
+    // What the levels' records contradict (PlaceDoubt bits).
+    std::uint8_t doubts = 0;
     CoreType core_type = CoreType::Unreported;
     std::uint8_t core_type_code = 0;     // 0x1A EAX[31:24], or AMD's core type + 1
     std::uint32_t native_model = 0;      // 0x1A EAX[23:0], or AMD's native mode ID
     std::uint32_t amd_node = NoId;       // 0x8000001E ECX[7:0]
+};
+
+// The contradictions one processor's topology records hold, as bits of
+// Placement::doubts; each is answered as stated.
+enum PlaceDoubt : std::uint8_t {
+    LevelsOutOfOrder = 1,  // a level's shift below the one before: the widest is the package's
+    ShiftTooWide = 2,      // a shift beyond the 5-bit field: the whole ID
+    SmtAboveCore = 4,      // an SMT shift above the package's: the package's
 };
 
 enum class CacheType : std::uint8_t { Data = 1, Instruction = 2, Unified = 3 };
@@ -135,6 +153,17 @@ struct ProcessorSet {
     int count() const;
 };
 
+// Where the operating system places a logical processor: Linux's sysfs
+// topology live, the "Package 0 / Core 3 / Thread 0" lines of a dump. The
+// answer taken where CPUID cannot tell cores from threads, or one processor
+// from another.
+struct OsPlace {
+    bool known = false;
+    std::uint32_t package = 0;
+    std::uint32_t core = 0;
+    std::uint32_t thread = 0;
+};
+
 // The instruction sets of one processor: bit i for IsaSets[i].
 constexpr int IsaSetWords = (IsaSetCount + 63) / 64;
 
@@ -150,6 +179,9 @@ struct LogicalProcessor {
     bool tile_grantable = false;
     // Derived from the records.
     Placement place;
+    // The operating system's place: a recording's, or the live system's
+    // where the machine needs it.
+    OsPlace os_place;
     std::int32_t cache_count = 0;
     std::int32_t caches[ProcessorCacheCapacity] = {};  // indices of the machine's cache instances
     std::uint64_t usable_sets[IsaSetWords] = {};
@@ -190,16 +222,35 @@ struct LeafDifference {
 };
 constexpr int LeafDifferenceCapacity = 64;
 
-// Where the operating system places a logical processor: Linux's sysfs
-// topology live, the "Package 0 / Core 3 / Thread 0" lines of a dump. The
-// answer taken where CPUID cannot tell cores from threads, or one processor
-// from another.
-struct OsPlace {
-    bool known = false;
-    std::uint32_t package = 0;
-    std::uint32_t core = 0;
-    std::uint32_t thread = 0;
+// What the records of a machine contradict, with the processors concerned.
+// The counts are made from what is sound: the operating system's places
+// where the machine takes them, else each distinct place once.
+enum class InconsistencyKind : std::uint8_t {
+    SameApicId,        // several processors report one APIC ID (value)
+    NoPlace,           // no leaf 1: CPUID gives no place; not counted
+    TwoCoreTypes,      // the threads of one core report two core types
+    LevelsOutOfOrder,  // of the topology leaf value
+    ShiftTooWide,      // of the topology leaf value
+    SmtAboveCore,
+    SameNumber,        // two recorded processors with one number (value)
 };
+struct Inconsistency {
+    InconsistencyKind kind = InconsistencyKind::SameApicId;
+    std::uint32_t value = 0;
+    ProcessorSet processors;
+};
+constexpr int InconsistencyCapacity = 16;
+// "same_apic_id", ...: the JSON's names; and the summary's words.
+const char* inconsistency_name(InconsistencyKind kind);
+const char* inconsistency_text(InconsistencyKind kind);
+// Whether the kind's value is worth showing, and what it is: "APIC ID", "leaf", "number".
+const char* inconsistency_value_name(InconsistencyKind kind);
+
+// Where the machine's places come from: the processors' own registers, or
+// the operating system's places (where CPUID cannot tell cores from threads,
+// or one processor from another).
+enum class PlaceSource : std::uint8_t { Cpuid, OperatingSystem };
+enum class OsPlaceReason : std::uint8_t { None, CoresFromThreads, EqualApicIds, NoPlace };
 
 // A processor of a recording: its registers and what the recording holds
 // beside them.
@@ -239,7 +290,9 @@ public:
     // affinity is what it was afterwards, also where a processor refused.
     void Refresh();
     // Fills the machine from recorded processors, by the same walks.
-    void RefreshFrom(const RecordedProcessor* processors, int count);
+    // recorded: how many processors the recording holds where more than
+    // count (those beyond the capacity are counted, not visited).
+    void RefreshFrom(const RecordedProcessor* processors, int count, int recorded = 0);
     // Runs body(index, arg) on each visited processor of a live machine, the
     // calling thread pinned there, and puts the thread's affinity back
     // afterwards: for what needs more than the visit's leaves (a dump of
@@ -250,6 +303,9 @@ public:
     // The processors the system lets the process use (may exceed the
     // capacity), those held, and those visited.
     int AllowedCount() const { return allowed_; }
+    // The processors the system has, also those the process may not use
+    // (live); a recording's, all it recorded. At least AllowedCount.
+    int SystemCount() const { return system_ < allowed_ ? allowed_ : system_; }
     int ProcessorCount() const { return count_; }
     int VisitedCount() const { return visited_; }
     const LogicalProcessor& Processor(int index) const { return processors_[index]; }
@@ -271,6 +327,14 @@ public:
     Level X8664LevelEverywhere() const { return x8664_everywhere_; }
     Level AVX10Everywhere() const { return avx10_everywhere_; }
 
+    // Where the places (and so the counts) come from, and why.
+    PlaceSource Places() const { return place_source_; }
+    OsPlaceReason PlaceReason() const { return place_reason_; }
+
+    int InconsistencyCount() const { return inconsistency_count_; }
+    const Inconsistency& InconsistencyAt(int index) const { return inconsistencies_[index]; }
+    bool InconsistencyOverflow() const { return inconsistency_overflow_; }
+
     int DifferenceCount() const { return difference_count_; }
     const LeafDifference& Difference(int index) const { return differences_[index]; }
     bool DifferenceOverflow() const { return difference_overflow_; }
@@ -284,6 +348,13 @@ public:
 private:
     void Clear();
     void Derive();
+    void DerivePlaces();
+    bool NeedsOsPlaces() const { return place_reason_ != OsPlaceReason::None; }
+    void TakeOsPlaces();
+    void DeriveRest();
+    void DeriveInconsistencies();
+    void Note(InconsistencyKind kind, std::uint32_t value, int processor);
+    bool Counted(const LogicalProcessor& p) const;
     void DeriveCaches();
     void DeriveTotals();
     void DeriveSets();
@@ -291,6 +362,7 @@ private:
 
     ZeroedArray<LogicalProcessor, MachineCapacity> processors_{};
     int allowed_ = 0;
+    int system_ = 0;
     int count_ = 0;
     int visited_ = 0;
     bool affinity_restored_ = false;  // set by a refresh; zero bytes keep a Machine in .bss
@@ -303,6 +375,11 @@ private:
     ZeroedArray<LeafDifference, LeafDifferenceCapacity> differences_{};
     int difference_count_ = 0;
     bool difference_overflow_ = false;
+    PlaceSource place_source_ = PlaceSource::Cpuid;
+    OsPlaceReason place_reason_ = OsPlaceReason::None;
+    ZeroedArray<Inconsistency, InconsistencyCapacity> inconsistencies_{};
+    int inconsistency_count_ = 0;
+    bool inconsistency_overflow_ = false;
     bool has_cpu_limit_ = false;
     std::uint64_t cpu_quota_us_ = 0;
     std::uint64_t cpu_period_us_ = 0;

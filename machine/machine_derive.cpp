@@ -37,24 +37,39 @@ std::uint32_t identity_bits(std::uint32_t leaf, Register reg) {
     }
 }
 
-// Leaves in which processors of different core types differ by design:
-// their caches, their core type, their topology counts.
-bool normal_difference(std::uint32_t leaf) {
+// The leaves that describe a processor's caches.
+bool cache_leaf(std::uint32_t leaf) {
     switch (leaf) {
     case 0x2:
     case 0x4:
-    case 0xB:
-    case 0x1A:
-    case 0x1F:
     case 0x80000005:
     case 0x80000006:
     case 0x8000001D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Leaves in which processors differ by design: the caches of processors of
+// different core types (a processor of the first one's type whose caches
+// differ is not normal), the core type, the topology counts.
+bool normal_difference(std::uint32_t leaf, const LogicalProcessor& p, const LogicalProcessor& base) {
+    if (cache_leaf(leaf)) return p.place.core_type != base.place.core_type;
+    switch (leaf) {
+    case 0xB:
+    case 0x1A:
+    case 0x1F:
     case 0x8000001E:
     case 0x80000026:
         return true;
     default:
         return false;
     }
+}
+
+bool same_place(const Placement& a, const Placement& b) {
+    return a.package == b.package && a.die == b.die && a.core == b.core && a.thread == b.thread;
 }
 
 constexpr Level min_level(Level a, Level b) {
@@ -96,29 +111,45 @@ void Machine::DeriveCaches() {
     }
 }
 
+// Each distinct place once: processors that report one place are one
+// thread (an inconsistency says so); a core whose threads report two types
+// counts once in the machine and once under each type.
+// Whether a visited processor has a place to count: CPUID's or the
+// system's; a lone processor without one is still the machine's one.
+bool Machine::Counted(const LogicalProcessor& p) const {
+    return p.visited() && (p.place.source != Placement::Source::None || visited_ == 1 ||
+                           place_source_ == PlaceSource::OperatingSystem);
+}
+
 void Machine::DeriveTotals() {
     totals_ = MachineTotals{};
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
-        if (!p.visited()) continue;
-        ++totals_.threads;
+        if (!Counted(p)) continue;
         const auto type = static_cast<int>(p.place.core_type);
-        ++totals_.threads_of[type];
-        // Counted at the first processor of each package, die and core.
+        // Counted at the first processor of each package, die, core and place.
         bool new_package = true;
         bool new_die = p.place.die != NoId;
         bool new_core = true;
+        bool new_core_of_type = true;
+        bool new_thread = true;
         for (int j = 0; j < i; ++j) {
             const LogicalProcessor& q = processors_[j];
-            if (!q.visited() || q.place.package != p.place.package) continue;
+            if (!Counted(q) || q.place.package != p.place.package) continue;
             new_package = false;
             if (q.place.die == p.place.die) new_die = false;
-            if (q.place.core == p.place.core) new_core = false;
+            if (q.place.core != p.place.core) continue;
+            new_core = false;
+            if (q.place.core_type == p.place.core_type) new_core_of_type = false;
+            if (same_place(q.place, p.place)) new_thread = false;
         }
+        if (!new_thread) continue;
+        ++totals_.threads;
+        ++totals_.threads_of[type];
         totals_.packages += new_package ? 1 : 0;
         totals_.dies += new_die ? 1 : 0;
         totals_.cores += new_core ? 1 : 0;
-        totals_.cores_of[type] += new_core ? 1 : 0;
+        totals_.cores_of[type] += new_core_of_type ? 1 : 0;
     }
 }
 
@@ -169,11 +200,14 @@ void Machine::DeriveDifferences() {
     for (int i = 0; i < count_ && base == nullptr; ++i)
         if (processors_[i].visited()) base = &processors_[i];
     if (base == nullptr) return;
-    auto note = [this](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits) {
+    const LogicalProcessor* current = base;
+    auto note = [&](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits) {
+        const bool normal = normal_difference(leaf, *current, *base);
         for (int d = 0; d < difference_count_; ++d) {
             LeafDifference& known = differences_[d];
             if (known.leaf == leaf && known.subleaf == subleaf && known.reg == reg) {
                 known.bits |= bits;
+                known.normal = known.normal && normal;
                 ++known.processors;
                 return;
             }
@@ -182,8 +216,7 @@ void Machine::DeriveDifferences() {
             difference_overflow_ = true;
             return;
         }
-        differences_[difference_count_++] =
-            LeafDifference{leaf, subleaf, reg, bits, normal_difference(leaf), 1};
+        differences_[difference_count_++] = LeafDifference{leaf, subleaf, reg, bits, normal, 1};
     };
     auto compare = [&](const InfoRecord& record) {
         const RegSet mine = record.regs;
@@ -197,6 +230,7 @@ void Machine::DeriveDifferences() {
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
         if (!p.visited() || &p == base) continue;
+        current = &p;
         for (int k = 0; k < p.record_count; ++k) compare(p.records[k]);
         // The base's records that this processor lacks.
         for (int k = 0; k < base->record_count; ++k) {
@@ -207,6 +241,76 @@ void Machine::DeriveDifferences() {
                 const auto reg = static_cast<Register>(r);
                 const std::uint32_t bits = record.regs[r] & ~identity_bits(record.leaf, reg);
                 if (bits != 0) note(record.leaf, record.subleaf, reg, bits);
+            }
+        }
+    }
+}
+
+}  // namespace quorix
+
+namespace quorix {
+
+void Machine::Note(InconsistencyKind kind, std::uint32_t value, int processor) {
+    for (int k = 0; k < inconsistency_count_; ++k) {
+        Inconsistency& known = inconsistencies_[k];
+        if (known.kind == kind && known.value == value) {
+            known.processors.add(processor);
+            return;
+        }
+    }
+    if (inconsistency_count_ >= InconsistencyCapacity) {
+        inconsistency_overflow_ = true;
+        return;
+    }
+    Inconsistency& added = inconsistencies_[inconsistency_count_++];
+    added = Inconsistency{kind, value, ProcessorSet{}};
+    added.processors.add(processor);
+}
+
+// What the records contradict: each processor's doubts about its levels,
+// then what processors contradict between them.
+void Machine::DeriveInconsistencies() {
+    const auto leaf_of = [](Placement::Source source) -> std::uint32_t {
+        switch (source) {
+        case Placement::Source::Leaf1F:
+            return 0x1F;
+        case Placement::Source::LeafB:
+            return 0xB;
+        case Placement::Source::AmdLeaf80000026:
+            return 0x80000026;
+        default:
+            return 0x1;
+        }
+    };
+    for (int i = 0; i < count_; ++i) {
+        const LogicalProcessor& p = processors_[i];
+        if (!p.visited()) continue;
+        const std::uint32_t leaf = leaf_of(p.place.source);
+        if ((p.place.doubts & LevelsOutOfOrder) != 0) Note(InconsistencyKind::LevelsOutOfOrder, leaf, i);
+        if ((p.place.doubts & ShiftTooWide) != 0) Note(InconsistencyKind::ShiftTooWide, leaf, i);
+        if ((p.place.doubts & SmtAboveCore) != 0) Note(InconsistencyKind::SmtAboveCore, 0, i);
+        if (p.place.source == Placement::Source::None && visited_ > 1)
+            Note(InconsistencyKind::NoPlace, 0, i);
+    }
+    for (int i = 0; i < count_; ++i) {
+        const LogicalProcessor& p = processors_[i];
+        for (int j = 0; j < i; ++j) {
+            const LogicalProcessor& q = processors_[j];
+            if (p.number == q.number && p.number != NoId) {
+                Note(InconsistencyKind::SameNumber, p.number, j);
+                Note(InconsistencyKind::SameNumber, p.number, i);
+            }
+            if (!p.visited() || !q.visited()) continue;
+            const bool placed = p.place.source != Placement::Source::None &&
+                                q.place.source != Placement::Source::None;
+            if (placed && p.place.apic_id == q.place.apic_id) {
+                Note(InconsistencyKind::SameApicId, p.place.apic_id, j);
+                Note(InconsistencyKind::SameApicId, p.place.apic_id, i);
+            }
+            if (Counted(p) && Counted(q) && p.place.package == q.place.package &&
+                p.place.core == q.place.core && p.place.core_type != q.place.core_type) {
+                Note(InconsistencyKind::TwoCoreTypes, 0, j);
+                Note(InconsistencyKind::TwoCoreTypes, 0, i);
             }
         }
     }

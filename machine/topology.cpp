@@ -23,8 +23,17 @@ struct Levels {
     std::uint32_t shift[MachineMaxSubleaf + 1];
     int count;
     std::uint32_t x2apic;
+    std::uint8_t doubts;
 };
 
+// A level's shift is EAX 4..0; a value above 31 in EAX (a level that spans
+// the whole x2APIC ID, 32) does not fit the field and is taken as 32, not as
+// its low five bits.
+constexpr std::uint32_t ShiftField = 0x1Fu;
+constexpr std::uint32_t WholeId = 32;
+
+// The levels lowest first: a walk whose shifts fall is put in the order of
+// its shifts, so that the widest is the package's.
 Levels levels_of(const LogicalProcessor& p, std::uint32_t leaf) {
     Levels levels{};
     for (std::uint32_t s = 0; s <= MachineMaxSubleaf; ++s) {
@@ -32,9 +41,19 @@ Levels levels_of(const LogicalProcessor& p, std::uint32_t leaf) {
         const std::uint32_t type = regs[ECX] >> 8 & 0xFFu;
         if (type == 0) break;
         if (s == 0) levels.x2apic = regs[EDX];
-        levels.type[levels.count] = type;
-        levels.shift[levels.count] = regs[EAX] & 0x1Fu;
-        ++levels.count;
+        std::uint32_t shift = regs[EAX] & ShiftField;
+        if (regs[EAX] > ShiftField) {
+            shift = WholeId;
+            levels.doubts |= ShiftTooWide;
+        }
+        int at = levels.count++;
+        if (at > 0 && levels.shift[at - 1] > shift) levels.doubts |= LevelsOutOfOrder;
+        for (; at > 0 && levels.shift[at - 1] > shift; --at) {
+            levels.type[at] = levels.type[at - 1];
+            levels.shift[at] = levels.shift[at - 1];
+        }
+        levels.type[at] = type;
+        levels.shift[at] = shift;
     }
     return levels;
 }
@@ -45,6 +64,7 @@ void place_intel(Placement& out, const Levels& levels, Placement::Source source)
     const std::uint32_t apic = levels.x2apic;
     out.apic_id = apic;
     out.source = source;
+    out.doubts |= levels.doubts;
     out.package_shift = static_cast<std::uint8_t>(levels.shift[levels.count - 1]);
     std::uint32_t below = 0;  // the shift of the level below the current one
     for (int i = 0; i < levels.count; ++i) {
@@ -74,6 +94,7 @@ void place_amd(Placement& out, const Levels& levels) {
     const std::uint32_t apic = levels.x2apic;
     out.apic_id = apic;
     out.source = Placement::Source::AmdLeaf80000026;
+    out.doubts |= levels.doubts;
     out.package_shift = static_cast<std::uint8_t>(levels.shift[levels.count - 1]);
     for (int i = 0; i < levels.count; ++i) {
         const std::uint32_t id = shifted(low_bits(apic, out.package_shift), levels.shift[i]);
@@ -116,13 +137,16 @@ void place_legacy(Placement& out, const LogicalProcessor& p) {
     } else {
         // Without leaf 4 the package has one core (a Pentium 4 with
         // Hyper-Threading): its logical processors are that core's threads.
+        // CPUID cannot tell that from cores of one thread (an emulator's
+        // processors): the machine may take the system's answer.
         const RegSet leaf4 = p.regs(0x4, 0);
-        const std::uint32_t cores = (leaf4[EAX] & 0x1Fu) != 0 ? (leaf4[EAX] >> 26) + 1 : 1;
+        const bool counts_cores = (leaf4[EAX] & 0x1Fu) != 0;
+        const std::uint32_t cores = counts_cores ? (leaf4[EAX] >> 26) + 1 : 1;
         per_core = per_package > cores ? per_package / cores : 1;
+        out.cores_unknown = !counts_cores && per_package > 1;
     }
     out.package_shift = static_cast<std::uint8_t>(id_bits(per_package));
     out.thread_bits = static_cast<std::uint8_t>(id_bits(per_core));
-    if (out.thread_bits > out.package_shift) out.thread_bits = out.package_shift;
 }
 
 void core_type_of(Placement& out, const LogicalProcessor& p) {
@@ -163,6 +187,8 @@ bool centaur_like(const LogicalProcessor& processor) {
 
 Placement place(const LogicalProcessor& processor) {
     Placement out;
+    // Without leaf 1 there is no APIC ID: CPUID does not place it.
+    if (processor.regs(0x0, 0)[EAX] < 0x1) return out;
     const Levels leaf1f = levels_of(processor, 0x1F);
     const Levels amd = amd_like(processor) ? levels_of(processor, 0x80000026) : Levels{};
     const Levels leafb = levels_of(processor, 0xB);
@@ -175,7 +201,11 @@ Placement place(const LogicalProcessor& processor) {
     } else {
         place_legacy(out, processor);
     }
-    if (out.thread_bits > out.package_shift) out.thread_bits = out.package_shift;
+    if (out.thread_bits > out.package_shift) {
+        out.thread_bits = out.package_shift;
+        out.doubts |= SmtAboveCore;
+    }
+    out.instance_id = out.apic_id;
     out.package = shifted(out.apic_id, out.package_shift);
     out.core = shifted(low_bits(out.apic_id, out.package_shift), out.thread_bits);
     out.thread = low_bits(out.apic_id, out.thread_bits);

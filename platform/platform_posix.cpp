@@ -25,7 +25,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstdint>
 
 #include "platform.h"
 
@@ -148,25 +147,6 @@ bool raised_by_instruction(const siginfo_t* info) {
 #endif
 }
 
-// Whether the handler was entered as SA_SIGINFO promises, with the signal's
-// information and the interrupted context. qemu-user reads a disposition
-// field by field while another thread replaces it, so a delivery can pair
-// our handler with the flags of a plain handler that it stands in for; in
-// 32-bit x86 code a plain handler is entered with the classic frame, whose
-// words after the signal number are the interrupted segment registers. The
-// SA_SIGINFO frame (the kernel's and qemu's) holds the siginfo and right
-// after it the ucontext, the two words' targets.
-bool delivered_with_siginfo(const siginfo_t* info, const void* context) {
-#if defined(__linux__) && defined(__i386__)
-    const auto info_at = reinterpret_cast<std::uintptr_t>(info);
-    return info_at != 0 && info_at + sizeof(siginfo_t) == reinterpret_cast<std::uintptr_t>(context);
-#else
-    (void)info;
-    (void)context;
-    return true;
-#endif
-}
-
 int guarded_index(int sig) {
     for (int i = 0; i < GuardedCount; ++i)
         if (GuardedSignals[i] == sig) return i;
@@ -192,9 +172,7 @@ void call_handler(const struct sigaction& before, int sig, siginfo_t* info, void
     }
 }
 
-// What the signal would have met without us. Without info (a delivery that
-// brought none) it counts as sent: a fault then meets its disposition again
-// when its instruction is executed again.
+// What the signal would have met without us.
 void forward(int sig, siginfo_t* info, void* context) {
     const int index = guarded_index(sig);
     if (index < 0) return;
@@ -204,7 +182,7 @@ void forward(int sig, siginfo_t* info, void* context) {
     block_all(&entry_mask);
     lock();
     const struct sigaction before = found[index];
-    const bool sent = info == nullptr || !raised_by_instruction(info);
+    const bool sent = !raised_by_instruction(info);
     const bool handler = is_handler(before);
     const bool ignored = before.sa_handler == SIG_IGN;
     if (handler && (before.sa_flags & SA_RESETHAND) != 0) {
@@ -235,25 +213,16 @@ void forward(int sig, siginfo_t* info, void* context) {
 // fault inside the handler, with every signal blocked.
 __attribute__((force_align_arg_pointer)) void on_guarded_signal(int sig, siginfo_t* info,
                                                                 void* context) {
-    if (!delivered_with_siginfo(info, context)) {
-        info = nullptr;
-        context = nullptr;
-    }
     sigjmp_buf* back = fault_return.load(std::memory_order_relaxed);
-    // Inside a body, a signal that came without info is taken for the
-    // body's fault: the body's instruction is what raises one there.
-    if (back == nullptr || (info != nullptr && !raised_by_instruction(info))) {
+    if (back == nullptr || !raised_by_instruction(info)) {
         forward(sig, info, context);
         return;
     }
 #if defined(SS_AUTODISARM)
     // Delivered on an alternate stack that disarms itself: the kernel would
     // arm it again on return from the handler, which the jump passes by.
-    // (Only the SA_SIGINFO frame disarms it.)
-    if (context != nullptr) {
-        const stack_t& alternate = static_cast<ucontext_t*>(context)->uc_stack;
-        if ((alternate.ss_flags & SS_AUTODISARM) != 0) sigaltstack(&alternate, nullptr);
-    }
+    const stack_t& alternate = static_cast<ucontext_t*>(context)->uc_stack;
+    if ((alternate.ss_flags & SS_AUTODISARM) != 0) sigaltstack(&alternate, nullptr);
 #endif
     siglongjmp(*back, 1);
 }

@@ -336,7 +336,7 @@ quorix::replay::ReadResult read_machine(const char* path) {
     if (read.status != quorix::replay::ReadStatus::Ok) return read;
     const int count =
         quorix::replay::recorded_processors(machine_dump, recorded_processors, quorix::MachineCapacity);
-    recorded_machine.RefreshFrom(recorded_processors, count);
+    recorded_machine.RefreshFrom(recorded_processors, count, machine_dump.processors_in_file);
     const quorix::RecordedProcessor& first = recorded_processors[0];
     dump.count = first.count < quorix::replay::DumpCapacity ? first.count : quorix::replay::DumpCapacity;
     for (int i = 0; i < dump.count; ++i) dump.entries[i] = first.records[i];

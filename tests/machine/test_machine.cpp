@@ -493,9 +493,9 @@ TEST(MachineShape, ASharingCountOfFifteenIsOneInstance) {
     quorix::CacheDescription l3;
     l3.sharing_ids = 15;
     Placement first, last, next;
-    first.apic_id = 0;
-    last.apic_id = 14;
-    next.apic_id = 16;
+    first.instance_id = 0;
+    last.instance_id = 14;
+    next.instance_id = 16;
     EXPECT_EQ(cache_instance_id(first, l3), cache_instance_id(last, l3));
     EXPECT_NE(cache_instance_id(last, l3), cache_instance_id(next, l3));
 
@@ -577,9 +577,11 @@ TEST(MachineSets, AFeatureOnSomeProcessorsIsUsableOnlyThere) {
     EXPECT_EQ(feature.bits, 1u << 16);
     EXPECT_FALSE(feature.normal);
     EXPECT_EQ(feature.processors, 2);
+    // Processors of one core type differ in no cache by design: a larger
+    // L2 on one of them is a difference to respect, not a normal one.
     const quorix::LeafDifference cache = found[{0x4, 2, quorix::ECX}];
     EXPECT_EQ(cache.bits, 1023u ^ 2047u);
-    EXPECT_TRUE(cache.normal);
+    EXPECT_FALSE(cache.normal);
     EXPECT_EQ(cache.processors, 1);
 }
 
