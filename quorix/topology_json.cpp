@@ -196,14 +196,54 @@ void Differences(LineBlock& out, const Machine& machine) {
 void CpuTimeLimit(LineBlock& out, const Machine& machine) {
     out.text("    \"cpu_time_limit\": ");
     if (!machine.HasCpuTimeLimit()) {
-        out.text("null\n");
+        out.text("null,\n");
         return;
     }
     out.text("{\"quota_us\": ");
     Decimal64(out, machine.CpuQuotaMicroseconds());
     out.text(", \"period_us\": ");
     Decimal64(out, machine.CpuPeriodMicroseconds());
-    out.text(", \"source\": \"operating system\"}\n");
+    out.text(", \"source\": \"operating system\"},\n");
+}
+
+const char* reason_text(OsPlaceReason reason) {
+    switch (reason) {
+    case OsPlaceReason::CoresFromThreads:
+        return "\"cores_from_threads\"";
+    case OsPlaceReason::EqualApicIds:
+        return "\"equal_apic_ids\"";
+    case OsPlaceReason::NoPlace:
+        return "\"no_place\"";
+    case OsPlaceReason::None:
+        break;
+    }
+    return "null";
+}
+
+// The processors the system has, where the places come from, and what the
+// records contradict.
+void Places(LineBlock& out, const Machine& machine) {
+    out.text("    \"system\": ").signed_decimal(machine.SystemCount());
+    const bool os = machine.Places() == PlaceSource::OperatingSystem;
+    out.text(", \"places\": {\"source\": \"").text(os ? "operating system" : "cpuid");
+    out.text("\", \"reason\": ").text(os ? reason_text(machine.PlaceReason()) : "null");
+    out.text("},\n    \"inconsistencies\": [");
+    for (int k = 0; k < machine.InconsistencyCount(); ++k) {
+        const Inconsistency& found = machine.InconsistencyAt(k);
+        out.text(k == 0 ? "\n      {\"kind\": \"" : ",\n      {\"kind\": \"");
+        out.text(inconsistency_name(found.kind)).text("\", \"value\": ");
+        if (inconsistency_value_name(found.kind) != nullptr)
+            out.decimal(found.value);
+        else
+            out.text("null");
+        out.text(", \"processors\": ");
+        NumberArray(out, machine, [&](int i) { return found.processors.has(i); });
+        out.character('}');
+    }
+    out.text(machine.InconsistencyCount() == 0 ? "],\n" : "\n    ],\n");
+    out.text("    \"inconsistencies_overflow\": ");
+    Bool(out, machine.InconsistencyOverflow());
+    out.character('\n');
 }
 
 }  // namespace
@@ -216,6 +256,7 @@ void WriteTopologyJson(LineBlock& out, const Machine& machine) {
     Sets(out, machine);
     Differences(out, machine);
     CpuTimeLimit(out, machine);
+    Places(out, machine);
     out.text("  }");
 }
 

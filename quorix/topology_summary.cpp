@@ -56,6 +56,34 @@ void CountsLine(LineBlock& out, const MachineTotals& totals) {
     out.character('\n');
 }
 
+// Where the counts come from where it is not CPUID, and how many of the
+// system's processors were visited where not all.
+void PlaceLines(LineBlock& out, const Machine& machine) {
+    if (machine.Places() == PlaceSource::OperatingSystem) {
+        Label(out, "places");
+        out.text("the operating system's (");
+        switch (machine.PlaceReason()) {
+        case OsPlaceReason::CoresFromThreads:
+            out.text("CPUID cannot tell cores from threads");
+            break;
+        case OsPlaceReason::EqualApicIds:
+            out.text("processors report one APIC ID");
+            break;
+        case OsPlaceReason::NoPlace:
+        case OsPlaceReason::None:
+            out.text("a processor reports no place");
+            break;
+        }
+        out.text(")\n");
+    }
+    if (machine.SystemCount() > machine.VisitedCount()) {
+        Label(out, "visited");
+        out.signed_decimal(machine.VisitedCount()).text(" of the system's ");
+        Count(out, machine.SystemCount(), "processor", "processors");
+        out.character('\n');
+    }
+}
+
 // A line a core type, where the processors report types.
 void CoreTypeLines(LineBlock& out, const Machine& machine) {
     const MachineTotals& totals = machine.Totals();
@@ -172,6 +200,17 @@ void CacheLine(LineBlock& out, const Machine& machine, int first) {
         least = instance.processors < least ? instance.processors : least;
         most = instance.processors > most ? instance.processors : most;
     }
+    // The processors not visited that may share an instance: no more than
+    // its sharing IDs leave, nor than the system has beyond those visited.
+    const std::int64_t unvisited = machine.SystemCount() - machine.VisitedCount();
+    std::int64_t others = 0;
+    for (int k = first; k < machine.CacheCount() && unvisited > 0; ++k) {
+        const CacheInstance& instance = machine.Cache(k);
+        if (!same_cache(instance.cache, kind)) continue;
+        std::int64_t room = std::int64_t{instance.cache.sharing_ids} - instance.processors;
+        room = room < unvisited ? room : unvisited;
+        others = room > others ? room : others;
+    }
     const Phrase line = composed([&](LineBlock& text) {
         CacheKind(text, kind);
         text.text(": ");
@@ -179,6 +218,7 @@ void CacheLine(LineBlock& out, const Machine& machine, int first) {
         text.text(" of ");
         if (least != most) text.signed_decimal(least).text(" to ");
         Count(text, most, "processor", "processors");
+        if (others > 0) text.text(" and up to ").signed_decimal(static_cast<std::int32_t>(others)).text(" not visited");
         KindProcessors(text, machine, kind, instances, most);
     });
     Words words(out, IndentWidth + 2);
@@ -401,6 +441,34 @@ void VisitLines(LineBlock& out, const Machine& machine) {
     }
 }
 
+// What the records contradict: "inconsistent: APIC ID 0: one APIC ID on
+// several processors (0-15)".
+void InconsistencyLines(LineBlock& out, const Machine& machine) {
+    for (int k = 0; k < machine.InconsistencyCount(); ++k) {
+        const Inconsistency& found = machine.InconsistencyAt(k);
+        const Phrase line = composed([&](LineBlock& text) {
+            text.text("inconsistent: ");
+            if (const char* value_name = inconsistency_value_name(found.kind)) {
+                text.text(value_name).character(' ');
+                if (found.kind == InconsistencyKind::LevelsOutOfOrder ||
+                    found.kind == InconsistencyKind::ShiftTooWide)
+                    text.text("0x").hex(found.value);
+                else
+                    text.decimal(found.value);
+                text.text(": ");
+            }
+            text.text(inconsistency_text(found.kind)).character(' ');
+            ListOrCount(text, machine, [&](int i) { return found.processors.has(i); });
+        });
+        // The label is wider than the indent: the words wrap early, never late.
+        Words words(out, IndentWidth + 2);
+        words.words(line.text, line.size);
+        out.character('\n');
+    }
+    if (machine.InconsistencyOverflow())
+        out.text("inconsistent: more than the ").decimal(InconsistencyCapacity).text(" kinds held\n");
+}
+
 // "1.5 processors": quota over period, to two decimals.
 void LimitLine(LineBlock& out, const Machine& machine) {
     if (!machine.HasCpuTimeLimit() || machine.CpuPeriodMicroseconds() == 0) return;
@@ -418,6 +486,8 @@ void LimitLine(LineBlock& out, const Machine& machine) {
 
 void WriteTopology(LineBlock& out, const Machine& machine) {
     CountsLine(out, machine.Totals());
+    PlaceLines(out, machine);
+    InconsistencyLines(out, machine);
     CoreTypeLines(out, machine);
     CacheLines(out, machine);
     SetLines(out, machine);

@@ -10,6 +10,7 @@
 set -uo pipefail
 (($# == 2)) || { echo "usage: program.sh QUORIX FIXTURE_DIR" >&2; exit 3; }
 quorix=$1 fixtures=$2
+here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -32,8 +33,12 @@ t = doc["topology"]
 assert list(doc)[-1] == "topology", list(doc)
 keys = ["allowed", "visited", "capacity", "affinity_restored", "packages", "dies", "cores",
         "threads", "core_types", "processors", "caches", "sets_everywhere", "sets_somewhere",
-        "x86_64_level_everywhere", "avx10_everywhere", "differences", "cpu_time_limit"]
+        "x86_64_level_everywhere", "avx10_everywhere", "differences", "cpu_time_limit",
+        "system", "places", "inconsistencies", "inconsistencies_overflow"]
 assert list(t) == keys, list(t)
+assert t["system"] >= t["allowed"], t["system"]
+assert t["places"] == {"source": "cpuid", "reason": None}, t["places"]
+assert t["inconsistencies"] == [] and t["inconsistencies_overflow"] is False, t["inconsistencies"]
 assert t["allowed"] == t["visited"] == t["threads"] == len(numbers), (t["threads"], numbers)
 assert t["capacity"] == 1024 and t["affinity_restored"] is True
 assert [p["number"] for p in t["processors"]] == numbers
@@ -222,6 +227,119 @@ if command -v cpuid > /dev/null; then
   cmp -s <(cpuid -f "$tmp/dump" -r 2>&1) <(sed -E 's/^(CPU [0-9]+:).*/\1/' "$tmp/dump") ||
     fail "cpuid -f reads other registers from quorix --dump"
 fi
+
+# Processors that CPUID cannot tell apart: under qemu-user every processor
+# reports APIC ID 0. The machine says so and counts the kernel's places
+# (sysfs), each processor its own private caches.
+if command -v qemu-x86_64 > /dev/null && ((${#each[@]} >= 2)); then
+  qemu-x86_64 -cpu max "$quorix" --topology > "$tmp/qemu.summary" || fail "qemu -cpu max --topology: exit $?"
+  qemu-x86_64 -cpu max "$quorix" --topology --json > "$tmp/qemu.json" || fail "qemu -cpu max --topology --json: exit $?"
+  check_summary "$tmp/qemu.summary" "$tmp/qemu.json" || fail "qemu -cpu max: --topology against its JSON"
+  grep -qx 'places:    the operating system.s (processors report one APIC ID)' "$tmp/qemu.summary" ||
+    fail "qemu -cpu max: no places line in $(cat "$tmp/qemu.summary")"
+  grep -q '^inconsistent: APIC ID 0: one APIC ID on several processors' "$tmp/qemu.summary" ||
+    fail "qemu -cpu max: equal APIC IDs not said"
+  python3 - "$tmp/qemu.json" "$list" <<'EOF2' || fail "qemu -cpu max: not the kernel's places"
+import json, sys
+t = json.load(open(sys.argv[1]))["topology"]
+numbers = []
+for part in sys.argv[2].split(","):
+    low, _, high = part.partition("-")
+    numbers += range(int(low), int(high or low) + 1)
+assert {p["apic_id"] for p in t["processors"]} == {0}, "qemu's APIC IDs are not all 0"
+assert t["places"] == {"source": "operating system", "reason": "equal_apic_ids"}, t["places"]
+same = [i for i in t["inconsistencies"] if i["kind"] == "same_apic_id"]
+assert len(same) == 1 and same[0]["processors"] == numbers and same[0]["value"] == 0, same
+sysfs = "/sys/devices/system/cpu"
+def read(path):
+    with open(path) as f:
+        return f.read().strip()
+places = {(read(f"{sysfs}/cpu{n}/topology/physical_package_id"),
+           read(f"{sysfs}/cpu{n}/topology/core_id")) for n in numbers}
+assert t["threads"] == len(numbers), t["threads"]
+assert t["packages"] == len({p for p, _ in places}), t["packages"]
+assert t["cores"] == len(places), (t["cores"], places)
+for p in t["processors"]:
+    assert (str(p["package"]), str(p["core"])) in places, p
+# A cache of one sharing ID is each processor's own.
+for c in t["caches"]:
+    assert c["sharing_ids"] != 1 or len(c["processors"]) == 1, c
+EOF2
+else
+  echo "no qemu-x86_64 or one processor: equal APIC IDs not checked"
+fi
+
+# One processor of several: the summary says how many it visited of the
+# system's, and each cache that others not visited may share.
+if ((${#each[@]} >= 2)); then
+  last=${each[${#each[@]} - 1]}
+  taskset -c "$last" "$quorix" --topology > "$tmp/one.summary" || fail "taskset -c $last --topology: exit $?"
+  taskset -c "$last" "$quorix" --topology --json > "$tmp/one.json" || fail "taskset -c $last --topology --json: exit $?"
+  python3 - "$tmp/one.summary" "$tmp/one.json" <<'EOF2' || fail "taskset -c $last: the processors not visited"
+import json, sys
+lines = open(sys.argv[1]).read().split("\n")
+t = json.load(open(sys.argv[2]))["topology"]
+present = 0
+for part in open("/sys/devices/system/cpu/present").read().strip().split(","):
+    low, _, high = part.partition("-")
+    present += int(high or low) - int(low) + 1
+assert t["system"] == present and t["visited"] == 1, (t["system"], present)
+assert f"visited:   1 of the system's {present} processors" in lines, lines
+joined = " ".join(line.strip() for line in lines)
+for c in t["caches"]:
+    others = min(c["sharing_ids"] - len(c["processors"]), t["system"] - t["visited"])
+    kind = f"L{c['level']} {c['type']} "
+    said = f"1 instance of 1 processor and up to {others} not visited"
+    assert (others > 0) == (said in joined.split(kind, 1)[1].split(" L")[0]), (c, lines)
+EOF2
+fi
+
+# An emulator's processors: CPUID cannot tell cores from threads; the dump's
+# places count, and the summary says so.
+emulator=$fixtures/machines/VirtualCPU0000F41_Emulator_CPUID.txt
+"$quorix" --topology --file "$emulator" > "$tmp/summary" || fail "--topology --file emulator: exit $?"
+grep -qx 'machine:   1 package, 4 cores, 4 threads' "$tmp/summary" || fail "emulator: $(head -n 1 "$tmp/summary")"
+grep -qx 'places:    the operating system.s (CPUID cannot tell cores from threads)' "$tmp/summary" ||
+  fail "emulator: no places line"
+"$quorix" --topology --json --file "$emulator" | python3 -c '
+import json, sys
+t = json.load(sys.stdin)["topology"]
+assert t["places"] == {"source": "operating system", "reason": "cores_from_threads"}, t["places"]
+assert [(p["core"], p["thread"]) for p in t["processors"]] == [(n, 0) for n in range(4)], t["processors"]
+' || fail "emulator: --topology --json"
+
+# Machines that no fixture holds, made here: 1100 processors, of which the
+# first 1024 are held and the rest counted, as hwloc counts them all; and
+# topologies that no machine can have, each answered with what is sound and
+# an "inconsistent:" line.
+for shape in large copies same-number out-of-order; do
+  python3 "$here/make_machine_dump.py" "$shape" > "$tmp/$shape.dump"
+  "$quorix" --topology --file "$tmp/$shape.dump" > "$tmp/$shape.summary" || fail "$shape: exit $?"
+  "$quorix" --topology --json --file "$tmp/$shape.dump" > "$tmp/$shape.json" || fail "$shape: --json exit $?"
+  check_summary "$tmp/$shape.summary" "$tmp/$shape.json" || fail "$shape: --topology against its JSON"
+done
+grep -qx 'unvisited: 76 processors above the 1024 held: counted, not visited' "$tmp/large.summary" ||
+  fail "1100 processors: $(cat "$tmp/large.summary")"
+grep -qx 'visited:   1024 of the system.s 1100 processors' "$tmp/large.summary" || fail "1100 processors: no visited line"
+if command -v lstopo-no-graphics > /dev/null; then
+  bash "$here/facts_hwloc.sh" "$tmp/large.dump" 2> /dev/null | grep -x 'threads [0-9]*' > "$tmp/large.hwloc"
+  python3 -c '
+import json, sys
+t = json.load(open(sys.argv[1]))["topology"]
+hwloc = int(open(sys.argv[2]).read().split()[1])
+assert t["allowed"] == t["system"] == hwloc == 1100 and t["visited"] == 1024, (t["allowed"], hwloc)
+' "$tmp/large.json" "$tmp/large.hwloc" || fail "1100 processors: not what hwloc counts"
+fi
+shape_facts=(
+  "copies|machine:   1 package, 1 core, 1 thread|inconsistent: APIC ID 0: one APIC ID on several processors (0-15)"
+  "same-number|machine:   1 package, 3 cores, 3 threads|inconsistent: number 1: two processors recorded with one number (1,1)"
+  "out-of-order|machine:   1 package, 4 cores, 8 threads|inconsistent: leaf 0xB: levels out of order, the widest shift taken"
+)
+for entry in "${shape_facts[@]}"; do
+  IFS='|' read -r shape counts said <<< "$entry"
+  grep -qxF "$counts" "$tmp/$shape.summary" || fail "$shape: $(head -n 1 "$tmp/$shape.summary")"
+  grep -qF "$said" "$tmp/$shape.summary" || fail "$shape: no '$said'"
+done
 
 # What does not go together: exit 2, one line on standard error.
 bad_calls=(

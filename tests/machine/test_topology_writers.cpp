@@ -112,7 +112,9 @@ TEST_F(HybridMachine, JsonMembers) {
              "\"x86_64_level_everywhere\": 2, \"avx10_everywhere\": 0",
              "{\"leaf\": 7, \"subleaf\": 0, \"register\": \"ebx\", \"bits\": \"0x00000008\", "
              "\"normal\": false, \"processors\": 2}",
-             "\"cpu_time_limit\": null\n  }",
+             "\"cpu_time_limit\": null,\n",
+             "\"system\": 4, \"places\": {\"source\": \"cpuid\", \"reason\": null},\n"
+             "    \"inconsistencies\": [],\n    \"inconsistencies_overflow\": false\n  }",
          })
         EXPECT_NE(text.find(member), std::string::npos) << "no " << member << " in\n" << text;
     // And a strict JSON check takes it.
