@@ -47,7 +47,9 @@ void check_refusal(std::size_t size, const Dump& dump, const quorix::replay::Rea
     FUZZ_CHECK(result.status != ReadStatus::CannotOpen && result.status != ReadStatus::CannotRead);
     const bool ends_early =
         result.status == ReadStatus::ShortOfLeaf || result.status == ReadStatus::ShortOfRecords;
+    const bool duplicate = result.status == ReadStatus::DuplicateRecord;
     const bool names_a_line = result.status == ReadStatus::MalformedLine ||
+                              result.status == ReadStatus::MixedFormats || duplicate ||
                               result.status == ReadStatus::LineTooLong ||
                               result.status == ReadStatus::NoLeaf0 || ends_early;
     if (names_a_line) FUZZ_CHECK(result.line >= 1);
@@ -55,7 +57,9 @@ void check_refusal(std::size_t size, const Dump& dump, const quorix::replay::Rea
                             result.status == ReadStatus::NoRegisterLineInLimit;
     FUZZ_CHECK(!past_limit || size > quorix::replay::MaxDumpBytes);
     if (result.status == ReadStatus::NoRegisterLineInLimit) FUZZ_CHECK(result.line == 0);
-    FUZZ_CHECK((result.status == ReadStatus::ShortOfLeaf) == (result.leaf != 0));
+    FUZZ_CHECK(result.status != ReadStatus::ShortOfLeaf || result.leaf != 0);
+    FUZZ_CHECK(result.status == ReadStatus::ShortOfLeaf || duplicate || result.leaf == 0);
+    FUZZ_CHECK(duplicate || result.subleaf == 0);
     FUZZ_CHECK(result.status != ReadStatus::ShortOfRecords ||
                static_cast<std::uint32_t>(result.records_found) < result.records_announced);
 }
@@ -84,8 +88,11 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
     FUZZ_CHECK(dump.count >= 1 && dump.count <= quorix::replay::DumpCapacity);
     FUZZ_CHECK(dump.format != DumpFormat::None);
     FUZZ_CHECK(quorix::replay::find_entry(dump, 0, 0) != nullptr);
-    // A dump that reads does not end before what it announces.
-    FUZZ_CHECK(reaches_announced_end(dump, 0) && reaches_announced_end(dump, 0x80000000u));
+    // A dump that reads does not end before what it announces, but where
+    // an InstLatx64 writer's walk ended before.
+    FUZZ_CHECK(dump.walk_ended ||
+               (reaches_announced_end(dump, 0) && reaches_announced_end(dump, 0x80000000u)));
+    FUZZ_CHECK(!dump.walk_ended || dump.format == DumpFormat::InstLat);
     for (int i = 0; i < dump.count; ++i) {
         const quorix::InfoRecord& entry = dump.entries[i];
         FUZZ_CHECK(quorix::replay::find_entry(dump, entry.leaf, entry.subleaf) == &entry);

@@ -324,27 +324,22 @@ quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
     return gaps;
 }
 
-// With --topology, every processor of the dump: the machine of them, and
-// the first as the one dump of the other answers (read once, so that
-// standard input serves).
-// Local statics: built on the first --topology --file alone, so that no
-// other run's start-up writes their 1024 entries.
-quorix::replay::ReadResult read_machine(const char* path) {
+// Every processor of the dump, whatever the mode, so that every mode gives
+// one verdict on a file: with --topology the machine of them; the first as
+// the one dump of the other answers (read once, so that standard input
+// serves).
+// Local statics: built on the first --file alone, so that no other run's
+// start-up writes their 1024 entries.
+quorix::replay::ReadResult read_machine(const char* path, bool topology) {
     static quorix::replay::MachineDump machine_dump;
     static quorix::RecordedProcessor recorded_processors[quorix::MachineCapacity];
     const quorix::replay::ReadResult read = quorix::replay::read_machine_dump_file(path, machine_dump);
     if (read.status != quorix::replay::ReadStatus::Ok) return read;
+    quorix::replay::first_processor(machine_dump, dump);
+    if (!topology) return read;
     const int count =
         quorix::replay::recorded_processors(machine_dump, recorded_processors, quorix::MachineCapacity);
     recorded_machine.RefreshFrom(recorded_processors, count, machine_dump.processors_in_file);
-    const quorix::RecordedProcessor& first = recorded_processors[0];
-    dump.count = first.count < quorix::replay::DumpCapacity ? first.count : quorix::replay::DumpCapacity;
-    for (int i = 0; i < dump.count; ++i) dump.entries[i] = first.records[i];
-    dump.format = machine_dump.format;
-    dump.has_xcr0 = first.system.has_xcr0;
-    dump.xcr0 = first.system.xcr0;
-    dump.has_tile_grantable = true;
-    dump.tile_grantable = first.system.tile_grantable;
     return read;
 }
 
@@ -352,8 +347,7 @@ quorix::replay::ReadResult read_machine(const char* path) {
 // it into the recorded machine); false, after the reason on standard error,
 // when it cannot be read.
 bool read_file(const Options& options) {
-    const quorix::replay::ReadResult read = options.topology ? read_machine(options.file)
-                                                             : quorix::replay::read_dump_file(options.file, dump);
+    const quorix::replay::ReadResult read = read_machine(options.file, options.topology);
     if (read.status != quorix::replay::ReadStatus::Ok) {
         char message[quorix::replay::ReadFailureBytes];
         quorix::replay::format_read_failure(message, sizeof message, options.file, read);

@@ -122,9 +122,14 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
         case ReadStatus::CannotRead:
             std::snprintf(detail, sizeof detail, ": %s", std::strerror(result.error));
             break;
+        case ReadStatus::DuplicateRecord:
+            std::snprintf(detail, sizeof detail, ": leaf 0x%.8lX, sub-leaf %lu",
+                          static_cast<unsigned long>(result.leaf), static_cast<unsigned long>(result.subleaf));
+            break;
         case ReadStatus::Ok:
         case ReadStatus::NoRegisterLine:
         case ReadStatus::MalformedLine:
+        case ReadStatus::MixedFormats:
         case ReadStatus::NoLeaf0: break;
     }
     std::snprintf(text, size, "%s%s: %s%s", is_standard_input(path) ? "standard input" : path,

@@ -13,9 +13,10 @@ namespace quorix::replay {
 // The name that reads standard input.
 constexpr const char* StandardInputName = "-";
 
-// Reads the dump in the file at path, or standard input for "-", by the
-// rules of DumpStream. The rest of the file after the first processor is not
-// read. A file that does not open gives CannotOpen, a failed read CannotRead,
+// Reads the first processor of the dump in the file at path, or standard
+// input for "-", by the rules of DumpStream. The rest of the file after the
+// first processor is not read: the programs read every processor
+// (read_machine_dump_file and first_processor), for one verdict on a file. A file that does not open gives CannotOpen, a failed read CannotRead,
 // each with its errno in error.
 ReadResult read_dump_file(const char* path, Dump& out);
 

@@ -26,6 +26,28 @@ public:
         return true;
     }
 
+    // The text with its letters in either case.
+    bool literal_nocase(const char* text) {
+        const char* q = p_;
+        for (; *text != '\0'; ++text, ++q) {
+            if (q == end_ || lower(*q) != lower(*text)) return false;
+        }
+        p_ = q;
+        return true;
+    }
+
+    bool contains_nocase(const char* text) const {
+        for (const char* start = p_; start != end_; ++start) {
+            Cursor probe(start, end_);
+            if (probe.literal_nocase(text)) return true;
+        }
+        return false;
+    }
+
+    void advance() {
+        if (p_ != end_) ++p_;
+    }
+
     // Skips spaces and tabs; returns how many.
     int skip_blanks() {
         int n = 0;
@@ -75,6 +97,13 @@ public:
         return true;
     }
 
+    // One decimal digit.
+    bool decimal_digit() {
+        if (at_end() || *p_ < '0' || *p_ > '9') return false;
+        ++p_;
+        return true;
+    }
+
     bool contains(const char* text) const {
         Cursor probe = *this;
         return probe.skip_past(text);
@@ -92,6 +121,8 @@ public:
         return false;
     }
 
+    static char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
     static int hex_digit(char c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -104,7 +135,9 @@ private:
     const char* end_;
 };
 
-enum class LineKind { Other, Register, Malformed };
+// Text: a line of the format's own that is no register line, though it
+// looks like one.
+enum class LineKind { Other, Register, Malformed, Text };
 
 struct RegisterLine {
     std::uint32_t leaf = 0;
@@ -115,7 +148,7 @@ struct RegisterLine {
 
 // "0x%.8X[%d]:\t%.8X\t%.8X\t%.8X\t%.8X", the raw line of our report.
 LineKind parse_report_raw(Cursor c, RegisterLine& out) {
-    if (!c.literal("0x") || !c.hex(out.leaf, 8, 8) || !c.literal("[")) return LineKind::Other;
+    if (!c.literal_nocase("0x") || !c.hex(out.leaf, 8, 8) || !c.literal("[")) return LineKind::Other;
     if (!c.decimal(out.subleaf) || !c.literal("]:")) return LineKind::Malformed;
     for (std::uint32_t& reg : out.regs) {
         if (!c.literal("\t") || !c.hex(reg, 8, 8)) return LineKind::Malformed;
@@ -128,16 +161,16 @@ LineKind parse_report_raw(Cursor c, RegisterLine& out) {
 
 // "   0x00000004 0x01: eax=0x1c004122 ebx=0x01c0003f ecx=0x0000003f edx=0x00000000".
 // The tool writes every register in eight digits; the sub-leaf in two or more.
+// Blanks are blanks and letters may be of either case, as in its digits.
 LineKind parse_cpuid_tool(Cursor c, RegisterLine& out) {
     c.skip_blanks();
-    if (!c.literal("0x") || !c.hex(out.leaf, 8, 8) || !c.literal(" ")) return LineKind::Other;
-    c.skip_blanks();
-    if (!c.literal("0x") || !c.hex(out.subleaf, 1, 8) || !c.literal(":")) {
+    if (!c.literal_nocase("0x") || !c.hex(out.leaf, 8, 8) || c.skip_blanks() == 0) return LineKind::Other;
+    if (!c.literal_nocase("0x") || !c.hex(out.subleaf, 1, 8) || !c.literal(":")) {
         return LineKind::Malformed;
     }
     static const char* const names[4] = {"eax=0x", "ebx=0x", "ecx=0x", "edx=0x"};
     for (int i = 0; i < 4; ++i) {
-        if (c.skip_blanks() == 0 || !c.literal(names[i]) || !c.hex(out.regs[i], 8, 8)) {
+        if (c.skip_blanks() == 0 || !c.literal_nocase(names[i]) || !c.hex(out.regs[i], 8, 8)) {
             return LineKind::Malformed;
         }
     }
@@ -153,7 +186,8 @@ LineKind parse_cpuid_tool(Cursor c, RegisterLine& out) {
 // blanks instead of hyphens and leave the sub-leaf tag out. Other tags after
 // the registers are text of the dumping program.
 LineKind parse_instlat(Cursor c, RegisterLine& out) {
-    if (!c.literal("CPUID") || c.skip_blanks() == 0 || !c.hex(out.leaf, 8, 8)) {
+    c.skip_blanks();
+    if (!c.literal_nocase("CPUID") || c.skip_blanks() == 0 || !c.hex(out.leaf, 8, 8)) {
         return LineKind::Other;
     }
     const int blanks_before = c.skip_blanks();
@@ -171,7 +205,7 @@ LineKind parse_instlat(Cursor c, RegisterLine& out) {
     if (fifth.hex(ignored, 8, 8) && (fifth.at_end() || fifth.blank_next() || fifth.peek() == '-')) {
         return LineKind::Malformed;
     }
-    if (c.literal("[SL")) {
+    if (c.literal_nocase("[SL")) {
         if (c.skip_blanks() == 0 || !c.hex(out.subleaf, 1, 8) || !c.literal("]")) {
             return LineKind::Malformed;
         }
@@ -180,40 +214,190 @@ LineKind parse_instlat(Cursor c, RegisterLine& out) {
     return LineKind::Register;
 }
 
+// A JSON number that a record's member holds: an unsigned integer of 32
+// bits, without a sign, fraction, exponent or leading zero.
+bool json_register_value(Cursor& c, std::uint32_t& value) {
+    if (c.literal("0")) {
+        value = 0;
+    } else if (!c.decimal(value)) {
+        return false;
+    }
+    const char next = c.peek();
+    return !(next >= '0' && next <= '9') && next != '.' && next != 'e' && next != 'E';
+}
+
+// Past a JSON string, number, true, false or null: a member's value that
+// the reader does not take.
+bool skip_json_scalar(Cursor& c) {
+    if (c.literal("\"")) {
+        while (!c.at_end() && c.peek() != '"') {
+            if (c.literal("\\") && c.at_end()) return false;
+            c.advance();
+        }
+        return c.literal("\"");
+    }
+    if (c.literal("true") || c.literal("false") || c.literal("null")) return true;
+    c.literal("-");
+    std::uint32_t ignored = 0;
+    return c.decimal(ignored);
+}
+
+// The members of a record of quorix --json, in the order it writes them.
+constexpr const char* JsonRecordMembers[6] = {"leaf", "subleaf", "eax", "ebx", "ecx", "edx"};
+
 // '    {"leaf": 4, "subleaf": 1, "eax": 469778722, "ebx": 29360191, "ecx": 63,
-// "edx": 0},' on one line: a record of quorix --json, the numbers in decimal.
+// "edx": 0},' on one line: a record of quorix --json, the numbers in
+// decimal; in any spacing and member order, as JSON allows. An object of one
+// line with a "leaf" and none of the registers is another of its objects
+// (the leaves that differ between processors); any other object with a
+// "leaf" is a record that does not parse.
 LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
     c.skip_blanks();
-    if (!c.literal("{\"leaf\": ")) return LineKind::Other;
-    if (!c.decimal(out.leaf) || !c.literal(", \"subleaf\": ") || !c.decimal(out.subleaf)) {
-        return LineKind::Malformed;
+    if (!c.literal("{")) return LineKind::Other;
+    bool seen[6] = {};
+    std::uint32_t values[6] = {};
+    bool other_member = false;
+    bool parsed = true;
+    for (bool first = true;; first = false) {
+        c.skip_blanks();
+        if (first && c.literal("}")) break;
+        int member = -1;
+        if (!c.literal("\"")) {
+            parsed = false;
+            break;
+        }
+        for (int i = 0; i < 6 && member < 0; ++i) {
+            Cursor name = c;
+            if (name.literal(JsonRecordMembers[i]) && name.literal("\"")) {
+                member = i;
+                c = name;
+            }
+        }
+        if (member < 0) {
+            while (!c.at_end() && c.peek() != '"') c.advance();
+            if (!c.literal("\"")) {
+                parsed = false;
+                break;
+            }
+        }
+        c.skip_blanks();
+        if (!c.literal(":")) {
+            parsed = false;
+            break;
+        }
+        c.skip_blanks();
+        if (member >= 0) {
+            if (seen[member] || !json_register_value(c, values[member])) {
+                parsed = false;
+                break;
+            }
+            seen[member] = true;
+        } else if (skip_json_scalar(c)) {
+            other_member = true;
+        } else {
+            parsed = false;
+            break;
+        }
+        c.skip_blanks();
+        if (c.literal("}")) break;
+        if (!c.literal(",")) {
+            parsed = false;
+            break;
+        }
     }
-    static const char* const names[4] = {", \"eax\": ", ", \"ebx\": ", ", \"ecx\": ", ", \"edx\": "};
-    for (int i = 0; i < 4; ++i) {
-        if (!c.literal(names[i]) || !c.decimal(out.regs[i])) return LineKind::Malformed;
+    if (parsed) {
+        c.skip_blanks();
+        c.literal(",");
+        c.skip_blanks();
+        parsed = c.at_end();
     }
-    if (!c.literal("}")) return LineKind::Malformed;
-    c.literal(",");
-    c.skip_blanks();
-    if (!c.at_end()) return LineKind::Malformed;
+    const bool any_register = seen[2] || seen[3] || seen[4] || seen[5];
+    if (!seen[0]) return LineKind::Other;
+    if (parsed && !any_register && other_member) return LineKind::Text;
+    for (bool member_seen : seen) parsed = parsed && member_seen;
+    if (!parsed || other_member) return LineKind::Malformed;
+    out.leaf = values[0];
+    out.subleaf = values[1];
+    for (int i = 0; i < 4; ++i) out.regs[i] = values[2 + i];
     out.explicit_subleaf = true;
     return LineKind::Register;
 }
 
 // '  "xcr0": "0x00000000000002E7",' and '  "tile_grantable": true,' of
-// quorix --json, before its records.
-void take_json_system_line(Cursor c, Dump& dump) {
+// quorix --json, before its records, in any spacing. Other lines are Other;
+// one of these members with a value of another shape is Malformed.
+LineKind take_json_system_line(Cursor c, Dump& dump) {
     c.skip_blanks();
-    if (c.literal("\"xcr0\": \"0x")) {
-        std::uint32_t high = 0, low = 0;
-        if (c.hex(high, 8, 8) && c.hex(low, 8, 8) && c.literal("\"")) {
-            dump.has_xcr0 = true;
-            dump.xcr0 = (std::uint64_t{high} << 32) | low;
-        }
-    } else if (c.literal("\"tile_grantable\": ")) {
-        dump.has_tile_grantable = c.peek() == 't' || c.peek() == 'f';
-        dump.tile_grantable = c.peek() == 't';
+    const bool xcr0 = c.literal("\"xcr0\"");
+    if (!xcr0 && !c.literal("\"tile_grantable\"")) return LineKind::Other;
+    c.skip_blanks();
+    if (!c.literal(":")) return LineKind::Malformed;
+    c.skip_blanks();
+    std::uint64_t mask = 0;
+    bool value = false;
+    if (xcr0) {
+        if (!c.literal("\"0x") || !c.hex64(mask, 16, 16) || !c.literal("\"")) return LineKind::Malformed;
+    } else {
+        value = c.literal("true");
+        if (!value && !c.literal("false")) return LineKind::Malformed;
     }
+    c.skip_blanks();
+    c.literal(",");
+    c.skip_blanks();
+    if (!c.at_end()) return LineKind::Malformed;
+    if (xcr0) {
+        dump.has_xcr0 = true;
+        dump.xcr0 = mask;
+    } else {
+        dump.has_tile_grantable = true;
+        dump.tile_grantable = value;
+    }
+    return LineKind::Register;
+}
+
+// Past the blanks and control bytes (a NUL, a stray CR) before a line's text.
+Cursor text_start(Cursor c) {
+    while (!c.at_end() && (static_cast<unsigned char>(c.peek()) <= ' ' || c.peek() == '\x7F')) c.advance();
+    return c;
+}
+
+// A sign, then hexadecimal digits among which a decimal one: the leaf of
+// a register line, though of the wrong length or sign.
+bool leaf_like(Cursor& c) {
+    if (!c.literal("-")) c.literal("+");
+    bool decimal = false;
+    int digits = 0;
+    while (Cursor::hex_digit(c.peek()) >= 0) {
+        decimal = decimal || (c.peek() >= '0' && c.peek() <= '9');
+        c.advance();
+        ++digits;
+    }
+    return digits > 0 && decimal;
+}
+
+// Whether the line looks like a register line of the format: what it starts
+// with, whatever its digits, blanks and bytes before it. Such a line that
+// does not parse is refused, never taken for text.
+bool looks_like(DumpFormat format, Cursor c) {
+    c = text_start(c);
+    switch (format) {
+        case DumpFormat::ReportRaw:
+            if (!c.literal("-")) c.literal("+");
+            return c.literal_nocase("0x") && leaf_like(c) && c.literal("[");
+        case DumpFormat::CpuidTool:
+            if (!c.literal("-")) c.literal("+");
+            return c.literal_nocase("0x") && leaf_like(c) && c.contains_nocase("eax=");
+        case DumpFormat::InstLat:
+            return c.literal_nocase("CPUID") && c.skip_blanks() > 0 && leaf_like(c) &&
+                   (c.at_end() || c.blank_next() || c.peek() == ':');
+        case DumpFormat::QuorixJson: {
+            if (!c.skip_past("\"leaf\"")) return false;
+            c.skip_blanks();
+            return c.literal(":");
+        }
+        case DumpFormat::None: break;
+    }
+    return false;
 }
 
 LineKind parse_line(DumpFormat format, Cursor c, RegisterLine& out) {
@@ -337,6 +521,19 @@ bool instlat_os_place(Cursor c, OsPlace& place) {
     return true;
 }
 
+// "L1    Data Cache:    48 KB, 12-way Associative, 64-byte Line", "L1+L2
+// Data Cache: ...", "L1  Instr. Cache: ...", "L2 Unified Cache: ...": the
+// lines that InstLatx64's writer prints after it has walked a processor's
+// leaves, before the next section.
+bool instlat_cache_line(Cursor c) {
+    auto level = [&c] { return c.literal("L") && c.decimal_digit(); };
+    if (!level()) return false;
+    if (c.literal("+") && !level()) return false;
+    if (c.skip_blanks() == 0) return false;
+    if (!c.literal("Data") && !c.literal("Instr.") && !c.literal("Unified")) return false;
+    return c.skip_blanks() > 0 && c.literal("Cache:");
+}
+
 // "QUORIX.InfoCount:\t62", the line of our report's summary that tells how
 // many records follow it.
 bool report_record_count(Cursor c, std::uint32_t& count) {
@@ -414,6 +611,7 @@ void DumpStream::start_processor() {
     out_.has_tile_grantable = false;
     out_.tile_grantable = false;
     out_.os_place = OsPlace{};
+    out_.walk_ended = false;
     header_ = ProcessorHeader{};
     first_record_line_ = 0;
     last_record_line_ = 0;
@@ -447,7 +645,10 @@ bool DumpStream::ends_early() {
     // The count of quorix --dump's header is exact; its records are what a
     // visit kept, which need not reach the largest leaves.
     if (header_.announces_records) return short_of_announced(last_record_line_);
-    if (const std::uint32_t missing = missing_leaf(out_); missing != 0) {
+    // InstLatx64's writer prints its cache lines once it has walked every
+    // leaf it walks, which may stop short of what the processor announces
+    // (a Hygon's last extended leaf): a file cut in the walk has none.
+    if (const std::uint32_t missing = missing_leaf(out_); missing != 0 && !out_.walk_ended) {
         result_.leaf = missing;
         fail(ReadStatus::ShortOfLeaf, last_record_line_);
         return true;
@@ -546,11 +747,17 @@ bool DumpStream::take_other_line(const char* begin, const char* end) {
     if (out_.format == DumpFormat::None || out_.format == DumpFormat::InstLat) {
         instlat_os_place(text, out_.os_place);
     }
+    if (out_.format == DumpFormat::InstLat && out_.count > 0 && instlat_cache_line(text)) {
+        out_.walk_ended = true;
+    }
     if (out_.count == 0 && out_.format == DumpFormat::None &&
         report_record_count(text, records_announced_count_)) {
         records_announced_ = true;
     }
-    if (out_.count == 0) take_json_system_line(text, out_);
+    if (out_.count == 0 && (out_.format == DumpFormat::None || out_.format == DumpFormat::QuorixJson) &&
+        take_json_system_line(text, out_) == LineKind::Malformed) {
+        return fail(ReadStatus::MalformedLine, line_number_);
+    }
     return true;
 }
 
@@ -577,16 +784,28 @@ bool DumpStream::take_line(const char* begin, const char* end) {
     if (out_.format == DumpFormat::None) {
         for (DumpFormat candidate : KnownFormats) {
             kind = parse_line(candidate, text, parsed);
-            if (kind == LineKind::Other) continue;
+            if (kind == LineKind::Other || kind == LineKind::Text) continue;
             if (kind == LineKind::Register) out_.format = candidate;
             break;
         }
     } else {
         kind = parse_line(out_.format, text, parsed);
     }
+    if (kind == LineKind::Other) {
+        // A line of a register line's shape is one, or refused: a leaf does
+        // not vanish as text. One of another format than the first register
+        // line's mixes two dumps, whose processors are no one machine's.
+        for (DumpFormat candidate : KnownFormats) {
+            if (!looks_like(candidate, text)) continue;
+            RegisterLine other;
+            const bool mixed = out_.format != DumpFormat::None && candidate != out_.format &&
+                               parse_line(candidate, text, other) == LineKind::Register;
+            return fail(mixed ? ReadStatus::MixedFormats : ReadStatus::MalformedLine, line_number_);
+        }
+    }
 
     if (kind == LineKind::Malformed) return fail(ReadStatus::MalformedLine, line_number_);
-    if (kind == LineKind::Other) return take_other_line(begin, end);
+    if (kind != LineKind::Register) return take_other_line(begin, end);
     return take_record(InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs}, parsed.explicit_subleaf);
 }
 
@@ -598,13 +817,35 @@ bool DumpStream::take_record(InfoRecord record, bool explicit_subleaf) {
     const bool names_leaf0 = record.leaf == 0 && (!explicit_subleaf || record.subleaf == 0);
     if (names_leaf0 && find_entry(out_, 0, 0) != nullptr && !end_processor()) return false;
     last_record_line_ = line_number_;
+    out_.walk_ended = false;
 
     if (!explicit_subleaf) record.subleaf = next_subleaf(out_, record.leaf);
-    if (find_entry(out_, record.leaf, record.subleaf) != nullptr) return true;
+    // No dumping program writes a leaf and sub-leaf twice for a processor;
+    // two records of one are two dumps in one, and either may be wrong.
+    if (find_entry(out_, record.leaf, record.subleaf) != nullptr) {
+        result_.leaf = record.leaf;
+        result_.subleaf = record.subleaf;
+        return fail(ReadStatus::DuplicateRecord, line_number_);
+    }
     if (out_.count == DumpCapacity) return fail(ReadStatus::TooManyRecords, line_number_);
     if (out_.count == 0) take_first_record();
     out_.entries[out_.count++] = record;
-    return true;
+    return !ends_announced_dump() || end_announced_dump();
+}
+
+// Whether this record is the last of the last processor that quorix
+// --dump's first header announces: there its dump ends, and whatever
+// follows is not the dump's.
+bool DumpStream::ends_announced_dump() const {
+    return header_.announces_records && processors_announced_ != 0 &&
+           static_cast<std::uint32_t>(processors_ended_) + 1 == processors_announced_ &&
+           static_cast<std::uint32_t>(out_.count) == header_.records;
+}
+
+bool DumpStream::end_announced_dump() {
+    end_processor();
+    done_ = true;
+    return false;
 }
 
 bool DumpStream::feed(const char* data, std::size_t size) {
@@ -731,6 +972,8 @@ const char* status_text(ReadStatus status) {
         case ReadStatus::NoRegisterLine:
         case ReadStatus::NoRegisterLineInLimit: return "no CPUID register line of a known format";
         case ReadStatus::MalformedLine: return "malformed CPUID register line";
+        case ReadStatus::MixedFormats: return "CPUID register line of another format than the first one's";
+        case ReadStatus::DuplicateRecord: return "a second record of one leaf and sub-leaf";
         case ReadStatus::LineTooLong: return "line too long for a dump";
         case ReadStatus::NoLeaf0: return "the first processor has no record of leaf 0";
         case ReadStatus::TooManyRecords: return "too many CPUID records";

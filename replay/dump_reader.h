@@ -25,9 +25,10 @@ constexpr int DumpCapacity = 4096;
 // 100 bytes and the text of the dumping programs around them under 200; a
 // longer line is no dump's.
 constexpr std::size_t MaxLineBytes = 4096;
-// How far into the bytes the first processor must have ended. Its records
-// take a few KiB, even behind a long report; the limit ends the reading of
-// an endless stream.
+// How far into the bytes the first processor must have ended, for a read
+// of the first processor alone. Its records take a few KiB, even behind a
+// long report; the limit ends the reading of an endless stream. The
+// programs read every processor (MaxMachineDumpBytes), whatever they answer.
 constexpr std::size_t MaxDumpBytes = 4u << 20;
 // How far the bytes of a read of every processor may go. An InstLatx64 file
 // takes about 7 KiB a processor (the 384 processors of a Genoa file 2.6 MB),
@@ -47,7 +48,9 @@ enum class ReadStatus {
     TooLarge,         // the first processor does not end within MaxDumpBytes
     NoRegisterLine,   // not one line of a known format
     NoRegisterLineInLimit,  // not one within MaxDumpBytes, where reading stops
-    MalformedLine,    // a line starts like a register line but does not parse
+    MalformedLine,    // a line looks like a register line but does not parse
+    MixedFormats,     // a register line of another format than the first one
+    DuplicateRecord,  // a processor's second record of one leaf and sub-leaf
     LineTooLong,      // a line of more than MaxLineBytes
     NoLeaf0,          // the first processor has records, but none of leaf 0
     TooManyRecords,   // the first processor has more than DumpCapacity records
@@ -68,7 +71,7 @@ enum class ReadStatus {
 };
 
 // The records of the first processor, in the order of the dump. A leaf and
-// sub-leaf occurs at most once: the first line that names it wins.
+// sub-leaf occurs at most once: a second line that names it is refused.
 struct Dump {
     InfoRecord entries[DumpCapacity];
     int count;
@@ -80,6 +83,9 @@ struct Dump {
     std::uint64_t xcr0;
     bool has_tile_grantable;
     bool tile_grantable;
+    // An InstLatx64 section whose cache lines follow its last register line:
+    // its writer's walk ended there, short of what it announces or not.
+    bool walk_ended;
     // The operating system's place of the processor, where an InstLatx64
     // section says it: "allcpu: Package 0 / Core 3 / Thread 1: Valid".
     OsPlace os_place;
@@ -93,8 +99,10 @@ struct ReadResult {
     // its records end. 0 where no line is to blame.
     int line;
     int error = 0;  // errno of CannotOpen and CannotRead
-    // ShortOfLeaf: the leaf that no record reaches.
+    // ShortOfLeaf: the leaf that no record reaches; DuplicateRecord: the
+    // leaf and sub-leaf recorded twice.
     std::uint32_t leaf = 0;
+    std::uint32_t subleaf = 0;
     // ShortOfRecords: the records that the report announces, and those it has.
     std::uint32_t records_announced = 0;
     int records_found = 0;
@@ -143,13 +151,26 @@ struct ProcessorHeader {
 // processor: a processor header after the first records, or a second record
 // of leaf 0. Lines end in LF or CR LF.
 //
+// Register lines are read where their meaning is plain: blanks are spaces
+// or tabs, letters of either case ("0X", "EAX=", "cpuid", "[sl"), the JSON
+// of a record in any spacing and member order. A line that looks like a
+// register line of any known format (its leaf of another length or with a
+// sign, a byte such as a NUL before it) and does not parse is refused
+// (MalformedLine), and so is a register line of another format than the
+// first one's (MixedFormats): a leaf never vanishes as text. A processor's
+// second record of one leaf and sub-leaf is refused (DuplicateRecord).
+//
 // A first processor that ends early is refused (ShortOfLeaf): one whose
 // records stop before the largest standard leaf that leaf 0 announces, or
 // before the largest extended leaf that leaf 0x80000000 announces. Dumps
 // leave leaves out (InstLatx64 / AIDA64 files the all-zero leaves and leaf 4
 // of AMD processors, and leaf 0x80000000 of processors before it existed),
 // but they list the leaves in ascending order: a record of that leaf or of
-// any later one shows that the dump went that far. An announcement counts
+// any later one shows that the dump went that far. An InstLatx64 section
+// whose register lines are followed by its cache lines ("L1 Data Cache:
+// ..."), which the writer prints once its walk has ended, is whole by its
+// writer's walk, which may stop before the last leaf that the processor
+// announces (a Hygon's 0x80000020). An announcement counts
 // where it is one of a range that a scan walks, at most MaxLeafOffset
 // leaves above its base. `cpuid -r` prints leaf 0x80000000 whatever the
 // processor, so its dumps must hold that record too. A report of ours says
@@ -168,7 +189,8 @@ struct ProcessorHeader {
 // the partial records of a machine's visit need not pass, and fewer records
 // are refused (ShortOfProcessorRecords); a read of every processor refuses
 // fewer processors than the first header announces (ShortOfProcessors), so
-// that a dump cut anywhere is refused.
+// that a dump cut anywhere is refused. The dump ends after the last
+// announced processor's records: what follows is not read.
 class DumpStream {
 public:
     explicit DumpStream(Dump& out);
@@ -194,6 +216,8 @@ private:
     bool take_line(const char* begin, const char* end);
     bool take_other_line(const char* begin, const char* end);
     bool take_record(InfoRecord record, bool explicit_subleaf);
+    bool ends_announced_dump() const;
+    bool end_announced_dump();
     bool take_header(const ProcessorHeader& header);
     void take_first_record();
     bool end_processor();

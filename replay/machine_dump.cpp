@@ -56,6 +56,20 @@ ReadResult read_machine_dump_file(const char* path, MachineDump& out) {
     return checked(feed_dump_file(path, stream), out);
 }
 
+void first_processor(const MachineDump& dump, Dump& out) {
+    const int count = dump.processor_count == 0 ? 0 : dump.start[1];
+    out.count = count < DumpCapacity ? count : DumpCapacity;
+    for (int i = 0; i < out.count; ++i) out.entries[i] = dump.entries[i];
+    out.format = dump.format;
+    out.has_xcr0 = dump.system[0].has_xcr0;
+    out.xcr0 = dump.system[0].xcr0;
+    // recorded_system() of the copy gives the same answer.
+    out.has_tile_grantable = true;
+    out.tile_grantable = dump.system[0].tile_grantable;
+    out.os_place = dump.os_place[0];
+    out.walk_ended = false;  // read from its records alone
+}
+
 int recorded_processors(const MachineDump& dump, RecordedProcessor* out, int capacity) {
     const int count = dump.processor_count < capacity ? dump.processor_count : capacity;
     for (int i = 0; i < count; ++i) {

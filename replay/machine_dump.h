@@ -56,6 +56,10 @@ ReadResult read_machine_dump(const char* data, std::size_t size, MachineDump& ou
 // and CannotRead as read_dump_file.
 ReadResult read_machine_dump_file(const char* path, MachineDump& out);
 
+// The first processor of a dump that read, as read_dump reads it: its
+// records, its format and what the dump holds beside them.
+void first_processor(const MachineDump& dump, Dump& out);
+
 // Views of the kept processors for Machine::RefreshFrom, at most capacity
 // of them; returns how many it wrote. They point into the dump.
 int recorded_processors(const MachineDump& dump, RecordedProcessor* out, int capacity);

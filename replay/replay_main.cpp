@@ -5,6 +5,7 @@
 
 #include "dump_file.h"
 #include "line_block.h"
+#include "machine_dump.h"
 #include "output_check.h"
 #include "quorix.h"
 #include "report.h"
@@ -13,9 +14,12 @@ namespace {
 
 constexpr const char* ProgramName = sizeof(void*) == 8 ? "quorixreplay64" : "quorixreplay";
 
-// The recorded processor: the snapshot is filled from its records by the
-// scan that a refresh walks, its probes pass and its XCR0 is its leaf 0xD
-// mask, so that the report is the one testquorix would print there.
+// The recorded processor, the dump's first: the snapshot is filled from its
+// records by the scan that a refresh walks, its probes pass and its XCR0 is
+// its leaf 0xD mask, so that the report is the one testquorix would print
+// there. Every processor of the dump is read, so that a file gets the
+// verdict that quorix --file gives it.
+quorix::replay::MachineDump machine_dump;
 quorix::replay::Dump dump;
 quorix::QUORIX snapshot;
 
@@ -46,18 +50,25 @@ void print_help() {
         "Lines end in LF or CR LF, and other lines may stand between the register\n"
         "lines. The first register line decides the format.\n"
         "\n"
-        "Only the first processor of the dump is read, and nothing after it. It\n"
-        "ends at the next processor's header (\"CPU 1:\" in 'cpuid -r' output; in\n"
-        "an InstLatx64 or AIDA64 dump a line with \"CPU #\" or \"Affinity mask:\",\n"
-        "such as \"------[ Logical CPU #1 ]------\") or at a second record of leaf\n"
-        "0. It must have a record of leaf 0. Where a leaf and sub-leaf occurs\n"
-        "twice, the first line wins.\n"
+        "The report is of the dump's first processor, yet every processor of it\n"
+        "is read and checked, as quorix --file reads it. A processor ends at the\n"
+        "next one's header (\"CPU 1:\" in 'cpuid -r' output; in an InstLatx64 or\n"
+        "AIDA64 dump a line with \"CPU #\" or \"Affinity mask:\", such as\n"
+        "\"------[ Logical CPU #1 ]------\") or at a second record of leaf 0; a\n"
+        "dump of quorix --dump ends after the processors and records that its\n"
+        "first header announces. Each processor must have a record of leaf 0\n"
+        "and no leaf and sub-leaf twice.\n"
         "\n"
         "Its records must reach the largest standard leaf that leaf 0 announces\n"
         "and the largest extended leaf that leaf 0x80000000 announces (a record\n"
-        "of that leaf or of a later one; leaves between may be missing), 'cpuid -r'\n"
-        "output must hold leaf 0x80000000, and a report must hold as many records\n"
-        "as its \"QUORIX.InfoCount:\" line says: a dump that ends early is refused.\n"
+        "of that leaf or of a later one; leaves between may be missing), unless\n"
+        "an InstLatx64 section goes on after its registers with the cache lines\n"
+        "that follow a whole walk (\"L1 Data Cache: ...\"); 'cpuid -r' output\n"
+        "must hold leaf 0x80000000, and a report must hold as many records as\n"
+        "its \"QUORIX.InfoCount:\" line says: a dump that ends early is refused.\n"
+        "A line that looks like a register line of a known format but does not\n"
+        "parse is refused, and so is one of another format than the first\n"
+        "register line's.\n"
         "\n"
         "The replayed processor answers zeros for every leaf and sub-leaf that the\n"
         "dump does not record. Its MMX and SSE probes pass, and its XCR0 is the\n"
@@ -67,17 +78,17 @@ void print_help() {
         "the strings of real processors are printable and print unchanged.\n"
         "\n"
         "A file that is missing or unreadable, holds no register line of a known\n"
-        "format (within the first %lu bytes), a line that starts like a register\n"
-        "line but does not parse, a line of more than %lu bytes, or a first\n"
-        "processor without leaf 0, that ends early, with more than %d records or\n"
-        "without an end within the first %lu bytes, gives one line on standard\n"
-        "error naming the file (and the line), nothing on standard output, and\n"
-        "exit status 2. A failed write to standard output gives one line on\n"
-        "standard error and exit status 1.\n",
+        "format (within the first %lu bytes), a line that looks like a register\n"
+        "line but does not parse, a line of more than %lu bytes, a processor\n"
+        "without leaf 0, that ends early or with more than %d records, more\n"
+        "than %d records in all, or no end of the dump within the first %lu\n"
+        "bytes, gives one line on standard error naming the file (and the line),\n"
+        "nothing on standard output, and exit status 2. A failed write to\n"
+        "standard output gives one line on standard error and exit status 1.\n",
         ProgramName, ProgramName, ProgramName,
-        static_cast<unsigned long>(quorix::replay::MaxDumpBytes),
+        static_cast<unsigned long>(quorix::replay::MaxMachineDumpBytes),
         static_cast<unsigned long>(quorix::replay::MaxLineBytes), quorix::replay::DumpCapacity,
-        static_cast<unsigned long>(quorix::replay::MaxDumpBytes));
+        quorix::replay::MachineDumpCapacity, static_cast<unsigned long>(quorix::replay::MaxMachineDumpBytes));
 }
 
 }  // namespace
@@ -96,13 +107,14 @@ int main(int argc, char** argv) {
     }
     const char* path = argv[1];
 
-    const ReadResult result = read_dump_file(path, dump);
+    const ReadResult result = read_machine_dump_file(path, machine_dump);
     if (result.status != ReadStatus::Ok) {
         char message[ReadFailureBytes];
         format_read_failure(message, sizeof message, path, result);
         std::fprintf(stderr, "%s: %s\n", ProgramName, message);
         return 2;
     }
+    first_processor(machine_dump, dump);
 
     snapshot.RefreshFrom(dump.entries, dump.count);
     // The strings come from a file, not from a processor: escaped.

@@ -21,12 +21,14 @@ printf '0x00000000[0]:\t00000010\t68747541\t444D4163\n' > "$tmp/short_raw.txt"
 # Lines too long for a dump: one without an end, and one of 4097 bytes.
 { echo "$good_line"; head -c $((4 * 1024 * 1024)) /dev/zero | tr '\0' ' '; } > "$tmp/large.txt"
 { echo "$good_line"; head -c 4097 /dev/zero | tr '\0' x; echo; } > "$tmp/long line.txt"
-# A first processor that has not ended 4 MiB into the file: the 4194254th
-# line is the first to begin past them.
-{ echo "$good_line"; head -c $((5 * 1024 * 1024)) /dev/zero | tr '\0' '\n'; } > "$tmp/endless.txt"
+# A dump that has not ended 64 MiB into the file: the 67108814th line is
+# the first to begin past them. Its leaf 0 announces no further leaf.
+{ echo 'CPUID 00000000: 00000000-756E6547-6C65746E-49656E69'; head -c $((65 * 1024 * 1024)) /dev/zero | tr '\0' '\n'; } > "$tmp/endless.txt"
 printf '\nCPUID 00000001: 000106A4-00100800-0098E3BD-BFEBFBFF\n' > "$tmp/no leaf 0.txt"
-# 6 MB of text without a register line: no processor, so no end of one.
+# 6 MB of text without a register line, and 65 MiB: no processor, so no end
+# of one.
 yes | head -c $((6 * 1000 * 1000)) > "$tmp/yes.txt"
+yes | head -c $((65 * 1024 * 1024)) > "$tmp/yes 65 MiB.txt"
 awk 'BEGIN { srand(16); for (i = 0; i < 100000; i++) { line = ""
     for (j = 0; j < 8; j++) line = line sprintf("%08x", int(rand() * 4294967296))
     print line " " int(rand() * 1000) } }' > "$tmp/random.txt"
@@ -54,6 +56,11 @@ announced=$(sed -n 's/^QUORIX.InfoCount:\t//p' "$tmp/saved.txt")
 # `cpuid -r` lines with registers of fewer than eight digits.
 sed '2s/edx=0x69746e65/edx=0x69746e6/' "$samples/cpuid_r_two_cpus.txt" > "$tmp/cpuid seven digits.txt"
 sed '4s/eax=0x00000000/eax=0x1c/' "$samples/cpuid_r_two_cpus.txt" > "$tmp/cpuid two digits.txt"
+# A record twice; a register line of another format; a JSON value of
+# another shape.
+sed '3p' "$samples/cpuid_r_two_cpus.txt" > "$tmp/twice.txt"
+{ cat "$samples/cpuid_r_two_cpus.txt"; printf '0x00000001[0]:\t00000F51\t00000800\t00000000\t078BFBFF\n'; } > "$tmp/mixed.txt"
+printf '{\n  "xcr0": "zz",\n  "records": [\n    {"leaf": 0, "subleaf": 0, "eax": 0, "ebx": 0, "ecx": 0, "edx": 0}\n  ]\n}\n' > "$tmp/xcr0.json"
 
 failures=0
 # expect FILE PATTERN [STDIN_FILE]: the one stderr line must contain
@@ -88,10 +95,11 @@ cases=(
     "$tmp/short_raw.txt|$tmp/short_raw.txt:1: malformed"
     "$tmp/large.txt|$tmp/large.txt:2: line too long for a dump (more than 4096 bytes)"
     "$tmp/long line.txt|$tmp/long line.txt:2: line too long"
-    "$tmp/endless.txt|$tmp/endless.txt:4194254: no end of the first processor within its first 4194304 bytes"
+    "$tmp/endless.txt|$tmp/endless.txt:67108814: no end of the dump within its first 67108864 bytes"
     "$tmp/no leaf 0.txt|$tmp/no leaf 0.txt:2: the first processor has no record of leaf 0"
-    "$tmp/yes.txt|$tmp/yes.txt: no CPUID register line of a known format within the first 4194304 bytes"
-    "$tmp/random.txt|$tmp/random.txt: no CPUID register line of a known format within the first 4194304 bytes"
+    "$tmp/yes.txt|$tmp/yes.txt: no CPUID register line of a known format"
+    "$tmp/yes 65 MiB.txt|$tmp/yes 65 MiB.txt: no CPUID register line of a known format within the first 67108864 bytes"
+    "$tmp/random.txt|$tmp/random.txt: no CPUID register line of a known format"
     "$tmp/report cut.txt|$tmp/report cut.txt:$(last_record '^0x' "$tmp/report cut.txt"): the dump ends early: no record of leaf 0x00000023 or later, $standard"
     "$tmp/report cut late.txt|$tmp/report cut late.txt:$(last_record '^0x' "$tmp/report cut late.txt"): the dump ends early: $records of the $announced records that its QUORIX.InfoCount line announces"
     "$tmp/report cut in a walk.txt|$tmp/report cut in a walk.txt:$(last_record '^0x' "$tmp/report cut in a walk.txt"): the dump ends early: no record of leaf 0x00000023 or later"
@@ -101,11 +109,14 @@ cases=(
     "$tmp/cpuid cut late.txt|$tmp/cpuid cut late.txt:29: the dump ends early: no record of leaf 0x80000000, which cpuid -r always prints"
     "$tmp/cpuid seven digits.txt|$tmp/cpuid seven digits.txt:2: malformed CPUID register line"
     "$tmp/cpuid two digits.txt|$tmp/cpuid two digits.txt:4: malformed CPUID register line"
+    "$tmp/twice.txt|$tmp/twice.txt:4: a second record of one leaf and sub-leaf: leaf 0x00000001, sub-leaf 0"
+    "$tmp/mixed.txt|$tmp/mixed.txt:$(($(wc -l < "$samples/cpuid_r_two_cpus.txt") + 1)): CPUID register line of another format than the first one's"
+    "$tmp/xcr0.json|$tmp/xcr0.json:2: malformed CPUID register line"
 )
 for entry in "${cases[@]}"; do expect "${entry%%|*}" "${entry#*|}"; done
 expect - "standard input:3: malformed" "$tmp/bad digit.txt"
 expect - "standard input: no CPUID register line" "$tmp/garbage.bin"
-expect - "standard input: no CPUID register line of a known format within the first" "$tmp/yes.txt"
+expect - "standard input: no CPUID register line of a known format within the first" "$tmp/yes 65 MiB.txt"
 expect - "standard input:$(last_record '^0x' "$tmp/report cut.txt"): the dump ends early" "$tmp/report cut.txt"
 
 # No file, two files or an unknown option: a usage line, status 2.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Dumps on standard input and dumps of many processors. FILE "-" reads
-# standard input, and reading ends with the first processor, so that
+# standard input, every processor of it, and the report is the first's, so
+# that
 #   - the real `cpuid -r`, piped in, replays as its saved output does;
 #   - a `cpuid -r` file of 1100 processors (over 4 MiB, as a machine of a
 #     thousand logical processors writes), made of the two-processor sample,
@@ -47,7 +48,7 @@ expected=$golden/cpuid_r_two_cpus.$width.txt
 check "1100 processors, $size bytes, as a file" "$expected" $? "$tmp/out"
 "$replay" - < "$tmp/many.txt" > "$tmp/out" 2> "$tmp/err"
 check "1100 processors, redirected to standard input" "$expected" $? "$tmp/out"
-# The program stops reading early, so cat may end by SIGPIPE: only the
+# Should the program stop reading early, cat may end by SIGPIPE: only the
 # program's own status counts.
 cat "$tmp/many.txt" | "$replay" - > "$tmp/out" 2> "$tmp/err"
 check "1100 processors, piped in" "$expected" "${PIPESTATUS[1]}" "$tmp/out"

@@ -163,25 +163,89 @@ TEST(DumpReader, StopsAtTheSecondProcessor) {
     EXPECT_EQ(dump.count, 2);
 }
 
-TEST(DumpReader, FirstLineOfALeafAndSubleafWins) {
-    ASSERT_EQ(read("CPUID 00000000: 00000001-68747541-444D4163-69746E65\n"
-                   "CPUID 00000007: 00000001-00000002-00000003-00000004 [SL 01]\n"
-                   "CPUID 00000007: 0000000A-0000000B-0000000C-0000000D [SL 01]\n")
-                  .status,
-              ReadStatus::Ok);
-    ASSERT_EQ(dump.count, 2);
-    const InfoRecord* seven = find_entry(dump, 7, 1);
-    ASSERT_NE(seven, nullptr);
-    EXPECT_EQ(seven->regs, (RegSet{1, 2, 3, 4}));
+// A leaf and sub-leaf that a processor's records name twice: refused at the
+// second line, in every format, whatever the registers.
+TEST(DumpReader, ALeafAndSubleafTwiceIsRefused) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        std::uint32_t leaf, subleaf;
+    };
+    const Case cases[] = {
+        {"InstLatx64, two tags of one sub-leaf",
+         "CPUID 00000000: 00000007-68747541-444D4163-69746E65\n"
+         "CPUID 00000007: 00000001-00000002-00000003-00000004 [SL 01]\n"
+         "CPUID 00000007: 0000000A-0000000B-0000000C-0000000D [SL 01]\n",
+         3, 7, 1},
+        {"InstLatx64, an untagged line after a tag of its sub-leaf",
+         "CPUID 00000000: 00000007-68747541-444D4163-69746E65\n"
+         "CPUID 00000004: 00000001-00000002-00000003-00000004 [SL 01]\n"
+         "CPUID 00000004: 00000001-00000002-00000003-00000004\n"
+         "CPUID 00000004: 00000001-00000002-00000003-00000004 [SL 02]\n"
+         "CPUID 00000007: 00000000-00000000-00000000-00000000\n",
+         4, 4, 2},
+        {"cpuid -r, the same line twice",
+         "CPU 0:\n"
+         "   0x00000000 0x00: eax=0x00000001 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+         "   0x00000001 0x00: eax=0x00830f10 ebx=0x04100800 ecx=0xfff83203 edx=0x178bfbfd\n"
+         "   0x00000001 0x00: eax=0x00830f10 ebx=0x04100800 ecx=0xfff83203 edx=0x178bfbfd\n"
+         "   0x80000000 0x00: eax=0x80000000 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n",
+         4, 1, 0},
+        {"a report's raw lines",
+         "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\n"
+         "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n"
+         "0x00000001[0]:\t000106A5\t00100800\t0098E3BD\tBFEBFBFF\n",
+         3, 1, 0},
+        {"quorix --json",
+         "  \"records\": [\n"
+         "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 13, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+         "    {\"leaf\": 13, \"subleaf\": 1, \"eax\": 1, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+         "    {\"leaf\": 13, \"subleaf\": 1, \"eax\": 15, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+         4, 13, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult result = read(c.text);
+        EXPECT_EQ(result.status, ReadStatus::DuplicateRecord) << status_text(result.status);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_EQ(result.leaf, c.leaf);
+        EXPECT_EQ(result.subleaf, c.subleaf);
+        EXPECT_EQ(dump.count, 0);
+    }
 }
 
-TEST(DumpReader, TheFirstRegisterLineDecidesTheFormat) {
-    // Lines of another format after the first register line are plain text.
-    expect_records("CPUID 00000000: 00000000-68747541-444D4163-69746E65\n"
-                   "0x00000001[0]:\t00000F51\t00000800\t00000000\t078BFBFF\n"
-                   "   0x00000002 0x00: eax=0x1 ebx=0x2 ecx=0x3 edx=0x4\n"
-                   "0x00000003[0]: not even well formed\n",
-                   DumpFormat::InstLat, {{0x0, 0, {0, 0x68747541, 0x444D4163, 0x69746E65}}});
+// The first register line decides the format; a register line of another
+// format after it is refused at its line, not read as text: the dump would
+// lose the other format's processors, or the first format's.
+TEST(DumpReader, ARegisterLineOfAnotherFormatIsRefused) {
+    const std::string instlat0 = "CPUID 00000000: 00000000-68747541-444D4163-69746E65\n";
+    const std::string cpuid0 =
+        "   0x00000000 0x00: eax=0x00000000 ebx=0x68747541 ecx=0x444d4163 edx=0x69746e65\n"
+        "   0x80000000 0x00: eax=0x80000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n";
+    const std::string raw1 = "0x00000001[0]:\t00000F51\t00000800\t00000000\t078BFBFF\n";
+    const std::string json1 =
+        "    {\"leaf\": 1, \"subleaf\": 0, \"eax\": 1, \"ebx\": 2, \"ecx\": 3, \"edx\": 4},\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"a report's raw line in an InstLatx64 dump", instlat0 + raw1, 2},
+        {"cpuid -r lines after InstLatx64 sections",
+         "------[ CPUID Registers / Logical CPU #0 ]------\n" + instlat0 + "CPU 1:\n" + cpuid0, 4},
+        {"InstLatx64 sections after cpuid -r",
+         "CPU 0:\n" + cpuid0 + "------[ CPUID Registers / Logical CPU #0 ]------\n" + instlat0, 5},
+        {"a JSON record in cpuid -r output", "CPU 0:\n" + cpuid0 + json1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult result = read(c.text);
+        EXPECT_EQ(result.status, ReadStatus::MixedFormats) << status_text(result.status);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_EQ(dump.count, 0);
+    }
 }
 
 // Every spelling of a register line, and every way a text fails to be a
@@ -364,6 +428,84 @@ const ReaderCase ReaderCases[] = {
      ReadStatus::NoLeaf0, 2, {}},
     {"no leaf 0 in the raw lines", "\n0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
      ReadStatus::NoLeaf0, 2, {}},
+
+    // A line a little off: read where its meaning is plain (blanks are
+    // blanks, letters of either case, JSON in any spacing and member order),
+    // refused at its line where it is not (a leaf of other digits, a sign,
+    // a byte before it), never taken for text.
+    {"cpuid -r: a tab between leaf and sub-leaf, 0X, upper-case names",
+     "   0x00000000\t0x00: eax=0x00000001 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"
+     "   0X00000001 0X00: EAX=0X000106a4 EBX=0x00100800 ecx=0x0098e3bd edx=0xbfebfbff\n"
+     "   0x80000000 0x00: eax=0x80000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n",
+     ReadStatus::Ok, 0, {{0x0, 0, Leaf0To1}, {0x1, 0, Leaf1Regs}, {0x80000000, 0, {0x80000000, 0, 0, 0}}}},
+    {"cpuid -r: a leaf of nine digits",
+     "   0x00000000 0x00: eax=0x00000007 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"
+     "   0x000000007 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"cpuid -r: a negative leaf",
+     "   0x00000000 0x00: eax=0x00000007 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"
+     "   -0x00000007 0x00: eax=0x00000000 ebx=0x00000000 ecx=0x00000000 edx=0x00000000\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"InstLatx64: lower case and indented",
+     "cpuid 00000000: 00000001-756E6547-6C65746E-49656E69\n"
+     "  Cpuid 00000001: 000106a4-00100800-0098e3bd-bfebfbff [sl 00]\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"InstLatx64: a leaf of seven digits", Leaf0 + "CPUID 0000001: 000106A4-00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"InstLatx64: a leaf of seven digits without a colon",
+     Leaf0 + "CPUID 0000001 000106A4-00100800-0098E3BD-BFEBFBFF\n", ReadStatus::MalformedLine, 2, {}},
+    {"InstLatx64: a negative leaf", Leaf0 + "CPUID -00000001: 000106A4-00100800-0098E3BD-BFEBFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"InstLatx64: a NUL before the line", Leaf0 + std::string("\0", 1) + Leaf1, ReadStatus::MalformedLine, 2, {}},
+    {"a report's raw line: a NUL before it",
+     "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\n" + std::string("\0", 1) +
+         "0x00000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"a report's raw line: a leaf of seven digits",
+     "0x00000000[0]:\t00000001\t756E6547\t6C65746E\t49656E69\n"
+     "0x0000001[0]:\t000106A4\t00100800\t0098E3BD\tBFEBFBFF\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"JSON: compact records, members in another order",
+     "{\"xcr0\":\"0x00000000000002E7\",\"tile_grantable\":false,\n\"records\":[\n"
+     "{\"leaf\":0,\"subleaf\":0,\"eax\":1,\"ebx\":1970169159,\"ecx\":1818588270,\"edx\":1231384169},\n"
+     "{ \"subleaf\" : 0 , \"leaf\" : 1 , \"edx\":3219913727,\"ecx\":10019773,\"ebx\":1050624,\"eax\":67236}\n"
+     "]}\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"JSON: the leaves that differ between processors are no records",
+     "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 1, \"ebx\": 1970169159, \"ecx\": 1818588270, "
+     "\"edx\": 1231384169},\n"
+     "      {\"leaf\": 4, \"subleaf\": 0, \"register\": \"ebx\", \"bits\": \"0x03000000\", "
+     "\"normal\": true, \"processors\": 8},\n"
+     "    {\"leaf\": 1, \"subleaf\": 0, \"eax\": 67236, \"ebx\": 1050624, \"ecx\": 10019773, "
+     "\"edx\": 3219913727}\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"JSON: a negative leaf",
+     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+     "{\"leaf\": -7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"JSON: a register missing",
+     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+     "{\"leaf\": 7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0},\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"JSON: a member twice",
+     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"eax\": 1, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"JSON: a leading zero, a fraction",
+     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 07, \"ebx\": 0, \"ecx\": 0, \"edx\": 0.5}\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"JSON: a record over several lines, as a pretty-printer writes it",
+     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+     "{\n  \"leaf\": 7,\n  \"subleaf\": 0,\n", ReadStatus::MalformedLine, 3, {}},
+    {"JSON: xcr0 of another shape",
+     "{\n  \"xcr0\": \"zz\",\n  \"records\": [\n"
+     "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"JSON: xcr0 as a number",
+     "  \"xcr0\": 743,\n    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+     ReadStatus::MalformedLine, 1, {}},
+    {"JSON: tile_grantable neither true nor false",
+     "  \"tile_grantable\": yes,\n    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+     ReadStatus::MalformedLine, 1, {}},
 };
 
 std::vector<Record> records_of(const ReadResult& result) {
@@ -484,6 +626,36 @@ const EndCase EndCases[] = {
      "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69\n"
      "CPUID 00000001: 00000480-00000000-00000000-00000003\n",
      ReadStatus::Ok, 0, 0, 0, 0},
+
+    // InstLatx64's writer may end its walk before the last leaf that the
+    // processor announces (a Hygon's 0x80000020); its cache lines after the
+    // registers show that the walk ended there.
+    {"a walk that ends before the announced extended leaf, then the cache lines",
+     AidaStandard + "CPUID 80000000: 80000020-00000000-00000000-00000000\n"
+     "CPUID 8000001F: 0000000F-0000016F-0000000F-00000000\n"
+     "L1    Data Cache:    32 KB,  8-way Associative, 64-byte Line\n"
+     "L1  Instr. Cache:    64 KB,  4-way Associative, 64-byte Line\n" + AidaNext,
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"a walk that ends before the announced standard leaf, then the cache lines",
+     AidaStandard.substr(0, AidaStandard.rfind("CPUID 0000001A")) +
+         "L2 Unified Cache:  1280 KB, 10-way Associative, 64-byte Line\nL1+L2    Data Cache: 1+2 KB\n",
+     ReadStatus::Ok, 0, 0, 0, 0},
+    {"the same walk cut before the cache lines",
+     AidaStandard + "CPUID 80000000: 80000020-00000000-00000000-00000000\n"
+     "CPUID 8000001F: 0000000F-0000016F-0000000F-00000000\n",
+     ReadStatus::ShortOfLeaf, 7, 0x80000020, 0, 0},
+    {"the same walk cut before the cache lines, then the next processor",
+     AidaStandard + "CPUID 80000000: 80000020-00000000-00000000-00000000\n"
+     "CPUID 8000001F: 0000000F-0000016F-0000000F-00000000\n" + AidaNext,
+     ReadStatus::ShortOfLeaf, 7, 0x80000020, 0, 0},
+    {"register lines after the cache lines",
+     AidaStandard + "CPUID 80000000: 80000020-00000000-00000000-00000000\n"
+     "L2 Unified Cache:  1280 KB, 10-way Associative, 64-byte Line\n"
+     "CPUID 8000001F: 0000000F-0000016F-0000000F-00000000\n",
+     ReadStatus::ShortOfLeaf, 8, 0x80000020, 0, 0},
+    {"cache lines of other text than the writer's",
+     AidaStandard + "CPUID 80000000: 80000020-00000000-00000000-00000000\nL2 cache: 1 MB\n",
+     ReadStatus::ShortOfLeaf, 6, 0x80000020, 0, 0},
 
     // Ended early: the line is the last register line of the first processor.
     {"cut in the standard leaves",

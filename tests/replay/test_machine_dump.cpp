@@ -116,10 +116,18 @@ TEST(MachineDump, EveryProcessorOfEachFormat) {
             EXPECT_EQ(records_of(machine, i), c.processors[i].records) << i;
             EXPECT_EQ(leaf1_ebx(machine, i) >> 24, c.processors[i].apic) << i;
         }
-        // The first processor is the one that read_dump reads.
+        // The first processor is the one that read_dump reads, and the one
+        // that first_processor copies.
         ASSERT_EQ(read_dump(c.text.data(), c.text.size(), first).status, ReadStatus::Ok);
         ASSERT_EQ(first.count, records_of(machine, 0));
         for (int r = 0; r < first.count; ++r) EXPECT_EQ(first.entries[r].regs, machine.entries[r].regs);
+        const RecordedSystem system = recorded_system(first);
+        first_processor(machine, first);
+        ASSERT_EQ(first.count, records_of(machine, 0));
+        for (int r = 0; r < first.count; ++r) EXPECT_EQ(first.entries[r].regs, machine.entries[r].regs);
+        EXPECT_EQ(first.format, c.format);
+        EXPECT_EQ(recorded_system(first).has_xcr0, system.has_xcr0);
+        EXPECT_EQ(recorded_system(first).tile_grantable, system.tile_grantable);
     }
 }
 
@@ -336,6 +344,37 @@ TEST(MachineDumpWriter, ReadsBackTheSameProcessors) {
     EXPECT_TRUE(recorded_system(first).has_xcr0);
     EXPECT_EQ(recorded_system(first).xcr0, 0x602E7u);
     EXPECT_FALSE(recorded_system(first).tile_grantable);
+}
+
+// The written dump ends after the processors and records that its first
+// header announces: what follows is not read, however long, and whatever
+// it looks like.
+TEST(MachineDumpWriter, ItsDumpEndsWhereItsHeaderSays) {
+    const RecordedProcessor processors[] = {
+        {0, RecordsA, 5, RecordedSystem{}},
+        {1, RecordsB, 3, RecordedSystem{}},
+    };
+    const std::string text = write(processors, 2);
+    const std::string after[] = {
+        "some notes on the machine\n",
+        std::string(MaxMachineDumpBytes, '\n'),
+        "CPU 2:\n",
+        "   0x00000001 0x00: eax=0x1\n",
+        "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69\n",
+        text,
+    };
+    for (const std::string& rest : after) {
+        SCOPED_TRACE(rest.substr(0, 40));
+        ASSERT_EQ(read(text + rest).status, ReadStatus::Ok);
+        EXPECT_EQ(machine.processor_count, 2);
+        EXPECT_EQ(machine.count, 8);
+        ASSERT_EQ(read_dump((text + rest).data(), text.size() + rest.size(), first).status, ReadStatus::Ok);
+        EXPECT_EQ(first.count, 5);
+    }
+    first_processor(machine, first);
+    EXPECT_EQ(first.count, 5);
+    EXPECT_EQ(first.format, DumpFormat::CpuidTool);
+    EXPECT_EQ(first.entries[4].subleaf, 1u);
 }
 
 // Cut anywhere, the written dump is refused, never read as fewer processors
