@@ -25,6 +25,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform.h"
 
@@ -147,6 +148,25 @@ bool raised_by_instruction(const siginfo_t* info) {
 #endif
 }
 
+// Whether the handler was entered as SA_SIGINFO promises, with the signal's
+// information and the interrupted context. qemu-user reads a disposition
+// field by field while another thread replaces it, so a delivery can pair
+// our handler with the flags of a plain handler that it stands in for; in
+// 32-bit x86 code a plain handler is entered with the classic frame, whose
+// words after the signal number are the interrupted segment registers. The
+// SA_SIGINFO frame (the kernel's and qemu's) holds the siginfo and right
+// after it the ucontext, the two words' targets.
+bool delivered_with_siginfo(const siginfo_t* info, const void* context) {
+#if defined(__linux__) && defined(__i386__)
+    const auto info_at = reinterpret_cast<std::uintptr_t>(info);
+    return info_at != 0 && info_at + sizeof(siginfo_t) == reinterpret_cast<std::uintptr_t>(context);
+#else
+    (void)info;
+    (void)context;
+    return true;
+#endif
+}
+
 int guarded_index(int sig) {
     for (int i = 0; i < GuardedCount; ++i)
         if (GuardedSignals[i] == sig) return i;
@@ -172,7 +192,9 @@ void call_handler(const struct sigaction& before, int sig, siginfo_t* info, void
     }
 }
 
-// What the signal would have met without us.
+// What the signal would have met without us. Without info (a delivery that
+// brought none) it counts as sent: a fault then meets its disposition again
+// when its instruction is executed again.
 void forward(int sig, siginfo_t* info, void* context) {
     const int index = guarded_index(sig);
     if (index < 0) return;
@@ -182,7 +204,7 @@ void forward(int sig, siginfo_t* info, void* context) {
     block_all(&entry_mask);
     lock();
     const struct sigaction before = found[index];
-    const bool sent = !raised_by_instruction(info);
+    const bool sent = info == nullptr || !raised_by_instruction(info);
     const bool handler = is_handler(before);
     const bool ignored = before.sa_handler == SIG_IGN;
     if (handler && (before.sa_flags & SA_RESETHAND) != 0) {
@@ -213,16 +235,25 @@ void forward(int sig, siginfo_t* info, void* context) {
 // fault inside the handler, with every signal blocked.
 __attribute__((force_align_arg_pointer)) void on_guarded_signal(int sig, siginfo_t* info,
                                                                 void* context) {
+    if (!delivered_with_siginfo(info, context)) {
+        info = nullptr;
+        context = nullptr;
+    }
     sigjmp_buf* back = fault_return.load(std::memory_order_relaxed);
-    if (back == nullptr || !raised_by_instruction(info)) {
+    // Inside a body, a signal that came without info is taken for the
+    // body's fault: the body's instruction is what raises one there.
+    if (back == nullptr || (info != nullptr && !raised_by_instruction(info))) {
         forward(sig, info, context);
         return;
     }
 #if defined(SS_AUTODISARM)
     // Delivered on an alternate stack that disarms itself: the kernel would
     // arm it again on return from the handler, which the jump passes by.
-    const stack_t& alternate = static_cast<ucontext_t*>(context)->uc_stack;
-    if ((alternate.ss_flags & SS_AUTODISARM) != 0) sigaltstack(&alternate, nullptr);
+    // (Only the SA_SIGINFO frame disarms it.)
+    if (context != nullptr) {
+        const stack_t& alternate = static_cast<ucontext_t*>(context)->uc_stack;
+        if ((alternate.ss_flags & SS_AUTODISARM) != 0) sigaltstack(&alternate, nullptr);
+    }
 #endif
     siglongjmp(*back, 1);
 }

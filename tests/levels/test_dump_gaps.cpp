@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "dump_reader.h"
 
 namespace {
 
-using quorix::EAX;
-using quorix::ECX;
 using quorix::InfoRecord;
 using namespace quorix::replay;
 
