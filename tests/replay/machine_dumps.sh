@@ -90,7 +90,11 @@ if [ -n "${QUORIX_SHARED_DUMPS:-}" ] && [ -f "$QUORIX_SHARED_DUMPS/SOURCES.txt" 
     mkdir "$tmp/fixtures"
     bash "$(dirname "$0")/make_machine_fixtures.sh" "$QUORIX_SHARED_DUMPS" "$tmp/fixtures" ||
         fail "make_machine_fixtures.sh"
-    diff -r "$fixtures" "$tmp/fixtures" > /dev/null || fail "the fixtures differ from those made of $QUORIX_SHARED_DUMPS"
+    # Fixtures made of facts, of no collected file, stand beside them.
+    for made in "$tmp/fixtures"/*.txt; do
+        cmp -s "$made" "$fixtures/$(basename "$made")" ||
+            fail "the fixture $(basename "$made") differs from the one made of $QUORIX_SHARED_DUMPS"
+    done
     for original in "$QUORIX_SHARED_DUMPS"/*.txt; do
         [ "$(basename "$original")" = SOURCES.txt ] || dumps+=("$original")
     done
