@@ -46,9 +46,12 @@ void print_help() {
         "    joined by hyphens or by blanks, then nothing or, after blanks, any text\n"
         "    but a fifth register; of that text only an [SL ..] tag counts. Where a\n"
         "    line has no such tag, the repeated lines of one leaf are its sub-leaves\n"
-        "    0, 1, 2, ...\n"
+        "    0, 1, 2, ...;\n"
+        "  - the JSON of quorix --json (a record a line, in any spacing and member\n"
+        "    order: {\"leaf\": 4, \"subleaf\": 1, \"eax\": ..., \"ebx\": ..., ...}).\n"
         "Lines end in LF or CR LF, and other lines may stand between the register\n"
-        "lines. The first register line decides the format.\n"
+        "lines. Blanks are spaces or tabs, and letters may be of either case (0X,\n"
+        "EAX=, cpuid). The first register line decides the format.\n"
         "\n"
         "The report is of the dump's first processor, yet every processor of it\n"
         "is read and checked, as quorix --file reads it. A processor ends at the\n"
@@ -78,13 +81,15 @@ void print_help() {
         "the strings of real processors are printable and print unchanged.\n"
         "\n"
         "A file that is missing or unreadable, holds no register line of a known\n"
-        "format (within the first %lu bytes), a line that looks like a register\n"
-        "line but does not parse, a line of more than %lu bytes, a processor\n"
-        "without leaf 0, that ends early or with more than %d records, more\n"
-        "than %d records in all, or no end of the dump within the first %lu\n"
-        "bytes, gives one line on standard error naming the file (and the line),\n"
-        "nothing on standard output, and exit status 2. A failed write to\n"
-        "standard output gives one line on standard error and exit status 1.\n",
+        "format (within the first %lu bytes), a line that looks like a\n"
+        "register line but does not parse, a register line of another format, a\n"
+        "line of more than %lu bytes, a processor without leaf 0, that ends\n"
+        "early, records a leaf and sub-leaf twice or has more than %d records,\n"
+        "more than %d records in all, or no end of the dump within the first\n"
+        "%lu bytes, gives one line on standard error naming the file (and\n"
+        "the line), nothing on standard output, and exit status 2. A failed\n"
+        "write to standard output gives one line on standard error and exit\n"
+        "status 1.\n",
         ProgramName, ProgramName, ProgramName,
         static_cast<unsigned long>(quorix::replay::MaxMachineDumpBytes),
         static_cast<unsigned long>(quorix::replay::MaxLineBytes), quorix::replay::DumpCapacity,
