@@ -56,9 +56,17 @@ constexpr bool names_apart() {
             if (loosely_equal(check_name(i), check_name(j))) return false;
     return true;
 }
+// Whether a name is one of check_name's: known_check_name's answer, by the
+// names alone (GCC's sanitizer builds cannot fold a comparison of a table
+// row's address).
+constexpr bool is_check_name(const char* name) {
+    for (int i = 0; check_name(i) != nullptr; ++i)
+        if (isa_detail::same_name(check_name(i), name)) return true;
+    return false;
+}
 constexpr bool other_names_sound() {
     for (const OtherName& o : OtherNames)
-        if (!known_check_name(o.name) || known_check_name(o.other)) return false;
+        if (!is_check_name(o.name) || is_check_name(o.other)) return false;
     return true;
 }
 
