@@ -231,10 +231,10 @@ bool Machine::RunOnEach(void (*body)(int index, void* arg), void* arg) const {
     return platform::set_thread_affinity(own) && all;
 }
 
-void Machine::RefreshFrom(const RecordedProcessor* processors, int count, int recorded) {
+void Machine::RefreshFrom(const RecordedProcessor* processors, int count, int recorded_total) {
     Clear();
     allowed_ = count < 0 ? 0 : count;
-    if (recorded > allowed_) allowed_ = recorded;
+    if (recorded_total > allowed_) allowed_ = recorded_total;
     system_ = allowed_;
     for (int i = 0; i < count && count_ < MachineCapacity; ++i) {
         LogicalProcessor& p = processors_[count_++];

@@ -290,9 +290,9 @@ public:
     // affinity is what it was afterwards, also where a processor refused.
     void Refresh();
     // Fills the machine from recorded processors, by the same walks.
-    // recorded: how many processors the recording holds where more than
-    // count (those beyond the capacity are counted, not visited).
-    void RefreshFrom(const RecordedProcessor* processors, int count, int recorded = 0);
+    // recorded_total: how many processors the recording holds where more
+    // than count (those beyond the capacity are counted, not visited).
+    void RefreshFrom(const RecordedProcessor* processors, int count, int recorded_total = 0);
     // Runs body(index, arg) on each visited processor of a live machine, the
     // calling thread pinned there, and puts the thread's affinity back
     // afterwards: for what needs more than the visit's leaves (a dump of
