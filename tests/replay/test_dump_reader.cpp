@@ -11,7 +11,6 @@
 namespace {
 
 using quorix::RegSet;
-using quorix::InfoRecord;
 using namespace quorix::replay;
 
 struct Record {
