@@ -201,7 +201,7 @@ struct MachineTotals {
     int packages = 0;
     int dies = 0;     // 0 where no processor reports dies
     int cores = 0;
-    int threads = 0;  // visited logical processors
+    int threads = 0;  // visited logical processors, each place once
     // By core type, indexed by CoreType.
     int cores_of[3] = {};
     int threads_of[3] = {};

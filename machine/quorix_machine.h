@@ -31,7 +31,8 @@ extern "C" {
 int32_t quorix_allowed_processors(void);
 
 /* The logical processors visited (SMT threads), the cores and the packages
- * they belong to. */
+ * they belong to. Processors that report one place (equal APIC IDs, where
+ * the operating system tells no places) count once. */
 int32_t quorix_logical_processors(void);
 int32_t quorix_cores(void);
 int32_t quorix_packages(void);
