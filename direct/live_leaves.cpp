@@ -52,4 +52,13 @@ bool LiveLeaves::tile_grantable() {
     return tile_grantable_;
 }
 
+bool LiveLeaves::kernel_enables(OsState state) {
+    if (state != OsState::ShadowStack) return platform::user_indirect_branch_tracking();
+    if (!shadow_stacks_asked_) {
+        shadow_stacks_ = platform::user_shadow_stacks();
+        shadow_stacks_asked_ = true;
+    }
+    return shadow_stacks_;
+}
+
 }  // namespace quorix

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "isa_sets.h"
 
 namespace quorix {
 
@@ -20,6 +21,9 @@ public:
     std::uint64_t xcr0();
     // The kernel's answer for the tile data, asked once.
     bool tile_grantable();
+    // Whether the kernel runs processes with shadow stacks or with indirect
+    // branch tracking (the state of the shstk or the ibt set), asked once.
+    bool kernel_enables(OsState state);
 
     // CPUID executions so far.
     int executions() const { return executions_; }
@@ -45,6 +49,8 @@ private:
     bool xcr0_read_ = false;
     bool tile_grantable_ = false;
     bool tile_asked_ = false;
+    bool shadow_stacks_ = false;
+    bool shadow_stacks_asked_ = false;
 };
 
 }  // namespace quorix

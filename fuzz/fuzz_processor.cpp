@@ -110,6 +110,10 @@ bool guarded_xorps(std::uint32_t* first_word) {
 
 bool tile_data_grantable() { return !fuzz::probe_faults(fuzz::TileRefused); }
 bool request_tile_data() { return !fuzz::probe_faults(fuzz::TileRefused); }
+bool user_shadow_stacks() { return !fuzz::probe_faults(fuzz::ShadowStacksRefused); }
+bool user_indirect_branch_tracking() {
+    return !fuzz::probe_faults(fuzz::IndirectBranchTrackingRefused);
+}
 
 
 bool allowed_processors(ProcessorMask& out) {

@@ -5,7 +5,8 @@
 //   byte 0      probe outcomes: bit 0 EMMS faults, bit 1 XORPS faults,
 //               bit 2 unused (XGETBV, read only where OSXSAVE allows it,
 //               cannot fault), bit 3 the XORPS store reads back non-zero,
-//               bit 4 the kernel refuses the tile data
+//               bit 4 the kernel refuses the tile data, bit 5 shadow
+//               stacks, bit 6 indirect branch tracking
 //   bytes 1..8  XCR0, lowest byte first
 //   bytes 9..   the answer stream: each execution takes the next 16 bytes as
 //               EAX, EBX, ECX, EDX (each lowest byte first) and goes round to
@@ -31,6 +32,8 @@ constexpr std::uint8_t EmmsFaults = 1u << 0;
 constexpr std::uint8_t XorpsFaults = 1u << 1;
 constexpr std::uint8_t XorpsStoreLost = 1u << 3;
 constexpr std::uint8_t TileRefused = 1u << 4;
+constexpr std::uint8_t ShadowStacksRefused = 1u << 5;
+constexpr std::uint8_t IndirectBranchTrackingRefused = 1u << 6;
 
 // The executions kept for inspection; later ones are only counted.
 constexpr int LogCapacity = 2048;

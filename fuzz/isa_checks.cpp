@@ -28,7 +28,8 @@ void check_sets(const quorix::QUORIX& q) {
         FUZZ_CHECK(s.hardware == (extract_field(&regs, set.code) != 0));
         FUZZ_CHECK(!s.usable || s.hardware);
         if (set.state == OsState::None) FUZZ_CHECK(s.usable == s.hardware);
-        if (set.state != OsState::None && s.usable) {
+        // The kernel's consent alone (shstk, ibt) has no flag and no XCR0 bits.
+        if (set.state != OsState::None && !state_rule(set.state).kernel_enables && s.usable) {
             // Its state's flag is set (OSXSAVE for an XCR0 state) and XCR0 holds it.
             const StateRule& rule = state_rule(set.state);
             const RegSet flag = q.Registers(field_leaf(rule.enabled), field_subleaf(rule.enabled));

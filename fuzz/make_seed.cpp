@@ -57,6 +57,8 @@ bool guarded_xorps(std::uint32_t* first_word) {
 
 bool tile_data_grantable() { return true; }
 bool request_tile_data() { return true; }
+bool user_shadow_stacks() { return false; }
+bool user_indirect_branch_tracking() { return false; }
 
 // The dumped processor is the only one, numbered 0.
 bool allowed_processors(ProcessorMask& out) {

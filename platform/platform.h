@@ -41,6 +41,14 @@ bool guarded_xorps(std::uint32_t* first_word);
 bool tile_data_grantable();
 bool request_tile_data();
 
+// Control-flow enforcement in user space is the kernel's to enable for a
+// process. Whether the kernel runs processes with shadow stacks (Linux:
+// where arch_prctl(ARCH_SHSTK_STATUS) answers, as it does for 64-bit
+// processes alone; Windows: the process's user shadow stack policy), and
+// with indirect branch tracking (which no system enables in user space).
+bool user_shadow_stacks();
+bool user_indirect_branch_tracking();
+
 // ---- The logical processors, for the visit of every one of them.
 
 // A set of logical processors as the system numbers them: Linux's CPU

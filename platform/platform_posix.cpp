@@ -328,11 +328,25 @@ bool tile_data_grantable() {
 
 bool request_tile_data() { return syscall(SYS_arch_prctl, ArchReqXcompPerm, XtiledataFeature) == 0; }
 
+// Kernels built without user shadow stacks refuse the question (EINVAL), and
+// so do all of them for a 32-bit process, which cannot have one.
+bool user_shadow_stacks() {
+    constexpr long ArchShstkStatus = 0x5005;
+    std::uint64_t enabled = 0;  // the kernel writes an unsigned long
+    return syscall(SYS_arch_prctl, ArchShstkStatus, &enabled) == 0;
+}
+
+// Linux enables indirect branch tracking for the kernel's own code alone.
+bool user_indirect_branch_tracking() { return false; }
+
 }  // namespace quorix::platform
 #else
 namespace quorix::platform {
 bool tile_data_grantable() { return true; }
 bool request_tile_data() { return true; }
+// Control-flow enforcement that a system here may have is not asked: no.
+bool user_shadow_stacks() { return false; }
+bool user_indirect_branch_tracking() { return false; }
 }  // namespace quorix::platform
 #endif
 

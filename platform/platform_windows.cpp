@@ -299,6 +299,26 @@ namespace quorix::platform {
 bool tile_data_grantable() { return true; }
 bool request_tile_data() { return true; }
 
+// A process runs with user shadow stacks where its mitigation policy says so
+// (a program linked /CETCOMPAT, on Windows 10 20H1 and later). The function
+// is looked up in kernel32, which lacks it before Windows 8.
+bool user_shadow_stacks() {
+    using QueryPolicy = BOOL(WINAPI*)(HANDLE, PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
+    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    if (kernel32 == nullptr) return false;
+    const FARPROC found = GetProcAddress(kernel32, "GetProcessMitigationPolicy");
+    if (found == nullptr) return false;
+    const auto query = reinterpret_cast<QueryPolicy>(reinterpret_cast<void (*)()>(found));
+    // PROCESS_MITIGATION_USER_SHADOW_STACK_POLICY: bit 0 EnableUserShadowStack.
+    DWORD policy = 0;
+    if (query(GetCurrentProcess(), ProcessUserShadowStackPolicy, &policy, sizeof policy) == 0) return false;
+    return (policy & 1u) != 0;
+}
+
+// Windows guards indirect calls with its own Control Flow Guard: it enables
+// no indirect branch tracking in user space.
+bool user_indirect_branch_tracking() { return false; }
+
 }  // namespace quorix::platform
 
 // The logical processors: processor groups of up to 64 processors each,

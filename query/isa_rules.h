@@ -11,6 +11,11 @@
 //   std::uint64_t xcr0()        XCR0; asked only when OSXSAVE is set and
 //                               the state in question has XCR0 bits
 //   bool tile_grantable()       the kernel's tile permission; asked last
+//   bool kernel_enables(OsState)  whether the kernel runs processes with
+//                               shadow stacks, or with indirect branch
+//                               tracking; asked only for those sets. A view
+//                               without it answers as a recording without
+//                               the kernel's answer does: no
 // Each rule reads leaves in the order below and only as far as it needs.
 #ifndef QUORIX_QUERY_ISA_RULES_H
 #define QUORIX_QUERY_ISA_RULES_H
@@ -55,10 +60,27 @@ bool tile_permission_decides(View& view) {
     return tile_set && enable_refusal(view, OsState::Tile) == StateRefusal::Granted;
 }
 
+namespace detail {
+template <class View>
+auto kernel_enables(View& view, OsState state, int) -> decltype(view.kernel_enables(state)) {
+    return view.kernel_enables(state);
+}
+template <class View>
+bool kernel_enables(View&, OsState, long) {
+    return false;
+}
+}  // namespace detail
+
 // The one rule of a state: enabled, supported and in XCR0 and, for the
-// tiles, the kernel's permission.
+// tiles, the kernel's permission; for control-flow enforcement, the kernel's
+// answer alone.
 template <class View>
 StateRefusal refusal(View& view, OsState state) {
+    if (state_rule(state).kernel_enables) {
+        if (detail::kernel_enables(view, state, 0)) return StateRefusal::Granted;
+        return state == OsState::ShadowStack ? StateRefusal::NoShadowStacks
+                                             : StateRefusal::NoIndirectBranchTracking;
+    }
     const StateRefusal enabled = enable_refusal(view, state);
     if (enabled != StateRefusal::Granted || !state_rule(state).kernel_grants) return enabled;
     return view.tile_grantable() ? StateRefusal::Granted : StateRefusal::NoTilePermission;

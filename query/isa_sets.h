@@ -17,9 +17,12 @@ namespace quorix {
 // that runs this code manages). Most are groups of XCR0 bits behind OSXSAVE;
 // protection keys and Key Locker are enabled by a control bit of their own
 // that CPUID mirrors; the tile data, on Linux, also needs the kernel's
-// permission for the process.
+// permission for the process. Control-flow enforcement in user space (CET)
+// is the kernel's to enable for a process, which no CPUID bit mirrors.
 enum class OsState : std::uint8_t {
     None,
+    ShadowStack,     // user shadow stacks (CET_U state), which the kernel sets up
+    IndirectBranch,  // user indirect branch tracking
     ProtectionKeys,  // CR4.PKE, mirrored by OSPKE
     KeyLocker,       // CR4.KL, mirrored by AESKLE
     Xsave,           // CR4.OSXSAVE alone: XSAVE manages x87 state at the least
@@ -51,6 +54,7 @@ struct StateRule {
     FieldCode enabled;       // the flag that says the operating system enabled it
     OsState state;
     bool kernel_grants;      // on Linux, the process asks for it first
+    bool kernel_enables;     // the kernel's answer alone decides: no flag, no XCR0 bits
 };
 
 namespace isa_detail {
@@ -59,7 +63,10 @@ constexpr std::uint64_t XcrAvx512 = XcrAvx | xcr0_bit(5) | xcr0_bit(6) | xcr0_bi
 constexpr std::uint64_t XcrTile = xcr0_bit(17) | xcr0_bit(18);
 constexpr StateRule rule(OsState state, FieldCode enabled, const char* enabler, const char* flag,
                          std::uint64_t xcr0, bool kernel_grants, const char* name, const char* family) {
-    return {xcr0, enabler, flag, name, family, enabled, state, kernel_grants};
+    return {xcr0, enabler, flag, name, family, enabled, state, kernel_grants, false};
+}
+constexpr StateRule kernel_rule(OsState state, const char* name) {
+    return {0, "", "", name, "general", 0, state, false, true};
 }
 constexpr StateRule xcr0_rule(OsState state, std::uint64_t xcr0, bool kernel_grants, const char* name,
                               const char* family) {
@@ -69,6 +76,8 @@ constexpr StateRule xcr0_rule(OsState state, std::uint64_t xcr0, bool kernel_gra
 
 inline constexpr StateRule StateRules[] = {
     isa_detail::rule(OsState::None, 0, "", "", 0, false, "", "general"),
+    isa_detail::kernel_rule(OsState::ShadowStack, "shadow stack"),
+    isa_detail::kernel_rule(OsState::IndirectBranch, "indirect branch tracking"),
     isa_detail::rule(OsState::ProtectionKeys, code::OSPKE, "protection keys", "OSPKE", 0, false,
                      "protection-key", "general"),
     isa_detail::rule(OsState::KeyLocker, code::AESKLE, "Key Locker", "AESKLE", 0, false, "Key Locker",
@@ -108,6 +117,8 @@ enum class StateRefusal : std::uint8_t {
     NotSupported,      // leaf 0xD does not report some XCR0 bits of the state as supported
     Xcr0Lacks,         // XCR0 lacks some bits of the state
     NoTilePermission,  // the kernel cannot grant the tile data to a process
+    NoShadowStacks,    // the kernel runs no process with shadow stacks
+    NoIndirectBranchTracking,  // the kernel runs no process with indirect branch tracking
 };
 
 struct IsaSet {
@@ -125,7 +136,8 @@ constexpr bool same_name(const char* a, const char* b) {
     while (*a != '\0' && *a == *b) ++a, ++b;
     return *a == *b;
 }
-constexpr OsState None = OsState::None, Pkeys = OsState::ProtectionKeys, Kl = OsState::KeyLocker,
+constexpr OsState None = OsState::None, Shstk = OsState::ShadowStack, Ibt = OsState::IndirectBranch,
+                  Pkeys = OsState::ProtectionKeys, Kl = OsState::KeyLocker,
                   Xsave = OsState::Xsave, Lwp = OsState::Lwp, Avx = OsState::Avx,
                   Avx512 = OsState::Avx512, Tile = OsState::Tile, TileAvx512 = OsState::TileAvx512,
                   Apx = OsState::Apx;
@@ -140,7 +152,8 @@ constexpr std::uint32_t Ext1 = 0x80000001u, Ext8 = 0x80000008u;
 // AMD's ABM also covers; aeskle is the bit that enables Key Locker.
 // Instructions that only the kernel may execute (xsaves, pconfig, wbnoinvd,
 // hreset, SGX's ENCLS) and those the kernel must set up first (fsgsbase,
-// shstk, ibt, uintr, usermsr) answer what the processor reports, as GCC's do.
+// uintr, usermsr) answer what the processor reports, as GCC's do; shstk and
+// ibt also need the kernel to run processes with them.
 // The instruction sets, each once: its identifier in quorix::isa, its name as
 // GCC spells it for __builtin_cpu_supports and -m options, the CPUID bit that
 // reports it (leaf, sub-leaf, register, bit) and the state it needs. Grouped
@@ -210,8 +223,8 @@ constexpr std::uint32_t Ext1 = 0x80000001u, Ext8 = 0x80000008u;
     X(uintr, "uintr", 0x7, 0, EDX, 5, None) \
     X(usermsr, "usermsr", 0x7, 1, EDX, 15, None) \
     X(ptwrite, "ptwrite", 0x14, 0, EBX, 4, None) \
-    X(shstk, "shstk", 0x7, 0, ECX, 7, None) \
-    X(ibt, "ibt", 0x7, 0, EDX, 20, None) \
+    X(shstk, "shstk", 0x7, 0, ECX, 7, Shstk) \
+    X(ibt, "ibt", 0x7, 0, EDX, 20, Ibt) \
     X(sgx, "sgx", 0x7, 0, EBX, 2, None) \
     X(pconfig, "pconfig", 0x7, 0, EDX, 18, None) \
     /* Protection keys: RDPKRU and WRPKRU fault unless CR4.PKE is set. */ \
@@ -452,11 +465,24 @@ constexpr bool names_unique() {
             if (same_name(Avx10Names[i].name, Avx10Names[j].name)) return false;
     return true;
 }
-// Sets of one state stand together, in the order of the states, and the
-// states of one family too.
+// The first state of a state's family.
+constexpr int family_start(OsState state) {
+    int first = static_cast<int>(state);
+    while (first > 0 && same_name(StateRules[first - 1].family, StateRules[first].family)) --first;
+    return first;
+}
+// Sets of one family stand together, in the order of the families, and the
+// states of one family too. Within a family the states ascend, but for the
+// sets that the kernel alone enables (shstk and ibt stand among the general
+// sets of protection).
 constexpr bool grouped_by_state() {
-    for (int i = 1; i < IsaSetCount; ++i)
-        if (IsaSets[i].state < IsaSets[i - 1].state) return false;
+    int previous = 0;
+    for (int i = 0; i < IsaSetCount; ++i) {
+        if (i > 0 && family_start(IsaSets[i].state) < family_start(IsaSets[i - 1].state)) return false;
+        if (state_rule(IsaSets[i].state).kernel_enables) continue;
+        if (static_cast<int>(IsaSets[i].state) < previous) return false;
+        previous = static_cast<int>(IsaSets[i].state);
+    }
     for (int a = 0; a < StateCount; ++a)
         for (int b = a + 2; b < StateCount; ++b)
             if (same_name(StateRules[a].family, StateRules[b].family) &&
@@ -507,6 +533,16 @@ static_assert(IsaSetCount == 115,
 static_assert(CheckNameCount == 123, "the sets, four levels and four AVX10 names");
 static_assert(find_isa_set("avx512f")->code == field_bit(0x7, 0, EBX, 16));
 static_assert(find_isa_set("abm")->code == find_isa_set("lzcnt")->code, "GCC reads LZCNT for both");
+namespace isa_detail {
+constexpr bool kernel_rules_alone() {
+    for (const StateRule& rule : StateRules)
+        if (rule.kernel_enables && (rule.xcr0 != 0 || rule.kernel_grants || !same_name(rule.family, "general")))
+            return false;
+    return state_rule(find_isa_set("shstk")->state).kernel_enables &&
+           state_rule(find_isa_set("ibt")->state).kernel_enables;
+}
+}  // namespace isa_detail
+static_assert(isa_detail::kernel_rules_alone(), "shstk and ibt: the kernel's answer alone, among the general sets");
 
 }  // namespace quorix
 

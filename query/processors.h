@@ -1,5 +1,5 @@
-// What a refresh asks of a processor: CPUID, the probes, XCR0 and the
-// kernel's tile permission. The live processor answers through the platform
+// What a refresh asks of a processor: CPUID, the probes, XCR0, the
+// kernel's tile permission and its control-flow enforcement. The live processor answers through the platform
 // seam; a recorded one from InfoRecords, as a dump stores them.
 #ifndef QUORIX_QUERY_PROCESSORS_H
 #define QUORIX_QUERY_PROCESSORS_H
@@ -24,11 +24,13 @@ struct Live {
     // Only when OSXSAVE is set, which makes XGETBV with ECX 0 defined.
     static std::uint64_t read_xcr0() { return platform::read_xcr0(); }
     static bool tile_grantable() { return platform::tile_data_grantable(); }
+    static bool user_shadow_stacks() { return platform::user_shadow_stacks(); }
+    static bool user_indirect_branch_tracking() { return platform::user_indirect_branch_tracking(); }
 };
 
 // Answers zeros for what it does not record. Its probes pass (the 64-bit
-// build, as the live one, has no MMX probe). XCR0 and the tile permission
-// are the recorded ones; a recording without XCR0 answers its leaf 0xD
+// build, as the live one, has no MMX probe). XCR0, the tile permission and
+// the kernel's control-flow enforcement are the recorded ones; a recording without XCR0 answers its leaf 0xD
 // sub-leaf 0 EDX:EAX: an operating system that enables every state the
 // processor supports.
 struct Recorded {
@@ -49,6 +51,8 @@ struct Recorded {
         return (std::uint64_t{leaf_d[EDX]} << 32) | leaf_d[EAX];
     }
     bool tile_grantable() const { return system->tile_grantable; }
+    bool user_shadow_stacks() const { return system->user_shadow_stacks; }
+    bool user_indirect_branch_tracking() const { return system->user_indirect_branch_tracking; }
 };
 
 }  // namespace quorix::processors

@@ -152,6 +152,9 @@ void QUORIX::Fill(Processor& processor) {
     SnapshotView view{*this};
     // The kernel is asked only where its answer decides.
     tile_grantable_ = isa_rules::tile_permission_decides(view) && processor.tile_grantable();
+    user_shadow_stacks_ = isa_rules::has(view, isa::shstk.code) && processor.user_shadow_stacks();
+    user_indirect_branch_tracking_ =
+        isa_rules::has(view, isa::ibt.code) && processor.user_indirect_branch_tracking();
     const Level avx = isa_rules::avx_level(view);
     hw_avx_ = avx.hardware;
     avx_ = avx.usable;

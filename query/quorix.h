@@ -38,11 +38,19 @@ static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub
 constexpr int MaxRefreshExecutions = MaxScanExecutions + SubleavesBesideCount + 1;
 
 // What a recording of a processor may hold beside its registers: the XCR0
-// that was read, and the kernel's answer for the tile data.
+// that was read, and the kernel's answers for the tile data and for
+// control-flow enforcement. A recording without XCR0 counts as a system that
+// enables every state the processor supports and grants the tile data; one
+// without the kernel's consent to control-flow enforcement, as a kernel that
+// does not give it: user shadow stacks are a process's only where a recent
+// kernel has them for 64-bit code (or Windows for a program built for
+// them), and no system runs user code with indirect branch tracking.
 struct RecordedSystem {
     bool has_xcr0 = false;  // else XCR0 is the records' leaf 0xD sub-leaf 0 EDX:EAX
     std::uint64_t xcr0 = 0;
     bool tile_grantable = true;
+    bool user_shadow_stacks = false;
+    bool user_indirect_branch_tracking = false;
 };
 
 // The level names, indexed by level. (Constant tables defined in the
@@ -68,10 +76,9 @@ public:
     // Fills the snapshot from recorded registers instead of the processor:
     // the scan is walked by the same rules, each execution answering the
     // record of its leaf and sub-leaf (zeros where there is none). The probes
-    // pass; XCR0 and the tile permission are the recorded ones where the
-    // recording has them, else the records' leaf 0xD sub-leaf 0 EDX:EAX (an
-    // operating system that enables every state the processor supports) and
-    // a kernel that grants the tile data.
+    // pass; XCR0, the tile permission and the control-flow enforcement are
+    // the recorded ones (RecordedSystem says what a recording without them
+    // counts as).
     void RefreshFrom(const InfoRecord* records, std::int32_t count,
                      const RecordedSystem& system = RecordedSystem{});
     const InfoRecord* FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const;
@@ -111,6 +118,12 @@ public:
     // Whether the kernel can grant the tile data; asked only when the
     // processor has tiles and XCR0 enables them.
     constexpr bool TileGrantable() const { return tile_grantable_; }
+    // Whether the kernel runs processes with shadow stacks (Linux: 64-bit
+    // processes of a kernel with user shadow stacks) and with indirect
+    // branch tracking (no kernel does in user space); asked only when the
+    // processor reports shstk, or ibt.
+    constexpr bool UserShadowStacks() const { return user_shadow_stacks_; }
+    constexpr bool UserIndirectBranchTracking() const { return user_indirect_branch_tracking_; }
 
     // The records in scan order; the first InfoCount() are valid.
     InfoRecord Info[InfoCapacity] = {};
@@ -139,6 +152,8 @@ private:
     RegSet hypervisor_base_ = {};  // leaf 0x40000000, zeros without a hypervisor
     std::uint64_t xcr0_ = 0;
     bool tile_grantable_ = false;
+    bool user_shadow_stacks_ = false;
+    bool user_indirect_branch_tracking_ = false;
     Level x8664_level_ = {};
     Level avx10_ = {};
 };

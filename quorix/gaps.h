@@ -48,6 +48,7 @@ public:
     }
     std::uint64_t xcr0() { return view_.xcr0(); }
     bool tile_grantable() { return view_.tile_grantable(); }
+    bool kernel_enables(OsState state) { return view_.kernel_enables(state); }
 
     bool unknown() const { return unknown_; }
     LeafKey lacking() const { return lacking_; }

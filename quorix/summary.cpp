@@ -55,6 +55,12 @@ void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal)
         case StateRefusal::NoTilePermission:
             out.text("the kernel does not grant the tile data to processes");
             return;
+        case StateRefusal::NoShadowStacks:
+            out.text("the kernel does not run processes with shadow stacks");
+            return;
+        case StateRefusal::NoIndirectBranchTracking:
+            out.text("the kernel does not run processes with indirect branch tracking");
+            return;
     }
 }
 

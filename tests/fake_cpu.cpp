@@ -171,6 +171,16 @@ bool request_tile_data() {
     return fake::cpu().tile_grantable;
 }
 
+bool user_shadow_stacks() {
+    fake::cpu().control_flow_questions++;
+    return fake::cpu().user_shadow_stacks;
+}
+
+bool user_indirect_branch_tracking() {
+    fake::cpu().control_flow_questions++;
+    return fake::cpu().user_indirect_branch_tracking;
+}
+
 bool allowed_processors(ProcessorMask& out) {
     const std::lock_guard<std::mutex> step(fake::executing);
     const fake::Machine& m = fake::machine();

@@ -34,6 +34,9 @@ struct Cpu {
     bool xorps_faults = false;
     std::uint32_t xorps_word = 0;  // what the SSE probe reads back
     bool tile_grantable = true;    // the kernel's answer for the tile data
+    // The kernel's answers for control-flow enforcement in user space.
+    bool user_shadow_stacks = true;
+    bool user_indirect_branch_tracking = true;
 
     std::map<Key, int> executions;  // per leaf and sub-leaf
     std::vector<Key> order;         // every execution, in order
@@ -42,6 +45,7 @@ struct Cpu {
     int xorps_probes = 0;
     int tile_questions = 0;
     int tile_requests = 0;
+    int control_flow_questions = 0;
 
     Cpu& set(std::uint32_t leaf, std::uint32_t subleaf, quorix::RegSet regs) {
         leaves[{leaf, subleaf}] = regs;

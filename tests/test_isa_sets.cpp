@@ -51,6 +51,9 @@ constexpr std::uint32_t Ext1EcxLwp = Bit(15), Ext8EbxClzero = Bit(0), Leaf14EbxP
 
 constexpr std::uint64_t XcrLwp = std::uint64_t{1} << 62;
 
+// Leaf 7 ECX CET_SS (shstk), EDX CET_IBT (ibt).
+constexpr std::uint32_t Leaf7EcxShstk = Bit(7), Leaf7EdxIbt = Bit(20);
+
 // An x86-64-v4 processor with every state enabled, which each case varies.
 struct Processor {
     std::uint32_t largest = 0x24;
@@ -64,6 +67,9 @@ struct Processor {
     std::uint64_t xcr0 = XcrAvx512;
     std::uint64_t supported = 0;  // leaf 0xD EDX:EAX; 0 for what XCR0 holds
     bool tiles_grantable = true;
+    // The kernel's answers: it runs processes with shadow stacks, with
+    // indirect branch tracking.
+    bool shadow_stacks = true, indirect_branch_tracking = true;
 
     Processor with(std::uint32_t Processor::*field, std::uint32_t value) const {
         Processor p = *this;
@@ -84,6 +90,22 @@ struct Processor {
         Processor p = *this;
         p.tiles_grantable = false;
         return p;
+    }
+    Processor with_cet() const { return with(&Processor::leaf7_ecx, Leaf7EcxShstk).with(&Processor::leaf7_edx, Leaf7EdxIbt); }
+    Processor refusing_shadow_stacks() const {
+        Processor p = *this;
+        p.shadow_stacks = false;
+        return p;
+    }
+    Processor refusing_indirect_branch_tracking() const {
+        Processor p = *this;
+        p.indirect_branch_tracking = false;
+        return p;
+    }
+    // The kernel consents to a control-flow set that the processor reports.
+    bool kernel_consents() const {
+        return ((leaf7_ecx & Leaf7EcxShstk) != 0 && shadow_stacks) ||
+               ((leaf7_edx & Leaf7EdxIbt) != 0 && indirect_branch_tracking);
     }
 };
 const Processor V4{};
@@ -107,6 +129,8 @@ fake::Cpu& install(const Processor& p) {
     cpu.set(0x80000008, {0, p.ext8_ebx, 0, 0});
     cpu.xcr0 = p.xcr0;
     cpu.tile_grantable = p.tiles_grantable;
+    cpu.user_shadow_stacks = p.shadow_stacks;
+    cpu.user_indirect_branch_tracking = p.indirect_branch_tracking;
     return cpu;
 }
 
@@ -202,6 +226,14 @@ const Case Cases[] = {
         {{"avx10.1", Usable}, {"avx10.2", Usable}, {"avx10.1-256", Usable}, {"avx10.1-512", Usable}}}},
     {"AVX10.1 of 256 bits by name", V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 0x00030001),
      {{4, 4}, {1, 1}, {{"avx10.1", Usable}, {"avx10.2", Absent}, {"avx10.1-256", Usable}, {"avx10.1-512", Absent}}}},
+    // Control-flow enforcement: the kernel's answer alone.
+    {"shadow stacks and IBT, the kernel runs processes with both", V4.with_cet(), {{4, 4}, {0, 0},
+        {{"shstk", Usable}, {"ibt", Usable}}}},
+    {"shadow stacks and IBT, the kernel runs processes with neither",
+     V4.with_cet().refusing_shadow_stacks().refusing_indirect_branch_tracking(), {{4, 4}, {0, 0},
+        {{"shstk", Refused}, {"ibt", Refused}, {"avx512f", Usable}}}},
+    {"shadow stacks without IBT", V4.with_cet().refusing_indirect_branch_tracking(), {{4, 4}, {0, 0},
+        {{"shstk", Usable}, {"ibt", Refused}}}},
     {"AVX10 by name without the AVX-512 state",
      V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 0x00070001).with_xcr0(XcrAvx),
      {{4, 3}, {1, 0}, {{"avx10.1", Refused}, {"avx10.1-512", Refused}, {"x86-64-v4", Refused}, {"x86-64-v3", Usable}}}},
@@ -225,8 +257,8 @@ void expect_case(const Case& c) {
         SCOPED_TRACE(live ? "refreshed" : "recorded");
         // A recorded processor's XCR0 is its leaf 0xD mask, EDX:EAX, which the fake
         // sets to XCR0 unless the case says otherwise, and its kernel grants
-        // the tiles.
-        if (!live && (!c.cpu.tiles_grantable || c.cpu.largest < 0xD ||
+        // the tiles but runs no process with shadow stacks or IBT.
+        if (!live && (!c.cpu.tiles_grantable || c.cpu.kernel_consents() || c.cpu.largest < 0xD ||
                       (c.cpu.supported != 0 && c.cpu.supported != c.cpu.xcr0)))
             continue;
         EXPECT_EQ(q->X8664Level().hardware, c.want.level.hardware);
@@ -366,6 +398,47 @@ TEST(IsaSets, TheKernelIsAskedOnlyWhereXcr0LeavesItOpen) {
     EXPECT_EQ(fake::cpu().tile_questions + fake::cpu().tile_requests, 0);
 }
 
+// The kernel is asked about control-flow enforcement only for a processor
+// that reports shstk or ibt, once a refresh and once a direct question.
+TEST(IsaSets, TheKernelIsAskedAboutShadowStacksOnlyWhereTheProcessorHasThem) {
+    fake::Cpu& plain = install(V4);
+    QUORIX q;
+    q.Refresh();
+    EXPECT_EQ(isa_set_usable("shstk", nullptr), 0);
+    EXPECT_EQ(plain.control_flow_questions, 0);
+    EXPECT_FALSE(q.UserShadowStacks());
+
+    fake::Cpu& cet = install(V4.with_cet().refusing_shadow_stacks());
+    q.Refresh();
+    EXPECT_EQ(cet.control_flow_questions, 2);
+    EXPECT_FALSE(q.UserShadowStacks());
+    EXPECT_TRUE(q.UserIndirectBranchTracking());
+    EXPECT_FALSE(q.SupportOf(isa::shstk).usable);
+    EXPECT_TRUE(q.SupportOf(isa::ibt).usable);
+    EXPECT_EQ(isa_set_usable("shstk", nullptr), 0);
+    EXPECT_EQ(cet.control_flow_questions, 3);
+}
+
+// A recording holds no kernel's answer about control-flow enforcement: it
+// counts as a kernel that runs processes with neither, unless it says.
+TEST(IsaSets, ARecordingWithoutTheKernelsAnswerRunsNoProcessWithShadowStacks) {
+    install(V4.with_cet());
+    QUORIX live;
+    live.Refresh();
+    ASSERT_TRUE(live.SupportOf(isa::shstk).usable);
+    std::vector<InfoRecord> records(live.Info, live.Info + live.InfoCount());
+    QUORIX recorded;
+    recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
+    EXPECT_TRUE(recorded.SupportOf(isa::shstk).hardware);
+    EXPECT_FALSE(recorded.SupportOf(isa::shstk).usable);
+    EXPECT_FALSE(recorded.SupportOf(isa::ibt).usable);
+    RecordedSystem consenting;
+    consenting.user_shadow_stacks = true;
+    recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()), consenting);
+    EXPECT_TRUE(recorded.SupportOf(isa::shstk).usable);
+    EXPECT_FALSE(recorded.SupportOf(isa::ibt).usable);
+}
+
 // Sub-leaf 1 of leaf 7 is executed beside the records, only where leaf 7 EAX
 // says it exists, and never stored among them.
 TEST(IsaSets, RefreshExecutesLeaf7Subleaf1BesideTheRecords) {
@@ -429,6 +502,7 @@ struct StateView {
     bool tiles;
     std::uint32_t leaf7_ecx = 0;
     int xcr0_reads = 0;
+    bool control_flow = false;  // the kernel runs processes with shadow stacks and IBT
 
     RegSet regs(std::uint32_t leaf, std::uint32_t) const {
         if (leaf == 1) return {0, 0, leaf1_ecx, 0};
@@ -441,6 +515,14 @@ struct StateView {
         return xcr0_value;
     }
     bool tile_grantable() const { return tiles; }
+    bool kernel_enables(OsState) const { return control_flow; }
+};
+
+// A view that does not tell the kernel's control-flow answer.
+struct ViewWithoutKernelAnswer {
+    RegSet regs(std::uint32_t, std::uint32_t) const { return {}; }
+    std::uint64_t xcr0() const { return 0; }
+    bool tile_grantable() const { return true; }
 };
 
 TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
@@ -466,11 +548,17 @@ TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
         {{Osxsave, All, XcrAvx512, true}, 1, OsState::Lwp, StateRefusal::Xcr0Lacks},
         {{Osxsave, All, XcrTiles | XcrAvx, true}, 1, OsState::TileAvx512, StateRefusal::Xcr0Lacks},
         {{Osxsave, All, XcrTiles | XcrAvx512, false}, 1, OsState::TileAvx512, StateRefusal::NoTilePermission},
+        // The kernel's answer alone: no flag, no XCR0.
+        {{0, 0, 0, false, 0, 0, true}, 0, OsState::ShadowStack, StateRefusal::Granted},
+        {{Osxsave, All, All, true}, 0, OsState::ShadowStack, StateRefusal::NoShadowStacks},
+        {{Osxsave, All, All, true}, 0, OsState::IndirectBranch, StateRefusal::NoIndirectBranchTracking},
     };
     for (RefusalCase& c : cases) {
         EXPECT_EQ(isa_rules::refusal(c.view, c.state), c.want) << os_state_family(c.state);
         EXPECT_EQ(c.view.xcr0_reads, c.xcr0_reads) << os_state_family(c.state);
     }
+    ViewWithoutKernelAnswer silent;
+    EXPECT_EQ(isa_rules::refusal(silent, OsState::ShadowStack), StateRefusal::NoShadowStacks);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // kernel does not turn their state off; from Linux 5.16, which brought the
 // permission requests, it then grants the tile data to a process. Older
 // kernels list the flag and grant nothing.
+//
+// And about control-flow enforcement: Linux lists user_shstk where it runs
+// processes (64-bit ones) with shadow stacks, and runs none with indirect
+// branch tracking.
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 
@@ -12,6 +16,7 @@
 #include <string>
 
 #include "platform.h"
+#include "quorix.h"
 
 namespace {
 
@@ -52,6 +57,22 @@ TEST(Tiles, TheKernelCanGrantTheTileDataWhereItListsAmx) {
     }
 #else
     GTEST_SKIP() << "the tile permission is a Linux request";
+#endif
+}
+
+TEST(ControlFlow, ShadowStacksAreUsableWhereTheKernelListsUserShstk) {
+#if defined(__linux__)
+    if (!std::ifstream("/proc/cpuinfo").good()) GTEST_SKIP() << "no /proc/cpuinfo";
+    const bool kernel_runs_them = cpuinfo_flag("user_shstk") && sizeof(void*) == 8;
+    EXPECT_EQ(quorix::platform::user_shadow_stacks(), kernel_runs_them);
+    EXPECT_FALSE(quorix::platform::user_indirect_branch_tracking());
+    quorix::QUORIX q;
+    q.Refresh();
+    const quorix::Support shstk = q.SupportOf(quorix::isa::shstk);
+    EXPECT_EQ(shstk.usable, shstk.hardware && kernel_runs_them);
+    EXPECT_FALSE(q.SupportOf(quorix::isa::ibt).usable);
+#else
+    GTEST_SKIP() << "the Linux kernel's answers";
 #endif
 }
 

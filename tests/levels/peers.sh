@@ -20,6 +20,10 @@
 #     (which Linux never enables);
 #   - the amx sets: GCC reads XCR0 only; quorix, on Linux, also the kernel's
 #     permission to grant the tile data;
+#   - shstk and ibt: GCC answers the bit; quorix also wants the kernel to run
+#     processes with them (adjusted below: Linux lists user_shstk where it has
+#     user shadow stacks, which qemu-user does not emulate, and runs no user
+#     code with indirect branch tracking);
 #   - a Hygon processor: GCC 12 answers 0 for every name (checked below).
 # Where GCC too wants the operating system's part, the models show it: under
 # Haswell,-xsave, which reports AVX and AVX2 without OSXSAVE, GCC answers 0
@@ -111,6 +115,9 @@ check() {
   "${run[@]}" "$quorix" --json 2>/dev/null | quorix_answers > "$tmp/quorix.txt"
   # shellcheck disable=SC2046
   "${run[@]}" "$direct" $(cat "$tmp/known") > "$tmp/direct.txt" 2>/dev/null
+  local user_shstk=0
+  [[ $label == "this machine" ]] && grep -qw user_shstk /proc/cpuinfo && user_shstk=1
+  sed -i -e "s/^shstk 1\$/shstk $user_shstk/" -e 's/^ibt 1$/ibt 0/' "$tmp/gcc.txt"
   if ! gcc_knows_vendor "${run[@]}" 2>/dev/null; then
     echo "$label: GCC does not know this vendor; quorix is compared with itself and the loader"
     cp "$tmp/direct.txt" "$tmp/gcc.txt"
