@@ -30,6 +30,16 @@ constexpr std::size_t longest_march_name() {
 static_assert(longest_march_name() == QUORIX_MARCH_NAME_MAX,
               "QUORIX_MARCH_NAME_MAX is the length of the longest -march name");
 
+static_assert(QUORIX_GRANTED == static_cast<int>(StateRefusal::Granted) &&
+                  QUORIX_NOT_ENABLED == static_cast<int>(StateRefusal::NotEnabled) &&
+                  QUORIX_NOT_SUPPORTED == static_cast<int>(StateRefusal::NotSupported) &&
+                  QUORIX_XCR0_LACKS == static_cast<int>(StateRefusal::Xcr0Lacks) &&
+                  QUORIX_NO_TILE_PERMISSION == static_cast<int>(StateRefusal::NoTilePermission) &&
+                  QUORIX_NO_SHADOW_STACKS == static_cast<int>(StateRefusal::NoShadowStacks) &&
+                  QUORIX_NO_INDIRECT_BRANCH_TRACKING ==
+                      static_cast<int>(StateRefusal::NoIndirectBranchTracking),
+              "the C reasons are the values of StateRefusal");
+
 RegSet read_leaf1() {
     RegSet regs{};
     query_leaf0(&regs, 1);
@@ -133,6 +143,22 @@ int32_t query_march(int32_t gcc_major, char* name, int32_t size) {
     }
     // 1 where it fits; else the size it needs, more than 1 (no name is empty).
     return name != nullptr && length < size ? 1 : length + 1;
+}
+
+int32_t isa_set_refusal(const char* name) {
+    if (name == nullptr) return -1;
+    OsState state = OsState::None;
+    if (const IsaSet* set = find_isa_set(name)) {
+        state = set->state;
+    } else if (const int level = x8664_level_of_name(name); level > 0) {
+        state = x8664_level_state(level);
+    } else if (find_avx10_name(name) != nullptr) {
+        state = Avx10State;
+    } else {
+        return -1;
+    }
+    LiveLeaves cpu;
+    return static_cast<int32_t>(isa_rules::refusal(cpu, state));
 }
 
 int32_t request_amx_permission(void) {

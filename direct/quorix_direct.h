@@ -37,7 +37,10 @@ int32_t avx_level(int32_t* hw);
  * reports it, the operating system has enabled XSAVE (OSXSAVE), leaf 0xD
  * reports every bit of that state as supported and XCR0 enables every bit;
  * the AMX sets on Linux also need the kernel to be able to grant the tile
- * data, which these queries never request. Protection
+ * data, which these queries never request; shstk and ibt need the kernel to
+ * run processes with shadow stacks, with indirect branch tracking (on Linux
+ * user shadow stacks in 64-bit processes of a kernel that has them, and no
+ * indirect branch tracking in user space). Protection
  * keys need OSPKE, Key Locker AESKLE, the XSAVE instructions OSXSAVE. A leaf
  * above the largest leaf of its range reads as zeros. Each executes every
  * leaf it needs once. */
@@ -49,6 +52,24 @@ int32_t avx_level(int32_t* hw);
  * version ("avx10.1", "avx10.1-256", "avx10.1-512", "avx10.2"). -1 for any
  * other name, and hw is untouched. */
 int32_t isa_set_usable(const char* name, int32_t* hw);
+
+/* Why the operating system does not let a program use what a name needs, by
+ * the same rule: QUORIX_GRANTED (0) when it does, else one of the reasons
+ * below; -1 for a name that isa_set_usable does not take. For a set, the
+ * state of its row; for an x86-64 level, the AVX state (x86-64-v3) or the
+ * AVX-512 state (x86-64-v4), nothing for the lower levels; for an AVX10
+ * name, the AVX-512 state. Whether the hardware reports the name is
+ * isa_set_usable's hw. The values are those of quorix::StateRefusal. */
+enum {
+    QUORIX_GRANTED = 0,
+    QUORIX_NOT_ENABLED = 1,        /* OSXSAVE, OSPKE or AESKLE is 0 */
+    QUORIX_NOT_SUPPORTED = 2,      /* leaf 0xD does not report some XCR0 bits of the state */
+    QUORIX_XCR0_LACKS = 3,         /* XCR0 lacks some bits of the state */
+    QUORIX_NO_TILE_PERMISSION = 4, /* the kernel cannot grant the tile data */
+    QUORIX_NO_SHADOW_STACKS = 5,   /* the kernel runs no process with shadow stacks */
+    QUORIX_NO_INDIRECT_BRANCH_TRACKING = 6 /* nor with indirect branch tracking */
+};
+int32_t isa_set_refusal(const char* name);
 
 /* The usable x86-64 microarchitecture level: 0 none, 1 the baseline, 2 to 4
  * x86-64-v2 to -v4; the hardware level through hw. */

@@ -178,6 +178,13 @@ Support QUORIX::SupportOf(const IsaSet& set) const {
     return isa_rules::set_support(view, set);
 }
 
+StateRefusal QUORIX::RefusalOf(const IsaSet& set) const { return RefusalOf(set.state); }
+
+StateRefusal QUORIX::RefusalOf(OsState state) const {
+    SnapshotView view{*this};
+    return isa_rules::refusal(view, state);
+}
+
 Microarchitecture QUORIX::Microarch() const {
     const SnapshotView view{*this};
     return microarchitecture(view);

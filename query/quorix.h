@@ -104,6 +104,14 @@ public:
 
     // The instruction sets and the x86-64 levels, from the stored registers.
     Support SupportOf(const IsaSet& set) const;
+    // Why the system does not let a program use a set: the refusal of the
+    // state it needs (set.state), by the one rule of SupportOf; Granted where
+    // it lets a program use it. Whether the hardware reports the set is
+    // SupportOf's hardware. RefusalOf(OsState) asks a state alone, such as
+    // x8664_level_state(4) or Avx10State. The words of a state's rule are
+    // state_rule(state): its flag, XCR0 bits and name.
+    StateRefusal RefusalOf(const IsaSet& set) const;
+    StateRefusal RefusalOf(OsState state) const;
     constexpr Level X8664Level() const { return x8664_level_; }
     constexpr Level AVX10() const { return avx10_; }  // the version; 0 when absent
     // The registers the sets read: the records, and leaf 7 and leaf 0x1E

@@ -413,10 +413,11 @@ TEST(IsaSets, TheKernelIsAskedAboutShadowStacksOnlyWhereTheProcessorHasThem) {
     EXPECT_EQ(cet.control_flow_questions, 2);
     EXPECT_FALSE(q.UserShadowStacks());
     EXPECT_TRUE(q.UserIndirectBranchTracking());
-    EXPECT_FALSE(q.SupportOf(isa::shstk).usable);
-    EXPECT_TRUE(q.SupportOf(isa::ibt).usable);
+    EXPECT_EQ(q.RefusalOf(isa::shstk), StateRefusal::NoShadowStacks);
+    EXPECT_EQ(q.RefusalOf(isa::ibt), StateRefusal::Granted);
     EXPECT_EQ(isa_set_usable("shstk", nullptr), 0);
     EXPECT_EQ(cet.control_flow_questions, 3);
+    EXPECT_EQ(isa_set_refusal("shstk"), QUORIX_NO_SHADOW_STACKS);
 }
 
 // A recording holds no kernel's answer about control-flow enforcement: it
@@ -430,13 +431,61 @@ TEST(IsaSets, ARecordingWithoutTheKernelsAnswerRunsNoProcessWithShadowStacks) {
     QUORIX recorded;
     recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
     EXPECT_TRUE(recorded.SupportOf(isa::shstk).hardware);
-    EXPECT_FALSE(recorded.SupportOf(isa::shstk).usable);
-    EXPECT_FALSE(recorded.SupportOf(isa::ibt).usable);
+    EXPECT_EQ(recorded.RefusalOf(isa::shstk), StateRefusal::NoShadowStacks);
+    EXPECT_EQ(recorded.RefusalOf(isa::ibt), StateRefusal::NoIndirectBranchTracking);
     RecordedSystem consenting;
     consenting.user_shadow_stacks = true;
     recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()), consenting);
     EXPECT_TRUE(recorded.SupportOf(isa::shstk).usable);
     EXPECT_FALSE(recorded.SupportOf(isa::ibt).usable);
+}
+
+// Why a set is refused, through the snapshot and the C function, for a
+// refusal of each kind; both agree with SupportOf and isa_set_usable.
+TEST(IsaSets, TheReasonOfARefusalIsPublic) {
+    struct ReasonCase {
+        const char* what;
+        Processor cpu;
+        const char* name;
+        StateRefusal want;
+    };
+    const ReasonCase cases[] = {
+        {"usable", V4, "avx512f", StateRefusal::Granted},
+        {"a level that is usable", V4, "x86-64-v4", StateRefusal::Granted},
+        {"no OSXSAVE", V4.with(&Processor::leaf1_ecx, Leaf1EcxV3 & ~Osxsave), "avx2", StateRefusal::NotEnabled},
+        {"CR4.PKE clear", V4.with(&Processor::leaf7_ecx, Leaf7EcxPku), "pku", StateRefusal::NotEnabled},
+        {"leaf 0xD lacks AVX-512", V4.supporting(XcrAvx), "avx512bw", StateRefusal::NotSupported},
+        {"XCR0 lacks AVX-512", V4.with_xcr0(XcrAvx).supporting(XcrAvx512), "x86-64-v4", StateRefusal::Xcr0Lacks},
+        {"AVX10 without the AVX-512 state",
+         V4.with(&Processor::sub1_edx, Sub1EdxAvx10).with(&Processor::leaf24_ebx, 1).supporting(XcrAvx), "avx10.1",
+         StateRefusal::NotSupported},
+        {"the kernel refuses the tiles",
+         V4.with(&Processor::leaf7_edx, Leaf7EdxAmx).with_xcr0(XcrAvx512 | XcrTiles).refusing_tiles(), "amx-int8",
+         StateRefusal::NoTilePermission},
+        {"no user shadow stacks", V4.with_cet().refusing_shadow_stacks(), "shstk", StateRefusal::NoShadowStacks},
+        {"no user IBT", V4.with_cet().refusing_indirect_branch_tracking(), "ibt",
+         StateRefusal::NoIndirectBranchTracking},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(c.cpu);
+        QUORIX q;
+        q.Refresh();
+        const IsaSet* set = find_isa_set(c.name);
+        const int level = x8664_level_of_name(c.name);
+        const OsState state = set != nullptr ? set->state : level > 0 ? x8664_level_state(level) : Avx10State;
+        EXPECT_EQ(q.RefusalOf(state), c.want);
+        if (set != nullptr) {
+            EXPECT_EQ(q.RefusalOf(*set), c.want);
+            EXPECT_EQ(q.SupportOf(*set).usable, c.want == StateRefusal::Granted);
+        }
+        EXPECT_EQ(isa_set_refusal(c.name), static_cast<std::int32_t>(c.want));
+        std::int32_t hw = 0;
+        EXPECT_EQ(isa_set_usable(c.name, &hw), c.want == StateRefusal::Granted ? 1 : 0);
+        EXPECT_EQ(hw, 1);
+    }
+    EXPECT_EQ(isa_set_refusal("avx513"), -1);
+    EXPECT_EQ(isa_set_refusal(nullptr), -1);
 }
 
 // Sub-leaf 1 of leaf 7 is executed beside the records, only where leaf 7 EAX

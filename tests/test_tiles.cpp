@@ -70,6 +70,8 @@ TEST(ControlFlow, ShadowStacksAreUsableWhereTheKernelListsUserShstk) {
     q.Refresh();
     const quorix::Support shstk = q.SupportOf(quorix::isa::shstk);
     EXPECT_EQ(shstk.usable, shstk.hardware && kernel_runs_them);
+    EXPECT_EQ(q.RefusalOf(quorix::isa::shstk),
+              shstk.usable ? quorix::StateRefusal::Granted : quorix::StateRefusal::NoShadowStacks);
     EXPECT_FALSE(q.SupportOf(quorix::isa::ibt).usable);
 #else
     GTEST_SKIP() << "the Linux kernel's answers";
