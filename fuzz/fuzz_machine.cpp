@@ -65,6 +65,27 @@ fuzz::MachineShape shape_of(const std::uint8_t* data, std::size_t size) {
 // What holds of any machine, however its processors answered: counts that
 // agree with each other, caches that their processors name, differences
 // and sets within the visited processors.
+// The inconsistencies name processors of the machine; whether one says
+// that processors share a place, or that a core has threads of two types.
+struct Said {
+    bool shared_places = false;
+    bool two_types = false;
+};
+Said check_inconsistencies(const Machine& m) {
+    Said said;
+    FUZZ_CHECK(m.InconsistencyCount() >= 0 && m.InconsistencyCount() <= quorix::InconsistencyCapacity);
+    for (int k = 0; k < m.InconsistencyCount(); ++k) {
+        const quorix::Inconsistency& found = m.InconsistencyAt(k);
+        FUZZ_CHECK(found.processors.count() >= 1);
+        for (int p = m.ProcessorCount(); p < quorix::MachineCapacity; ++p)
+            FUZZ_CHECK(!found.processors.has(p));
+        said.shared_places |= found.kind == quorix::InconsistencyKind::SameApicId ||
+                              found.kind == quorix::InconsistencyKind::NoPlace;
+        said.two_types |= found.kind == quorix::InconsistencyKind::TwoCoreTypes;
+    }
+    return said;
+}
+
 void check_counts(const Machine& m) {
     FUZZ_CHECK(m.VisitedCount() <= m.ProcessorCount());
     FUZZ_CHECK(m.ProcessorCount() <= quorix::MachineCapacity);
@@ -72,18 +93,9 @@ void check_counts(const Machine& m) {
     const quorix::MachineTotals& t = m.Totals();
     // Processors that share a place count once, and only where the
     // machine says so; a core of two types counts under each.
-    bool shared_places = false;
-    bool two_types = false;
-    FUZZ_CHECK(m.InconsistencyCount() >= 0 && m.InconsistencyCount() <= quorix::InconsistencyCapacity);
-    for (int k = 0; k < m.InconsistencyCount(); ++k) {
-        const quorix::Inconsistency& found = m.InconsistencyAt(k);
-        FUZZ_CHECK(found.processors.count() >= 1);
-        for (int p = m.ProcessorCount(); p < quorix::MachineCapacity; ++p)
-            FUZZ_CHECK(!found.processors.has(p));
-        shared_places |= found.kind == quorix::InconsistencyKind::SameApicId ||
-                         found.kind == quorix::InconsistencyKind::NoPlace;
-        two_types |= found.kind == quorix::InconsistencyKind::TwoCoreTypes;
-    }
+    const Said said = check_inconsistencies(m);
+    const bool shared_places = said.shared_places;
+    const bool two_types = said.two_types;
     FUZZ_CHECK(t.threads <= m.VisitedCount());
     FUZZ_CHECK(t.threads == m.VisitedCount() || shared_places || m.InconsistencyOverflow() ||
                m.Places() == quorix::PlaceSource::OperatingSystem);
