@@ -2,7 +2,7 @@
 # The Debian packages end to end, leaving the host as it was. In a fresh copy
 # of the sources the commands of README.md's "Debian packages" section run as
 # they stand there: the first block builds quorix and libquorix-dev with
-# CPack (its `sudo dpkg -i` comes later). Then:
+# CPack (its `dpkg -i` comes later). Then:
 #   - neither package holds a path outside /usr, and lintian checks both
 #     (any error fails; every tag is printed, overridden ones too);
 # and on a private copy of the system that the host never sees
@@ -239,9 +239,9 @@ mkdir "$work/readme"
 n=$(awk -v section="Debian packages" -v dir="$work/readme" -f "$consumers/readme_blocks.awk" \
   "$work/src/README.md")
 ((n == 2)) || { echo "packages: the README's Debian section has $n sh blocks, not 2" >&2; exit 3; }
-# The first block's `sudo dpkg -i` runs later, on the private copy.
-grep -v '^sudo dpkg -i ' "$work/readme/1.sh" >"$work/readme/build.sh" || true
-grep '^sudo dpkg -i ' "$work/readme/1.sh" >"$work/readme/install.sh" || true
+# The first block's `dpkg -i` runs later, on the private copy.
+grep -v '^dpkg -i ' "$work/readme/1.sh" >"$work/readme/build.sh" || true
+grep '^dpkg -i ' "$work/readme/1.sh" >"$work/readme/install.sh" || true
 [[ -s $work/readme/build.sh && -s $work/readme/install.sh ]] ||
   { echo "packages: the README's first Debian block does not build, then dpkg -i" >&2; exit 3; }
 run "$work/src" "$work/readme/build.sh" || exit 1
