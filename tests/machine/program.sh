@@ -231,7 +231,7 @@ fi
 # Processors that CPUID cannot tell apart: under qemu-user every processor
 # reports APIC ID 0. The machine says so and counts the kernel's places
 # (sysfs), each processor its own private caches.
-if command -v qemu-x86_64 > /dev/null && ((${#each[@]} >= 2)); then
+if [[ -z ${QUORIX_NO_QEMU:-} ]] && command -v qemu-x86_64 > /dev/null && ((${#each[@]} >= 2)); then
   qemu-x86_64 -cpu max "$quorix" --topology > "$tmp/qemu.summary" || fail "qemu -cpu max --topology: exit $?"
   qemu-x86_64 -cpu max "$quorix" --topology --json > "$tmp/qemu.json" || fail "qemu -cpu max --topology --json: exit $?"
   check_summary "$tmp/qemu.summary" "$tmp/qemu.json" || fail "qemu -cpu max: --topology against its JSON"
@@ -266,7 +266,7 @@ for c in t["caches"]:
     assert c["sharing_ids"] != 1 or len(c["processors"]) == 1, c
 EOF2
 else
-  echo "no qemu-x86_64 or one processor: equal APIC IDs not checked"
+  echo "no qemu-x86_64, a sanitized build or one processor: equal APIC IDs not checked"
 fi
 
 # One processor of several: the summary says how many it visited of the
