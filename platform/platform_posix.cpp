@@ -357,7 +357,6 @@ bool user_indirect_branch_tracking() { return false; }
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -535,8 +535,8 @@ static_assert(find_isa_set("avx512f")->code == field_bit(0x7, 0, EBX, 16));
 static_assert(find_isa_set("abm")->code == find_isa_set("lzcnt")->code, "GCC reads LZCNT for both");
 namespace isa_detail {
 constexpr bool kernel_rules_alone() {
-    for (const StateRule& rule : StateRules)
-        if (rule.kernel_enables && (rule.xcr0 != 0 || rule.kernel_grants || !same_name(rule.family, "general")))
+    for (const StateRule& each : StateRules)
+        if (each.kernel_enables && (each.xcr0 != 0 || each.kernel_grants || !same_name(each.family, "general")))
             return false;
     return state_rule(find_isa_set("shstk")->state).kernel_enables &&
            state_rule(find_isa_set("ibt")->state).kernel_enables;

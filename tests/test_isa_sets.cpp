@@ -569,9 +569,9 @@ struct StateView {
 
 // A view that does not tell the kernel's control-flow answer.
 struct ViewWithoutKernelAnswer {
-    RegSet regs(std::uint32_t, std::uint32_t) const { return {}; }
-    std::uint64_t xcr0() const { return 0; }
-    bool tile_grantable() const { return true; }
+    static RegSet regs(std::uint32_t, std::uint32_t) { return {}; }
+    static std::uint64_t xcr0() { return 0; }
+    static bool tile_grantable() { return true; }
 };
 
 TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {

@@ -33,7 +33,7 @@ extern "C" void plain_handler(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int faults = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int faults = argc > 1 ? static_cast<int>(std::strtol(argv[1], nullptr, 10)) : 20000;
     const long page_size = sysconf(_SC_PAGESIZE);
     void* mapped = mmap(nullptr, static_cast<std::size_t>(page_size), PROT_NONE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
