@@ -26,9 +26,9 @@ bool march_line_of_vendor(MarchLine line, const char* vendor) {
     return false;
 }
 
-const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, int gcc_major) {
+const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, const Compiler& compiler) {
     SnapshotView view{snapshot};
-    return best_march(view, microarchitecture, gcc_major);
+    return best_march(view, microarchitecture, compiler);
 }
 
 }  // namespace quorix

@@ -1,4 +1,4 @@
-// The -march name that GCC is best given for this processor: its own
+// The -march name that a compiler is best given for this processor: its own
 // microarchitecture's name when the compiler knows it and the processor may
 // use what the name lets the compiler emit; else the widest older name of
 // the same vendor line that it may use; else the highest x86-64 level it
@@ -8,6 +8,7 @@
 
 #include "identity_text.h"
 #include "isa_rules.h"
+#include "march_compiler.h"
 #include "march_table.h"
 
 namespace quorix {
@@ -34,14 +35,45 @@ constexpr IsaMask IntrinsicOnlySets = isa_mask(
     isa::amx_fp16, isa::amx_complex, isa::amx_fp8, isa::amx_transpose, isa::amx_tf32, isa::amx_movrs,
     isa::amx_avx512);
 
-// What a name asks of the processor in a GCC version.
+// What a compiler's table says of a name of MarchRows: whether that release
+// knows it, the sets and the AVX10 version it enables. GCC's table is
+// march_table.h. A second compiler's table plugs in here: a header of its
+// own that answers the same three questions for the rows of MarchRows (the
+// names it shares with GCC, in GCC's lines and order), called from its
+// branch below; the rule itself does not change.
+constexpr bool march_known(const MarchRow& row, const Compiler& compiler) {
+    switch (compiler.kind) {
+        case CompilerKind::Gcc: return gcc_knows(row, compiler.version);
+        case CompilerKind::Clang: return false;  // no table yet: no name
+    }
+    return false;
+}
+constexpr IsaMask march_enabled_sets(const MarchRow& row, const Compiler& compiler) {
+    switch (compiler.kind) {
+        case CompilerKind::Gcc: return march_sets_of(row, compiler.version);
+        case CompilerKind::Clang: return row.sets;
+    }
+    return row.sets;
+}
+constexpr int march_enabled_avx10(const MarchRow& row, const Compiler& compiler) {
+    switch (compiler.kind) {
+        case CompilerKind::Gcc: return march_avx10(row, compiler.version);
+        case CompilerKind::Clang: return row.avx10;
+    }
+    return row.avx10;
+}
+
+// What a name asks of the processor with a compiler.
 struct MarchNeeds {
     IsaMask sets;  // each must be usable
     int avx10;     // the AVX10 version that must be usable, 0 for none
 };
 
-constexpr MarchNeeds march_needs(const MarchRow& row, int gcc_major) {
-    return {march_sets_of(row, gcc_major).without(IntrinsicOnlySets), march_avx10(row, gcc_major)};
+constexpr MarchNeeds march_needs(const MarchRow& row, const Compiler& compiler) {
+    return {march_enabled_sets(row, compiler).without(IntrinsicOnlySets), march_enabled_avx10(row, compiler)};
+}
+constexpr MarchNeeds march_needs(const MarchRow& row, Version gcc) {
+    return march_needs(row, Compiler{CompilerKind::Gcc, gcc});
 }
 
 // Whether leaf 0's vendor is one whose processors the line holds; the x86-64
@@ -56,10 +88,14 @@ bool march_sets_usable(View& view, const IsaMask& sets) {
 }
 
 template <class View>
-bool march_usable(View& view, const MarchRow& row, int gcc_major) {
-    const MarchNeeds needs = march_needs(row, gcc_major);
+bool march_usable(View& view, const MarchRow& row, const Compiler& compiler) {
+    const MarchNeeds needs = march_needs(row, compiler);
     if (needs.avx10 > 0 && isa_rules::avx10(view).usable < needs.avx10) return false;
     return march_sets_usable(view, needs.sets);
+}
+template <class View>
+bool march_usable(View& view, const MarchRow& row, Version gcc) {
+    return march_usable(view, row, Compiler{CompilerKind::Gcc, gcc});
 }
 
 // The name, or null when even the x86-64 baseline is not usable (a 32-bit
@@ -72,22 +108,22 @@ bool march_usable(View& view, const MarchRow& row, int gcc_major) {
 // Granite Rapids with a GCC that does not know it gets sapphirerapids, not
 // the later but narrower alderlake.
 template <class View>
-const char* best_march(View& view, const char* microarchitecture, int gcc_major) {
+const char* best_march(View& view, const char* microarchitecture, const Compiler& compiler) {
     const MarchRow* own = microarchitecture != nullptr ? find_march_row(microarchitecture) : nullptr;
     if (own != nullptr && own->line != MarchLine::Generic) {
         char vendor[VendorLength + 1] = {};
         vendor_text(view, vendor);
         if (march_line_of_vendor(own->line, vendor)) {
-            if (gcc_knows(*own, gcc_major) && march_usable(view, *own, gcc_major)) return own->name;
+            if (march_known(*own, compiler) && march_usable(view, *own, compiler)) return own->name;
             const MarchRow* best = nullptr;
             int best_count = -1;
             for (const MarchRow& row : MarchRows) {
                 if (row.line != own->line || is_alias(row) || row.order > own->order ||
-                    !gcc_knows(row, gcc_major))
+                    !march_known(row, compiler))
                     continue;
-                const int count = march_needs(row, gcc_major).sets.count();
+                const int count = march_needs(row, compiler).sets.count();
                 if ((best == nullptr || count > best_count || (count == best_count && row.order > best->order)) &&
-                    march_usable(view, row, gcc_major)) {
+                    march_usable(view, row, compiler)) {
                     best = &row;
                     best_count = count;
                 }
@@ -98,9 +134,17 @@ const char* best_march(View& view, const char* microarchitecture, int gcc_major)
     const int level = isa_rules::x8664_level(view).usable;
     return level >= 1 ? X8664LevelName[level] : nullptr;
 }
+// For a GCC release (a major alone: its first release).
+template <class View>
+const char* best_march(View& view, const char* microarchitecture, Version gcc) {
+    return best_march(view, microarchitecture, Compiler{CompilerKind::Gcc, gcc});
+}
 
 // The same for a snapshot (a QUORIX would otherwise bind to the view).
-const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, int gcc_major);
+const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, const Compiler& compiler);
+inline const char* best_march_for(const QUORIX& snapshot, const char* microarchitecture, Version gcc) {
+    return best_march_for(snapshot, microarchitecture, Compiler{CompilerKind::Gcc, gcc});
+}
 
 }  // namespace quorix
 

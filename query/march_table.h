@@ -11,6 +11,7 @@
 #define QUORIX_QUERY_MARCH_TABLE_H
 
 #include "isa_mask.h"
+#include "march_compiler.h"
 
 namespace quorix {
 
@@ -35,8 +36,9 @@ struct MarchRow {
     const char* name;
     const char* alias_of;     // the name it is another name for, or ""
     IsaMask sets;
-    std::uint8_t first_gcc;  // the first GCC major version that knows it
-    std::uint8_t last_gcc;   // the last that does, 0 while it is known
+    std::uint8_t first_gcc;        // the first GCC release that knows it: major
+    std::uint8_t first_gcc_minor;  // and minor
+    std::uint8_t last_gcc;   // the last major that does, 0 while it is known
     MarchLine line;
     std::uint8_t order;       // newer is higher within the line; an alias shares its name's
     std::uint8_t avx10;       // the AVX10 version it enables, 0 for none
@@ -46,8 +48,8 @@ struct MarchRow {
 struct MarchChange {
     const char* name;
     IsaMask added, removed;
-    std::uint8_t gcc;
-    std::uint8_t avx10;  // the AVX10 version from then on, 0: unchanged
+    std::uint8_t gcc, gcc_minor;  // the first release with the change
+    std::uint8_t avx10;           // the AVX10 version from then on, 0: unchanged
 };
 
 namespace march_sets {
@@ -171,12 +173,13 @@ constexpr IsaMask Yongfeng = Lujiazui | isa_mask(avx2, fma, sha);
 }  // namespace march_sets
 
 namespace march_detail {
-constexpr MarchRow row(const char* name, int first, int last, MarchLine line, int order,
+constexpr MarchRow row(const char* name, Version first, int last, MarchLine line, int order,
                        const IsaMask& sets, int avx10 = 0) {
-    return {name, "", sets, static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), line,
-            static_cast<std::uint8_t>(order), static_cast<std::uint8_t>(avx10)};
+    return {name, "", sets, static_cast<std::uint8_t>(first.major), static_cast<std::uint8_t>(first.minor),
+            static_cast<std::uint8_t>(last), line, static_cast<std::uint8_t>(order),
+            static_cast<std::uint8_t>(avx10)};
 }
-constexpr MarchRow alias(const char* name, const char* of, int first, MarchLine line, int order,
+constexpr MarchRow alias(const char* name, const char* of, Version first, MarchLine line, int order,
                          const IsaMask& sets) {
     MarchRow r = row(name, first, 0, line, order, sets);
     r.alias_of = of;
@@ -282,16 +285,24 @@ inline constexpr MarchRow MarchRows[] = {
 };
 constexpr int MarchRowCount = static_cast<int>(sizeof MarchRows / sizeof MarchRows[0]);
 
+namespace march_detail {
+constexpr MarchChange change(const char* name, const IsaMask& added, const IsaMask& removed, Version from,
+                             int avx10 = 0) {
+    return {name, added, removed, static_cast<std::uint8_t>(from.major), static_cast<std::uint8_t>(from.minor),
+            static_cast<std::uint8_t>(avx10)};
+}
+}  // namespace march_detail
+
 inline constexpr MarchChange MarchChanges[] = {
     // Sapphire Rapids has no VP2INTERSECT; GCC 13 stopped enabling it.
-    {"sapphirerapids", IsaMask{}, isa_mask(isa::avx512vp2intersect), 13, 0},
+    march_detail::change("sapphirerapids", IsaMask{}, isa_mask(isa::avx512vp2intersect), 13),
     // GCC 14, the first that knows AVX10, enables AVX10.1 for Granite Rapids.
-    {"graniterapids", IsaMask{}, IsaMask{}, 14, 1},
+    march_detail::change("graniterapids", IsaMask{}, IsaMask{}, 14, 1),
     // Clearwater Forest and Panther Lake have no Key Locker, Grand Ridge no
     // RAO-INT: GCC 15 stopped enabling them.
-    {"clearwaterforest", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15, 0},
-    {"pantherlake", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15, 0},
-    {"grandridge", IsaMask{}, isa_mask(isa::raoint), 15, 0},
+    march_detail::change("clearwaterforest", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15),
+    march_detail::change("pantherlake", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15),
+    march_detail::change("grandridge", IsaMask{}, isa_mask(isa::raoint), 15),
 };
 constexpr int MarchChangeCount = static_cast<int>(sizeof MarchChanges / sizeof MarchChanges[0]);
 
@@ -319,44 +330,58 @@ constexpr const MarchRow* find_march_row(const char* name) {
 constexpr int MarchEveryGcc = 0;
 
 namespace march_detail {
-constexpr bool knows(const MarchRow& r, int gcc_major) {
-    return gcc_major >= r.first_gcc && (r.last_gcc == 0 || gcc_major <= r.last_gcc);
+constexpr Version first_of(const MarchRow& r) { return Version{r.first_gcc, r.first_gcc_minor}; }
+constexpr Version from_of(const MarchChange& c) { return Version{c.gcc, c.gcc_minor}; }
+// An alias changes with the name it stands for.
+constexpr const char* own_name(const MarchRow& r) { return r.alias_of[0] != '\0' ? r.alias_of : r.name; }
+constexpr bool knows(const MarchRow& r, Version v) {
+    return first_of(r) <= v && (r.last_gcc == 0 || v.major <= r.last_gcc);
 }
-constexpr IsaMask sets_in(const MarchRow& r, int gcc_major) {
+constexpr IsaMask sets_in(const MarchRow& r, Version v) {
     IsaMask sets = r.sets;
     for (const MarchChange& c : MarchChanges)
-        if (c.gcc <= gcc_major && isa_detail::same_name(c.name, r.name))
+        if (from_of(c) <= v && isa_detail::same_name(c.name, own_name(r)))
             sets = (sets | c.added).without(c.removed);
     return sets;
 }
-constexpr int avx10_in(const MarchRow& r, int gcc_major) {
+constexpr int avx10_in(const MarchRow& r, Version v) {
     int version = r.avx10;
     for (const MarchChange& c : MarchChanges)
-        if (c.gcc <= gcc_major && c.avx10 != 0 && isa_detail::same_name(c.name, r.name)) version = c.avx10;
+        if (from_of(c) <= v && c.avx10 != 0 && isa_detail::same_name(c.name, own_name(r))) version = c.avx10;
     return version;
 }
+// The releases of the table at which a row may differ: the oldest, and
+// each change of it.
+constexpr bool in_table(Version v) { return Version{MarchOldestGcc} <= v && v.major <= MarchNewestGcc; }
 }  // namespace march_detail
 
-constexpr bool gcc_knows(const MarchRow& r, int gcc_major) {
-    if (gcc_major == MarchEveryGcc)
-        return march_detail::knows(r, MarchOldestGcc) && march_detail::knows(r, MarchNewestGcc);
-    return march_detail::knows(r, gcc_major);
+// Whether this GCC release knows a name (a major alone: its first release;
+// major 0: every release of the table).
+constexpr bool gcc_knows(const MarchRow& r, Version gcc) {
+    if (every_release(gcc))
+        return march_detail::knows(r, Version{MarchOldestGcc}) &&
+               march_detail::knows(r, Version{MarchNewestGcc, 9});
+    return march_detail::knows(r, gcc);
 }
 
-// The sets a name enables in this GCC version.
-constexpr IsaMask march_sets_of(const MarchRow& r, int gcc_major) {
-    if (gcc_major != MarchEveryGcc) return march_detail::sets_in(r, gcc_major);
-    IsaMask every{};
-    for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v) every = every | march_detail::sets_in(r, v);
+// The sets a name enables in this GCC release.
+constexpr IsaMask march_sets_of(const MarchRow& r, Version gcc) {
+    if (!every_release(gcc)) return march_detail::sets_in(r, gcc);
+    IsaMask every = march_detail::sets_in(r, Version{MarchOldestGcc});
+    for (const MarchChange& c : MarchChanges)
+        if (march_detail::in_table(march_detail::from_of(c)))
+            every = every | march_detail::sets_in(r, march_detail::from_of(c));
     return every;
 }
 
-// The AVX10 version a name enables in this GCC version.
-constexpr int march_avx10(const MarchRow& r, int gcc_major) {
-    if (gcc_major != MarchEveryGcc) return march_detail::avx10_in(r, gcc_major);
-    int highest = 0;
-    for (int v = MarchOldestGcc; v <= MarchNewestGcc; ++v)
-        if (march_detail::avx10_in(r, v) > highest) highest = march_detail::avx10_in(r, v);
+// The AVX10 version a name enables in this GCC release.
+constexpr int march_avx10(const MarchRow& r, Version gcc) {
+    if (!every_release(gcc)) return march_detail::avx10_in(r, gcc);
+    int highest = march_detail::avx10_in(r, Version{MarchNewestGcc, 9});
+    for (const MarchChange& c : MarchChanges)
+        if (march_detail::in_table(march_detail::from_of(c)) &&
+            march_detail::avx10_in(r, march_detail::from_of(c)) > highest)
+            highest = march_detail::avx10_in(r, march_detail::from_of(c));
     return highest;
 }
 
@@ -375,12 +400,13 @@ constexpr bool versions_sane() {
     }
     for (const MarchChange& c : MarchChanges) {
         const int i = march_row_index(c.name);
-        if (i < 0 || c.gcc <= MarchRows[i].first_gcc || c.gcc > 15) return false;
+        if (i < 0 || from_of(c) <= first_of(MarchRows[i]) || c.gcc > 15) return false;
     }
     return true;
 }
 // Within a line the names that are no alias ascend strictly in the order of
-// the table; an alias has its name's line, order, versions and sets.
+// the table; an alias has its name's line, order, last version and sets,
+// and a GCC knows it no earlier than its name.
 constexpr bool lines_ascend() {
     for (int i = 0; i < MarchRowCount; ++i) {
         const MarchRow& r = MarchRows[i];
@@ -388,8 +414,8 @@ constexpr bool lines_ascend() {
         if (is_alias(r)) {
             if (of_index < 0) return false;
             const MarchRow& of = MarchRows[of_index];
-            if (is_alias(of) || of.line != r.line || of.order != r.order || of.first_gcc != r.first_gcc ||
-                of.last_gcc != r.last_gcc || of.sets != r.sets)
+            if (is_alias(of) || of.line != r.line || of.order != r.order || of.last_gcc != r.last_gcc ||
+                march_detail::first_of(r) < march_detail::first_of(of) || of.sets != r.sets)
                 return false;
             continue;
         }
