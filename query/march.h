@@ -98,41 +98,74 @@ bool march_usable(View& view, const MarchRow& row, Version gcc) {
     return march_usable(view, row, Compiler{CompilerKind::Gcc, gcc});
 }
 
-// The name, or null when even the x86-64 baseline is not usable (a 32-bit
-// processor). microarchitecture is GCC's name for the processor's
-// microarchitecture, or null where none is known; an alias ("corei7")
-// answers as itself. Of its line only names up to its own are considered,
-// and only where the line's vendor is the processor's (leaf 0). A line
-// holds client and server names by date, so of the usable names the one
-// that lets the compiler use the most sets wins, the newer of equals: a
-// Granite Rapids with a GCC that does not know it gets sapphirerapids, not
-// the later but narrower alderlake.
+// The sets of an x86-64 level that the name given for it must enable too:
+// all of them but OSXSAVE, which the psABI lists and no compiler option
+// names.
+constexpr IsaMask march_level_floor(const MarchRow& level, const Compiler& compiler) {
+    return march_enabled_sets(level, compiler).without(isa_mask(isa::osxsave));
+}
+
+// The -march answer and the name to tune for.
+struct MarchChoice {
+    const char* march;  // null when even the x86-64 baseline is not usable
+    const char* tune;   // the line's name the answer stands for, null for none
+};
+
+// microarchitecture is GCC's name for the processor's microarchitecture, or
+// null where none is known; an alias ("corei7") answers as itself. Of its
+// line only names up to its own are considered, and only where the line's
+// vendor is the processor's (leaf 0). A line holds client and server names
+// by date, so of the usable names the one that lets the compiler use the
+// most sets wins, the newer of equals: a Granite Rapids with a GCC that does
+// not know it gets sapphirerapids, not the later but narrower alderlake.
+// The line's name never gives less than the usable x86-64 level: where it
+// lacks a set of the level (a Tremont whose model is given SSE4.2 and AVX2
+// but whose line's usable names end at bonnell), the level is the answer
+// and the line's name the tuning. The tuning is the processor's own name
+// wherever the compiler knows it.
 template <class View>
-const char* best_march(View& view, const char* microarchitecture, const Compiler& compiler) {
+MarchChoice march_choice(View& view, const char* microarchitecture, const Compiler& compiler) {
     const MarchRow* own = microarchitecture != nullptr ? find_march_row(microarchitecture) : nullptr;
+    const MarchRow* chosen = nullptr;
+    const char* tune = nullptr;
     if (own != nullptr && own->line != MarchLine::Generic) {
         char vendor[VendorLength + 1] = {};
         vendor_text(view, vendor);
         if (march_line_of_vendor(own->line, vendor)) {
-            if (march_known(*own, compiler) && march_usable(view, *own, compiler)) return own->name;
-            const MarchRow* best = nullptr;
-            int best_count = -1;
-            for (const MarchRow& row : MarchRows) {
-                if (row.line != own->line || is_alias(row) || row.order > own->order ||
-                    !march_known(row, compiler))
-                    continue;
-                const int count = march_needs(row, compiler).sets.count();
-                if ((best == nullptr || count > best_count || (count == best_count && row.order > best->order)) &&
-                    march_usable(view, row, compiler)) {
-                    best = &row;
-                    best_count = count;
+            if (march_known(*own, compiler)) tune = own->name;
+            if (march_known(*own, compiler) && march_usable(view, *own, compiler)) {
+                chosen = own;
+            } else {
+                int best_count = -1;
+                for (const MarchRow& row : MarchRows) {
+                    if (row.line != own->line || is_alias(row) || row.order > own->order ||
+                        !march_known(row, compiler))
+                        continue;
+                    const int count = march_needs(row, compiler).sets.count();
+                    if ((chosen == nullptr || count > best_count ||
+                         (count == best_count && row.order > chosen->order)) &&
+                        march_usable(view, row, compiler)) {
+                        chosen = &row;
+                        best_count = count;
+                    }
                 }
             }
-            if (best != nullptr) return best->name;
         }
     }
+    if (chosen != nullptr && tune == nullptr) tune = chosen->name;
     const int level = isa_rules::x8664_level(view).usable;
-    return level >= 1 ? X8664LevelName[level] : nullptr;
+    const MarchRow* level_row = level >= 1 ? find_march_row(X8664LevelName[level]) : nullptr;
+    if (chosen != nullptr &&
+        (level_row == nullptr ||
+         march_enabled_sets(*chosen, compiler).contains(march_level_floor(*level_row, compiler))))
+        return {chosen->name, tune};
+    return {level_row != nullptr ? level_row->name : nullptr, tune};
+}
+
+// The -march name alone.
+template <class View>
+const char* best_march(View& view, const char* microarchitecture, const Compiler& compiler) {
+    return march_choice(view, microarchitecture, compiler).march;
 }
 // For a GCC release (a major alone: its first release).
 template <class View>

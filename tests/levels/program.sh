@@ -109,10 +109,11 @@ assert doc["vendor"] == "\x1b[2JineIntel" and doc["brand"].startswith("Evil\x1b]
 ' || fail "quorix --file texts.txt --json: strings"
 
 # --march for a recorded processor: its own name where the GCC knows it;
-# without --gcc one that GCC 12 to 15 all take.
+# without --gcc one that GCC 12 to 15 all take; never less than the usable
+# level (znver3 has no AVX-512).
 knl=$fixtures/GenuineIntel0050670_KnightsLanding_CPUID.txt turin=$fixtures/AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt
 for entry in "$knl --gcc 14|-march=knl" "$knl --gcc 15|-march=x86-64-v3" "$knl|-march=x86-64-v3" \
-  "$turin --gcc 12|-march=znver3" "$turin --gcc 14|-march=znver5" "$turin|-march=znver3" \
+  "$turin --gcc 12|-march=x86-64-v4" "$turin --gcc 14|-march=znver5" "$turin|-march=x86-64-v4" \
   "$fixtures/AuthenticAMD0060FB1_K8_Brisbane_CPUID.txt|-march=k8-sse3"; do
   call=${entry%%|*} expected=${entry#*|}
   # shellcheck disable=SC2086

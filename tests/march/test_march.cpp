@@ -55,8 +55,9 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
         // none of them is emitted unasked.
         {SapphireRapids, "sapphirerapids", 12, "sapphirerapids"},
         {SapphireRapids, "sapphirerapids", 15, "sapphirerapids"},
-        // GCC 12.2 does not know znver4 (12.3 does).
-        {Genoa, "znver4", 12, "znver3"},
+        // GCC 12.1 does not know znver4 (12.3 does), and znver3 has no
+        // AVX-512, which x86-64-v4 lets GCC use.
+        {Genoa, "znver4", 12, "x86-64-v4"},
         {Genoa, "znver4", 13, "znver4"},
         {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 13, "znver4"},
         {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 14, "znver5"},
@@ -73,7 +74,7 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
         // A name for every GCC of the table: one that each knows.
         {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", MarchEveryGcc, "x86-64-v3"},
         {SapphireRapids, "sapphirerapids", MarchEveryGcc, "sapphirerapids"},
-        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", MarchEveryGcc, "znver3"},
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", MarchEveryGcc, "x86-64-v4"},
         {"GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt", "graniterapids", MarchEveryGcc, "sapphirerapids"},
         // An alias answers as itself.
         {"GenuineIntel00106A4_Bloomfield_CPUID.txt", "corei7", 12, "corei7"},
@@ -189,6 +190,15 @@ TEST(BestMarch, EveryAnswerIsKnownToThatGccAndUsableHere) {
                     ASSERT_NE(row, nullptr) << name;
                     EXPECT_TRUE(gcc_knows(*row, gcc)) << file << " " << name << " GCC " << gcc;
                     EXPECT_TRUE(march_usable(view, *row, gcc)) << file << " " << name << " GCC " << gcc;
+                    // Never less than the usable level: every set of it
+                    // (but OSXSAVE, which no option of GCC's names).
+                    if (level >= 1) {
+                        const IsaMask floor = find_march_row(X8664LevelName[level])->sets.without(
+                            isa_mask(isa::osxsave));
+                        EXPECT_TRUE(march_sets_of(*row, gcc).contains(floor))
+                            << file << " " << named.name << ": " << name << " below " << X8664LevelName[level]
+                            << " GCC " << gcc;
+                    }
                     // The answer for every GCC is an answer for each.
                     if (gcc == MarchEveryGcc) {
                         for (int each = MarchOldestGcc; each <= MarchNewestGcc; ++each) {
