@@ -42,6 +42,10 @@ void put_unknown(TextOut& text, const Microarchitecture& m) {
     text.put_hex(m.family);
     text.put(", model ");
     text.put_hex(m.model);
+    if (m.dispute != nullptr) {
+        text.put("; ");
+        text.put(m.dispute);
+    }
     text.put(")");
 }
 

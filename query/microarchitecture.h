@@ -20,6 +20,7 @@ struct Microarchitecture {
     const char* efficiency_core;  // null unless hybrid
     const char* product_line;     // null when unknown
     std::uint32_t family, model, stepping;  // display values
+    const char* dispute;          // why the sources leave it unknown, else null
 };
 
 // Four characters of a vendor string as a register holds them, the first
@@ -40,7 +41,8 @@ inline constexpr VendorName VendorNames[] = {
     {"GenuineIntel", VendorKind::Intel},   {"AuthenticAMD", VendorKind::Amd},
     {"HygonGenuine", VendorKind::Hygon},   {"  Shanghai  ", VendorKind::Zhaoxin},
     {"CentaurHauls", VendorKind::Centaur}, {"CyrixInstead", VendorKind::Cyrix},
-    {"RiseRiseRise", VendorKind::Rise},
+    {"RiseRiseRise", VendorKind::Rise},    {"GenuineTMx86", VendorKind::Transmeta},
+    {"TransmetaCPU", VendorKind::Transmeta},
 };
 
 // The vendor of leaf 0's EBX, EDX and ECX.
@@ -81,7 +83,7 @@ constexpr std::uint32_t display_model(VendorKind vendor, std::uint32_t signature
 // From the vendor and leaf 1 EAX.
 constexpr Microarchitecture microarchitecture_of(VendorKind vendor, std::uint32_t signature) {
     Microarchitecture m{false, vendor, nullptr, nullptr, nullptr, display_family(signature),
-                        display_model(vendor, signature), signature & 0xF};
+                        display_model(vendor, signature), signature & 0xF, nullptr};
     // Zhaoxin's processors that say "CentaurHauls" are its family 7 and above.
     const VendorKind rows =
         vendor == VendorKind::Centaur && m.family >= 7 ? VendorKind::Zhaoxin : vendor;
@@ -90,6 +92,8 @@ constexpr Microarchitecture microarchitecture_of(VendorKind vendor, std::uint32_
         m.core = r->performance_core;
         m.efficiency_core = r->efficiency_core;
         m.product_line = r->product_line;
+    } else {
+        m.dispute = uarch_dispute(rows, m.family, m.model);
     }
     return m;
 }
@@ -100,18 +104,40 @@ template <class View>
 Microarchitecture microarchitecture(View& view) {
     const RegSet leaf0 = view.regs(0, 0);
     const VendorKind vendor = vendor_kind(leaf0[EBX], leaf0[EDX], leaf0[ECX]);
-    if (leaf0[EAX] < 1) return Microarchitecture{false, vendor, nullptr, nullptr, nullptr, 0, 0, 0};
+    if (leaf0[EAX] < 1) return Microarchitecture{false, vendor, nullptr, nullptr, nullptr, 0, 0, 0, nullptr};
     return microarchitecture_of(vendor, view.regs(1, 0)[EAX]);
 }
 
 // The longest text: two of the longest names, the product line and the
-// separators, or the unknown text with the largest family.
+// separators, or the unknown text with the largest family and a dispute.
 constexpr std::size_t MicroarchitectureTextBytes = 160;
+
+namespace uarch_text_detail {
+constexpr std::size_t length(const char* s) {
+    std::size_t n = 0;
+    while (s != nullptr && s[n] != '\0') ++n;
+    return n;
+}
+// "unknown (family 0x", eight digits, ", model 0x", eight digits, "; ",
+// the reason, ")" and the NUL.
+constexpr bool texts_fit() {
+    for (const UarchRow& r : uarch_rows::Rows)
+        if (length(r.performance_core) + 3 + length(r.efficiency_core) + 2 + length(r.product_line) + 2 >
+            MicroarchitectureTextBytes)
+            return false;
+    for (const UarchDispute& d : uarch_rows::Disputes)
+        if (18 + 8 + 10 + 8 + 2 + length(d.reason) + 2 > MicroarchitectureTextBytes) return false;
+    return true;
+}
+static_assert(texts_fit(), "every name and reason fits MicroarchitectureTextBytes");
+}  // namespace uarch_text_detail
 
 // "Golden Cove" or "Golden Cove + Gracemont": the cores only; the unknown
 // text for an unknown processor.
 // "Golden Cove + Gracemont (Alder Lake)": the cores and the product line.
-// "unknown (family 0x6, model 0xEF)" where no row names the processor.
+// "unknown (family 0x6, model 0xEF)" where no row names the processor;
+// "unknown (family 0x1A, model 0x50; disputed: ...)" where the sources
+// disagree on it.
 // Each writes at most size bytes, NUL included (truncating), and returns
 // the length of the whole text.
 std::size_t core_text(const Microarchitecture& m, char* out, std::size_t size);

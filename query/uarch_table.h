@@ -20,6 +20,11 @@ namespace quorix {
 // The makers whose processors the table names, by their leaf-0 strings.
 // Zhaoxin's processors identify as "  Shanghai  " or, in family 7 and
 // above, as "CentaurHauls": both find Zhaoxin's rows.
+//
+// A model is named where the sources agree on it (the Linux kernel's
+// intel-family.h, GCC's and LLVM's host processor tables, the vendors'
+// revision guides); a row's comment says where fewer of them name it.
+// Models they dispute are listed apart, unknown with the reason.
 enum class VendorKind : std::uint8_t {
     Unknown,
     Intel,    // "GenuineIntel"
@@ -29,6 +34,7 @@ enum class VendorKind : std::uint8_t {
     Centaur,  // "CentaurHauls": IDT WinChip, VIA C3, C7, Nano, Centaur CNS
     Cyrix,    // "CyrixInstead"
     Rise,     // "RiseRiseRise"
+    Transmeta,  // "GenuineTMx86", and "TransmetaCPU" on early Crusoes
 };
 
 struct UarchRow {
@@ -60,6 +66,11 @@ constexpr UarchRow hybrid(VendorKind v, std::uint16_t family, std::uint8_t model
                           const char* performance, const char* efficiency, const char* line) {
     return UarchRow{v, family, model, model, 0, 0xF, performance, efficiency, line};
 }
+constexpr UarchRow hybrid_row(VendorKind v, std::uint16_t family, std::uint8_t model_low,
+                              std::uint8_t model_high, const char* performance,
+                              const char* efficiency, const char* line) {
+    return UarchRow{v, family, model_low, model_high, 0, 0xF, performance, efficiency, line};
+}
 constexpr UarchRow hybrid_stepped(VendorKind v, std::uint16_t family, std::uint8_t model,
                                   std::uint8_t stepping_low, std::uint8_t stepping_high,
                                   const char* performance, const char* efficiency,
@@ -75,6 +86,7 @@ constexpr VendorKind Z = VendorKind::Zhaoxin;
 constexpr VendorKind C = VendorKind::Centaur;
 constexpr VendorKind X = VendorKind::Cyrix;
 constexpr VendorKind R = VendorKind::Rise;
+constexpr VendorKind T = VendorKind::Transmeta;
 
 // Sorted by vendor, family, model and stepping.
 inline constexpr UarchRow Rows[] = {
@@ -88,10 +100,14 @@ inline constexpr UarchRow Rows[] = {
     one(I, 4, 0x7, "80486", "i486DX2 write-back"),
     one(I, 4, 0x8, "80486", "IntelDX4"),
     one(I, 4, 0x9, "80486", "IntelDX4 write-back"),
-    // Family 5: the Pentium, and Quark's Lakemont core.
+    // Family 5: the Pentium, and Quark's Lakemont core. Model 3 is the
+    // OverDrive for 486 sockets, model 7 the mobile P54CS; the OverDrives
+    // of models 5 and 6 have no name that the sources share.
     one(I, 5, 0x1, "P5", "P5"),
     one(I, 5, 0x2, "P5", "P54C"),
+    one(I, 5, 0x3, "P5", "P24T OverDrive"),
     one(I, 5, 0x4, "P5", "P55C"),
+    one(I, 5, 0x7, "P5", "P54CS"),
     one(I, 5, 0x8, "P5", "Tillamook"),
     one(I, 5, 0x9, "Lakemont", "Quark"),
     // Family 6: P6 and its Pentium M descendants.
@@ -106,7 +122,7 @@ inline constexpr UarchRow Rows[] = {
     one(I, 6, 0x0B, "P6", "Tualatin"),
     one(I, 6, 0x0D, "Pentium M", "Dothan"),
     one(I, 6, 0x0E, "Enhanced Pentium M", "Yonah"),
-    one(I, 6, 0x0F, "Core", "Merom / Conroe / Woodcrest"),
+    one(I, 6, 0x0F, "Core", "Merom / Conroe / Woodcrest / Kentsfield / Clovertown / Tigerton"),
     one(I, 6, 0x15, "Pentium M", "Tolapai"),
     one(I, 6, 0x16, "Core", "Merom-L / Conroe-L"),
     one(I, 6, 0x17, "Penryn", "Penryn / Wolfdale / Yorkfield / Harpertown"),
@@ -114,6 +130,7 @@ inline constexpr UarchRow Rows[] = {
     one(I, 6, 0x1C, "Bonnell", "Silverthorne / Diamondville / Pineview"),
     one(I, 6, 0x1D, "Penryn", "Dunnington"),
     one(I, 6, 0x1E, "Nehalem", "Lynnfield / Clarksfield / Jasper Forest"),
+    one(I, 6, 0x1F, "Nehalem", "Auburndale / Havendale"),
     one(I, 6, 0x25, "Westmere", "Clarkdale / Arrandale"),
     one(I, 6, 0x26, "Bonnell", "Lincroft"),
     one(I, 6, 0x27, "Saltwell", "Penwell"),
@@ -146,11 +163,14 @@ inline constexpr UarchRow Rows[] = {
     one(I, 6, 0x57, "Knights Landing", "Knights Landing"),
     one(I, 6, 0x5A, "Silvermont", "Moorefield"),
     one(I, 6, 0x5C, "Goldmont", "Apollo Lake"),
+    one(I, 6, 0x5D, "Silvermont", "SoFIA"),
     one(I, 6, 0x5E, "Skylake", "Skylake"),
     one(I, 6, 0x5F, "Goldmont", "Denverton"),
     one(I, 6, 0x66, "Palm Cove", "Cannon Lake"),
     one(I, 6, 0x6A, "Sunny Cove", "Ice Lake-SP"),
     one(I, 6, 0x6C, "Sunny Cove", "Ice Lake-D"),
+    // Linux and GCC (which gives it silvermont's -march) name model 0x75.
+    one(I, 6, 0x75, "Airmont", "Lightning Mountain"),
     one(I, 6, 0x7A, "Goldmont Plus", "Gemini Lake"),
     one(I, 6, 0x7D, "Sunny Cove", "Ice Lake"),
     one(I, 6, 0x7E, "Sunny Cove", "Ice Lake"),
@@ -168,6 +188,8 @@ inline constexpr UarchRow Rows[] = {
     stepped(I, 6, 0x97, 0x5, 0x5, "Golden Cove", "Alder Lake"),
     hybrid(I, 6, 0x9A, "Golden Cove", "Gracemont", "Alder Lake"),
     one(I, 6, 0x9C, "Tremont", "Jasper Lake"),
+    // Linux and GCC (as icelake-client) name model 0x9D, the NNP-I's cores.
+    one(I, 6, 0x9D, "Sunny Cove", "Ice Lake NNP-I"),
     // Model 0x9E: Kaby Lake at stepping 9, Coffee Lake after it.
     stepped(I, 6, 0x9E, 0x0, 0x9, "Skylake", "Kaby Lake"),
     stepped(I, 6, 0x9E, 0xA, 0xF, "Skylake", "Coffee Lake"),
@@ -191,6 +213,9 @@ inline constexpr UarchRow Rows[] = {
     hybrid(I, 6, 0xCC, "Cougar Cove", "Darkmont", "Panther Lake"),
     one(I, 6, 0xCF, "Raptor Cove", "Emerald Rapids"),
     hybrid(I, 6, 0xD5, "Cougar Cove", "Darkmont", "Wildcat Lake"),
+    // Linux alone names model 0xD7: Raptor Cove cores without efficiency
+    // cores.
+    one(I, 6, 0xD7, "Raptor Cove", "Bartlett Lake"),
     one(I, 6, 0xDD, "Darkmont", "Clearwater Forest"),
     // Family 0xF: NetBurst.
     row(I, 0xF, 0x0, 0x1, "NetBurst", "Willamette / Foster"),
@@ -221,12 +246,27 @@ inline constexpr UarchRow Rows[] = {
     one(A, 6, 0x7, "K7", "Morgan"),
     one(A, 6, 0x8, "K7", "Thoroughbred / Applebred"),
     one(A, 6, 0xA, "K7", "Barton / Thorton"),
-    // Family 0xF: K8. Its models encode socket and core count; only the
-    // ones named for certain are listed.
+    // Family 0xF: K8. Its extended model is the revision (0 B and C, 1 D,
+    // 2 E, 4 and 5 F, 6 and 7 G), its model the die and socket; only the
+    // dies named for certain are listed.
     one(A, 0xF, 0x04, "K8", "ClawHammer"),
     one(A, 0xF, 0x05, "K8", "SledgeHammer"),
     one(A, 0xF, 0x1C, "K8", "Winchester / Palermo / Oakville"),
+    one(A, 0xF, 0x1F, "K8", "Winchester / Palermo"),
+    one(A, 0xF, 0x21, "K8", "Denmark / Italy / Egypt"),
+    one(A, 0xF, 0x23, "K8", "Toledo / Denmark"),
+    one(A, 0xF, 0x24, "K8", "Lancaster / Newark"),
+    one(A, 0xF, 0x25, "K8", "Troy / Athens"),
+    one(A, 0xF, 0x27, "K8", "San Diego / Venus"),
+    one(A, 0xF, 0x2B, "K8", "Manchester"),
+    one(A, 0xF, 0x2C, "K8", "Venice / Palermo / Roma"),
+    one(A, 0xF, 0x2F, "K8", "Venice / Palermo"),
+    one(A, 0xF, 0x41, "K8", "Santa Rosa"),
     one(A, 0xF, 0x43, "K8", "Windsor / Santa Ana"),
+    one(A, 0xF, 0x48, "K8", "Taylor / Trinidad"),
+    one(A, 0xF, 0x4B, "K8", "Windsor"),
+    one(A, 0xF, 0x4F, "K8", "Orleans / Manila"),
+    one(A, 0xF, 0x5F, "K8", "Orleans / Manila"),
     one(A, 0xF, 0x6B, "K8", "Brisbane"),
     one(A, 0xF, 0x7F, "K8", "Lima / Sparta"),
     // Family 0x10: K10.
@@ -237,30 +277,39 @@ inline constexpr UarchRow Rows[] = {
     one(A, 0x10, 0x8, "K10", "Istanbul / Lisbon"),
     one(A, 0x10, 0x9, "K10", "Magny-Cours"),
     one(A, 0x10, 0xA, "K10", "Thuban / Zosma"),
+    // Family 0x11: K8's cores with K10's power management.
+    row(A, 0x11, 0x00, 0x0F, "K8", "Griffin"),
     one(A, 0x12, 0x1, "K10", "Llano"),
     // Family 0x14 is Bobcat's alone.
     row(A, 0x14, 0x00, 0x0F, "Bobcat", "Ontario / Zacate / Desna"),
     // Family 0x15: Bulldozer and its successors.
-    one(A, 0x15, 0x01, "Bulldozer", "Zambezi / Interlagos / Valencia"),
+    // Model 0: engineering samples of model 1.
+    row(A, 0x15, 0x00, 0x01, "Bulldozer", "Zambezi / Interlagos / Valencia"),
     one(A, 0x15, 0x02, "Piledriver", "Vishera / Abu Dhabi / Seoul / Delhi"),
     row(A, 0x15, 0x10, 0x1F, "Piledriver", "Trinity / Richland"),
-    row(A, 0x15, 0x30, 0x3F, "Steamroller", "Kaveri / Godavari"),
+    row(A, 0x15, 0x30, 0x3F, "Steamroller", "Kaveri / Godavari / Bald Eagle"),
     row(A, 0x15, 0x60, 0x6F, "Excavator", "Carrizo / Bristol Ridge"),
     row(A, 0x15, 0x70, 0x7F, "Excavator", "Stoney Ridge"),
     // Family 0x16: Jaguar and Puma.
     row(A, 0x16, 0x00, 0x0F, "Jaguar", "Kabini / Temash / Kyoto"),
-    row(A, 0x16, 0x30, 0x3F, "Puma", "Beema / Mullins / Carrizo-L"),
-    // Family 0x17: Zen, Zen+ and Zen 2.
-    one(A, 0x17, 0x01, "Zen", "Naples / Summit Ridge / Whitehaven"),
-    one(A, 0x17, 0x08, "Zen+", "Pinnacle Ridge / Colfax"),
-    one(A, 0x17, 0x11, "Zen", "Raven Ridge"),
+    one(A, 0x16, 0x26, "Jaguar", "Cato"),
+    row(A, 0x16, 0x30, 0x3F, "Puma", "Beema / Mullins / Carrizo-L / Steppe Eagle"),
+    // Family 0x17: Zen, Zen+ and Zen 2. Model 0: engineering samples.
+    row(A, 0x17, 0x00, 0x07, "Zen", "Naples / Summit Ridge / Whitehaven"),
+    row(A, 0x17, 0x08, 0x0F, "Zen+", "Pinnacle Ridge / Colfax"),
+    one(A, 0x17, 0x11, "Zen", "Raven Ridge / Great Horned Owl"),
     one(A, 0x17, 0x18, "Zen+", "Picasso"),
     one(A, 0x17, 0x20, "Zen", "Dali"),
     one(A, 0x17, 0x31, "Zen 2", "Rome / Castle Peak"),
+    // LLVM names models 0x47, 0x84-0x87 and 0x90-0x9F; GCC gives every
+    // model from 0x30 on znver2.
+    one(A, 0x17, 0x47, "Zen 2", "Cardinal"),
     one(A, 0x17, 0x60, "Zen 2", "Renoir"),
     one(A, 0x17, 0x68, "Zen 2", "Lucienne"),
     one(A, 0x17, 0x71, "Zen 2", "Matisse"),
-    one(A, 0x17, 0x90, "Zen 2", "Van Gogh"),
+    row(A, 0x17, 0x84, 0x87, "Zen 2", "Project X"),
+    row(A, 0x17, 0x90, 0x97, "Zen 2", "Van Gogh"),
+    row(A, 0x17, 0x98, 0x9F, "Zen 2", "Mero"),
     one(A, 0x17, 0xA0, "Zen 2", "Mendocino"),
     // Family 0x19: Zen 3, Zen 3+ and Zen 4.
     one(A, 0x19, 0x01, "Zen 3", "Milan"),
@@ -268,20 +317,37 @@ inline constexpr UarchRow Rows[] = {
     one(A, 0x19, 0x11, "Zen 4", "Genoa"),
     one(A, 0x19, 0x18, "Zen 4", "Storm Peak"),
     one(A, 0x19, 0x21, "Zen 3", "Vermeer"),
+    // LLVM names models 0x30-0x3F.
+    row(A, 0x19, 0x30, 0x3F, "Zen 3", "Badami"),
     one(A, 0x19, 0x44, "Zen 3+", "Rembrandt"),
     one(A, 0x19, 0x50, "Zen 3", "Cezanne / Barcelo"),
     one(A, 0x19, 0x61, "Zen 4", "Raphael / Dragon Range"),
+    // Models 0x70-0x77 (LLVM; GCC gives 0x60-0xAF znver4): model 0x74 is
+    // Phoenix, the others Phoenix or its refresh Hawk Point.
+    row(A, 0x19, 0x70, 0x73, "Zen 4", "Phoenix / Hawk Point"),
     one(A, 0x19, 0x74, "Zen 4", "Phoenix"),
+    row(A, 0x19, 0x75, 0x77, "Zen 4", "Phoenix / Hawk Point"),
     hybrid(A, 0x19, 0x78, "Zen 4", "Zen 4c", "Phoenix 2"),
+    hybrid_row(A, 0x19, 0x79, 0x7F, "Zen 4", "Zen 4c", "Phoenix 2 / Hawk Point 2"),
     row(A, 0x19, 0xA0, 0xAF, "Zen 4c", "Bergamo / Siena"),
-    // Family 0x1A: Zen 5.
+    // Family 0x1A: Zen 5. Models 0x00-0x0F are Turin and the Threadripper
+    // Shimada Peak, 0x20-0x3F Strix Point and its refreshes (Gorgon
+    // Point), 0x60-0x6F Krackan Point and its refresh (LLVM; GCC znver5),
+    // 0x70-0x77 Strix Halo, whose cores are Zen 5 alone.
+    row(A, 0x1A, 0x00, 0x01, "Zen 5", "Turin / Shimada Peak"),
     one(A, 0x1A, 0x02, "Zen 5", "Turin"),
+    row(A, 0x1A, 0x03, 0x0F, "Zen 5", "Turin / Shimada Peak"),
     one(A, 0x1A, 0x11, "Zen 5c", "Turin Dense"),
+    hybrid_row(A, 0x1A, 0x20, 0x23, "Zen 5", "Zen 5c", "Strix Point / Gorgon Point"),
     hybrid(A, 0x1A, 0x24, "Zen 5", "Zen 5c", "Strix Point"),
+    hybrid_row(A, 0x1A, 0x25, 0x3F, "Zen 5", "Zen 5c", "Strix Point / Gorgon Point"),
     one(A, 0x1A, 0x44, "Zen 5", "Granite Ridge"),
+    hybrid_row(A, 0x1A, 0x60, 0x6F, "Zen 5", "Zen 5c", "Krackan Point / Gorgon Point"),
+    row(A, 0x1A, 0x70, 0x77, "Zen 5", "Strix Halo"),
 
-    // Hygon: AMD's Zen under licence.
-    one(H, 0x18, 0x00, "Zen", "Dhyana"),
+    // Hygon: AMD's Zen under licence. Models 1 and 2 are the Dhyana line's
+    // later parts; GCC 16 alone names models 4 on (its c86-4g names).
+    row(H, 0x18, 0x00, 0x02, "Zen", "Dhyana"),
 
     // Zhaoxin family 7.
     one(Z, 7, 0x1B, "Wudaokou", "KX-5000 / KH-20000"),
@@ -291,6 +357,10 @@ inline constexpr UarchRow Rows[] = {
 
     // Centaur family 5: IDT WinChip. Family 6: VIA C3, C7, Nano; Centaur CNS.
     one(C, 5, 0x4, "WinChip C6", "WinChip C6"),
+    // Model 8, the C6+: the stepping tells the WinChip 2's revisions apart.
+    stepped(C, 5, 0x8, 0x0, 0x6, "WinChip 2", "WinChip 2"),
+    stepped(C, 5, 0x8, 0x7, 0x9, "WinChip 2", "WinChip 2A"),
+    stepped(C, 5, 0x8, 0xA, 0xF, "WinChip 2", "WinChip 2B"),
     one(C, 6, 0x6, "Samuel", "C3"),
     stepped(C, 6, 0x7, 0x0, 0x7, "Samuel 2", "C3"),
     stepped(C, 6, 0x7, 0x8, 0xF, "Ezra", "C3"),
@@ -299,16 +369,22 @@ inline constexpr UarchRow Rows[] = {
     stepped(C, 6, 0x9, 0x8, 0xF, "Nehemiah", "C3 / Antaur"),
     one(C, 6, 0xA, "Esther", "C7"),
     one(C, 6, 0xD, "Esther", "C7"),
-    // Steppings 0xE and 0xF of model 0xF are Zhaoxin's ZhangJiang.
+    // Model 0xF: Nano up to stepping 0xD, the CNR die (Eden X4) at 0xE.
     stepped(C, 6, 0xF, 0x0, 0xD, "Isaiah", "Nano"),
+    stepped(C, 6, 0xF, 0xE, 0xE, "Isaiah", "CNR"),
     one(C, 6, 0x47, "CNS", "CHA"),
 
     // Cyrix.
-    one(X, 5, 0x2, "M1", "6x86"),
+    row(X, 5, 0x2, 0x3, "M1", "6x86"),
+    one(X, 5, 0x4, "MediaGX", "MediaGX"),
     one(X, 6, 0x0, "M2", "6x86MX / MII"),
 
     // Rise made the mP6 alone.
     row(R, 5, 0x0, 0xF, "mP6", "mP6"),
+
+    // Transmeta: code-morphing VLIW cores.
+    one(T, 5, 0x4, "Crusoe", "Crusoe"),
+    row(T, 0xF, 0x2, 0x3, "Efficeon", "Efficeon"),
 };
 
 inline constexpr std::size_t RowCount = sizeof(Rows) / sizeof(Rows[0]);
@@ -355,6 +431,41 @@ static_assert(table_sound(), "rows sorted, disjoint, with names");
 
 }  // namespace uarch_rows
 
+// Models that the sources name differently: no row names them, and the
+// unknown text gives the disagreement.
+struct UarchDispute {
+    VendorKind vendor;
+    std::uint16_t family;                // display family
+    std::uint8_t model_low, model_high;  // display model, inclusive
+    const char* reason;
+};
+
+namespace uarch_rows {
+
+inline constexpr UarchDispute Disputes[] = {
+    // LLVM files these models with Zen 5; GCC 16 takes them for znver6.
+    {A, 0x1A, 0x50, 0x5F, "disputed: Zen 5 to LLVM, Zen 6 to GCC 16"},
+};
+
+constexpr bool overlaps(const UarchDispute& d, const UarchRow& r) {
+    return d.vendor == r.vendor && d.family == r.family && d.model_low <= r.model_high &&
+           r.model_low <= d.model_high;
+}
+
+// A disputed model has a reason and no row.
+constexpr bool disputes_sound() {
+    for (const UarchDispute& d : Disputes) {
+        if (!nonempty(d.reason) || d.model_low > d.model_high) return false;
+        for (const UarchRow& r : Rows)
+            if (overlaps(d, r)) return false;
+    }
+    return true;
+}
+
+static_assert(disputes_sound(), "disputed models have a reason and no row");
+
+}  // namespace uarch_rows
+
 // The row that names this processor, or null.
 constexpr const UarchRow* find_uarch_row(VendorKind vendor, std::uint32_t family,
                                          std::uint32_t model, std::uint32_t stepping) {
@@ -362,6 +473,15 @@ constexpr const UarchRow* find_uarch_row(VendorKind vendor, std::uint32_t family
         if (r.vendor == vendor && r.family == family && r.model_low <= model &&
             model <= r.model_high && r.stepping_low <= stepping && stepping <= r.stepping_high)
             return &r;
+    }
+    return nullptr;
+}
+
+// Why the sources leave this model unnamed, or null.
+constexpr const char* uarch_dispute(VendorKind vendor, std::uint32_t family, std::uint32_t model) {
+    for (const UarchDispute& d : uarch_rows::Disputes) {
+        if (d.vendor == vendor && d.family == family && d.model_low <= model && model <= d.model_high)
+            return d.reason;
     }
     return nullptr;
 }

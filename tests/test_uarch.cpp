@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -79,16 +80,32 @@ std::map<std::string, std::string> reviewed() {
     return rows;
 }
 
-std::set<std::string> fixtures() {
-    std::set<std::string> names;
-    DIR* dir = opendir(QUORIX_SOURCE_DIR "/tests/dumps");
-    if (dir == nullptr) return names;
+// The public fixtures of tests/dumps by their names, and the fixtures of
+// facts of tests/identity/signatures as "signatures/NAME".
+constexpr const char* SignaturesPrefix = "signatures/";
+
+void add_fixtures(std::set<std::string>& names, const std::string& dir_path, const std::string& prefix) {
+    DIR* dir = opendir(dir_path.c_str());
+    if (dir == nullptr) return;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) names.insert(name);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) names.insert(prefix + name);
     }
     closedir(dir);
+}
+
+std::set<std::string> fixtures() {
+    std::set<std::string> names;
+    add_fixtures(names, QUORIX_SOURCE_DIR "/tests/dumps", "");
+    add_fixtures(names, QUORIX_SOURCE_DIR "/tests/identity/signatures", SignaturesPrefix);
     return names;
+}
+
+std::string fixture_path(const std::string& file) {
+    const std::string prefix = SignaturesPrefix;
+    if (file.compare(0, prefix.size(), prefix) == 0)
+        return QUORIX_SOURCE_DIR "/tests/identity/" + file;
+    return QUORIX_SOURCE_DIR "/tests/dumps/" + file;
 }
 
 quorix::replay::Dump dump;
@@ -97,19 +114,27 @@ quorix::QUORIX snapshot;
 TEST(UarchDumps, EveryFixtureHasItsReviewedName) {
     const std::map<std::string, std::string> rows = reviewed();
     const std::set<std::string> files = fixtures();
-    ASSERT_GE(files.size(), 40u);
+    ASSERT_GE(files.size(), 100u);
     for (const std::string& file : files) EXPECT_EQ(rows.count(file), 1u) << file << " unreviewed";
+    int named = 0;
     for (const auto& [file, expected] : rows) {
         EXPECT_EQ(files.count(file), 1u) << file << " reviewed but not a fixture";
-        const std::string path = QUORIX_SOURCE_DIR "/tests/dumps/" + file;
+        const std::string path = fixture_path(file);
         const quorix::replay::ReadResult read = quorix::replay::read_dump_file(path.c_str(), dump);
         ASSERT_EQ(read.status, quorix::replay::ReadStatus::Ok) << file;
         snapshot.RefreshFrom(dump.entries, dump.count);
         quorix::SnapshotView view{snapshot};
         const Microarchitecture m = quorix::microarchitecture(view);
-        EXPECT_TRUE(m.known) << file;
+        // Only a disputed processor is reviewed as unknown, and says why.
+        const bool disputed = expected.compare(0, 8, "unknown ") == 0;
+        EXPECT_EQ(m.known, !disputed) << file;
+        if (disputed) {
+            EXPECT_NE(m.dispute, nullptr) << file;
+        }
+        named += m.known ? 1 : 0;
         EXPECT_EQ(reviewed_form(m), expected) << file;
     }
+    std::printf("%d of %zu fixtures named\n", named, rows.size());
 }
 
 TEST(UarchTable, EveryRowIsFoundAtItsCornersAndOnlyThere) {
@@ -180,7 +205,8 @@ TEST(UarchSignature, DisplayFamilyAndModelByVendor) {
         // Intel's extended model counts in family 6 and 0xF only.
         {"GenuineIntel", 0x00010521u, 5, 0x2, 1, "P5 (P54C)"},
         {"AuthenticAMD", 0x00A20F10u, 0x19, 0x21, 0, "Zen 3 (Vermeer)"},
-        {"AuthenticAMD", 0x00B70F00u, 0x1A, 0x70, 0, "unknown (family 0x1A, model 0x70)"},
+        {"AuthenticAMD", 0x00B70F00u, 0x1A, 0x70, 0, "Zen 5 (Strix Halo)"},
+        {"AuthenticAMD", 0x00B80F00u, 0x1A, 0x80, 0, "unknown (family 0x1A, model 0x80)"},
         // AMD's counts in base family 0xF only, not in K7's family 6.
         {"AuthenticAMD", 0x00010681u, 6, 0x8, 1, "K7 (Thoroughbred / Applebred)"},
         {"HygonGenuine", 0x00900F01u, 0x18, 0x0, 1, "Zen (Dhyana)"},
@@ -189,12 +215,23 @@ TEST(UarchSignature, DisplayFamilyAndModelByVendor) {
         {"CentaurHauls", 0x000307B1u, 7, 0x3B, 1, "Lujiazui (KX-6000 / KH-30000)"},
         {"  Shanghai  ", 0x000507B0u, 7, 0x5B, 0, "Yongfeng (KH-40000)"},
         {"  Shanghai  ", 0x000607B0u, 7, 0x6B, 0, "Shijidadao (KX-7000)"},
-        // Model 0xF steppings 0xE and up are ZhangJiang, which has no row.
-        {"CentaurHauls", 0x000006FEu, 6, 0xF, 0xE, "unknown (family 0x6, model 0xF)"},
+        // Model 0xF: the CNR die at stepping 0xE; no row names stepping 0xF.
+        {"CentaurHauls", 0x000006FEu, 6, 0xF, 0xE, "Isaiah (CNR)"},
+        {"CentaurHauls", 0x000006FFu, 6, 0xF, 0xF, "unknown (family 0x6, model 0xF)"},
         {"GenuineIntel", 0x000E06F2u, 6, 0xEF, 2, "unknown (family 0x6, model 0xEF)"},
         // Intel's family 0x13: base family 0xF, extended family 4.
         {"GenuineIntel", 0x00400F10u, 0x13, 0x01, 0, "Panther Cove (Diamond Rapids)"},
-        {"GenuineTMx86", 0x00000543u, 5, 0x4, 3, "unknown (family 0x5, model 0x4)"},
+        // Transmeta's, under either vendor string; the base family 0xF
+        // takes the extended model, as Intel's does.
+        {"GenuineTMx86", 0x00000543u, 5, 0x4, 3, "Crusoe (Crusoe)"},
+        {"TransmetaCPU", 0x00000542u, 5, 0x4, 2, "Crusoe (Crusoe)"},
+        {"GenuineTMx86", 0x00010F20u, 0xF, 0x12, 0, "unknown (family 0xF, model 0x12)"},
+        // The stepping tells the WinChip 2's revisions apart.
+        {"CentaurHauls", 0x00000586u, 5, 0x8, 6, "WinChip 2 (WinChip 2)"},
+        {"CentaurHauls", 0x00000589u, 5, 0x8, 9, "WinChip 2 (WinChip 2A)"},
+        {"CentaurHauls", 0x0000058Fu, 5, 0x8, 0xF, "WinChip 2 (WinChip 2B)"},
+        // Cyrix's and AMD's family 5 have no extended model.
+        {"CyrixInstead", 0x00010540u, 5, 0x4, 0, "MediaGX (MediaGX)"},
     };
     for (const Case& c : cases) {
         const Microarchitecture m = decode(c.vendor, c.signature);
@@ -203,8 +240,40 @@ TEST(UarchSignature, DisplayFamilyAndModelByVendor) {
         EXPECT_EQ(m.stepping, c.stepping) << c.text;
         EXPECT_EQ(full_text(m), c.text);
     }
-    EXPECT_EQ(decode("GenuineTMx86", 0x543u).vendor, VendorKind::Unknown);
+    EXPECT_EQ(decode("GenuineTMx86", 0x543u).vendor, VendorKind::Transmeta);
+    EXPECT_EQ(decode("TransmetaCPU", 0x543u).vendor, VendorKind::Transmeta);
+    EXPECT_EQ(decode("GenuineTMx87", 0x543u).vendor, VendorKind::Unknown);
     EXPECT_EQ(decode("  Shanghai  ", 0x107B5u).vendor, VendorKind::Zhaoxin);
+}
+
+// Models whose sources disagree are unknown, and the text says so, at
+// both ends of each range; the models beside a range are not disputed.
+TEST(UarchTable, DisputedModelsAreUnknownWithTheReason) {
+    // The signature of a display family above 0xF and a display model.
+    const auto signature = [](std::uint32_t family, std::uint32_t model) {
+        return (family - 0xF) << 20 | (model >> 4) << 16 | 0xF00u | (model & 0xF) << 4;
+    };
+    for (const quorix::UarchDispute& d : quorix::uarch_rows::Disputes) {
+        ASSERT_GT(d.family, 0xFu);
+        for (std::uint32_t model : {d.model_low, d.model_high}) {
+            const Microarchitecture m = quorix::microarchitecture_of(d.vendor, signature(d.family, model));
+            EXPECT_EQ(m.family, d.family);
+            EXPECT_EQ(m.model, model);
+            EXPECT_FALSE(m.known) << model;
+            ASSERT_NE(m.dispute, nullptr) << model;
+            EXPECT_STREQ(m.dispute, d.reason);
+            const std::string text = full_text(m);
+            EXPECT_NE(text.find(d.reason), std::string::npos) << text;
+            EXPECT_EQ(core_text(m), text);
+        }
+        for (std::uint32_t model : {d.model_low - 1u, d.model_high + 1u})
+            EXPECT_EQ(quorix::microarchitecture_of(d.vendor, signature(d.family, model)).dispute, nullptr)
+                << model;
+    }
+    const Microarchitecture m = decode("AuthenticAMD", 0x00B50F00u);
+    EXPECT_EQ(full_text(m), "unknown (family 0x1A, model 0x50; disputed: Zen 5 to LLVM, Zen 6 to GCC 16)");
+    EXPECT_EQ(decode("AuthenticAMD", 0x00B80F00u).dispute, nullptr);
+    EXPECT_EQ(full_text(decode("AuthenticAMD", 0x00B80F00u)), "unknown (family 0x1A, model 0x80)");
 }
 
 TEST(UarchSignature, LeavesZeroAndOneOnly) {
