@@ -11,10 +11,12 @@
 # fixture that cpuid leaves without a uarch line (models newer than its
 # tables) is counted, not compared.
 #
-# usage: cpuid_uarch_peer.sh UARCH_OF_DUMP_TOOL FIXTURE_DIR
+# usage: cpuid_uarch_peer.sh UARCH_OF_DUMP_TOOL FIXTURE_DIR...
 # Exits 77 (skipped) without the cpuid command.
 set -uo pipefail
-tool=$1 fixtures=$2
+tool=$1
+shift
+fixture_dirs=("$@")
 command -v cpuid > /dev/null || { echo "skip: no cpuid command"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -32,6 +34,14 @@ GenuineIntel0000660_P2_Mendocino_CPUID.txt	p6 pentium ii	cpuid's family name for
 GenuineIntel0000695_PM_Banias_CPUID.txt	p6 pentium m	cpuid counts the Pentium M among the P6 family; ours names the core Pentium M
 GenuineIntel0010650_Tolapai_CPUID2.txt	dothan	cpuid names the Dothan die whose Pentium M core Tolapai carries; ours names the core and the Tolapai product line
 GenuineIntel00B06E0_AlderLakeN_02_CPUID.txt	golden cove	cpuid gives Alder Lake-N Alder Lake's performance core, but the part has Gracemont cores only
+GenuineIntel0000570_P54CS.txt	p5 mmx	cpuid files model 7 under the MMX Pentiums; model 7 is the mobile P54CS, a P54C without MMX (Linux: Mobile Pentium 75 - 200)
+AuthenticAMD0200F31_K11_Griffin.txt	puma 2008	cpuid names the platform (Puma, 2008); ours the K8-derived core and the Griffin processor
+AuthenticAMD0730F01_K16_SteppeEagle.txt	puma 2014	spelling: cpuid adds the year to tell the core from the 2008 platform
+CentaurHauls0000585_WinChip2.txt	winchip	spelling: cpuid names the product family, we the WinChip 2 model of it
+CentaurHauls0000587_WinChip2A.txt	winchip	spelling: cpuid names the product family, we the WinChip 2 model of it
+CentaurHauls000058A_WinChip2B.txt	winchip	spelling: cpuid names the product family, we the WinChip 2 model of it
+CentaurHauls00006FE_CNR.txt	c7	cpuid files the CNR die under the C7, as it does the Nano; its core is Isaiah's
+CyrixInstead0000540_MediaGX.txt	m1	cpuid files the MediaGX under the 6x86's M1; its core is the 5x86-derived MediaGX core
 EOF
 )
 
@@ -44,7 +54,9 @@ normalize() {
 }
 
 failures=0 agreed=0 differing=0 silent=0 crashed=0
-for fixture in "$fixtures"/*.txt; do
+fixture_files=()
+for dir in "${fixture_dirs[@]}"; do fixture_files+=("$dir"/*.txt); done
+for fixture in "${fixture_files[@]}"; do
     file=$(basename "$fixture")
     { echo "CPU 0:"
       awk -F'\t' '/^0x[0-9A-Fa-f]+\[[0-9]+\]:/ {
@@ -93,7 +105,9 @@ for fixture in "$fixtures"/*.txt; do
 done
 # Every listed difference must name a fixture.
 while IFS=$'\t' read -r file _ _; do
-    [[ -f $fixtures/$file ]] || { echo "FAIL listed difference of a missing fixture: $file"; failures=$((failures + 1)); }
+    found=0
+    for dir in "${fixture_dirs[@]}"; do [[ -f $dir/$file ]] && found=1; done
+    ((found)) || { echo "FAIL listed difference of a missing fixture: $file"; failures=$((failures + 1)); }
 done <<< "$known_differences"
 echo "agreed $agreed, listed differences $differing, cpuid silent $silent, cpuid crashed $crashed, failures $failures"
 ((agreed >= 20)) || { echo "FAIL: too few agreements"; failures=$((failures + 1)); }
