@@ -1,7 +1,8 @@
 // GCC's -march names for x86-64 processors, GCC 12 to 15: for each name the
-// GCC versions that know it, its vendor line, its place in that line and
-// the instruction sets it enables. A name's sets are those of its first GCC
-// version; MarchChanges holds what a later version added or took away.
+// GCC releases (major.minor) that know it, its vendor line, its place in
+// that line and the instruction sets it enables. A name's sets are those of
+// its first GCC release; MarchChanges holds what a later release added or
+// took away. Where sources disagree on the release, the later one counts.
 // The sets follow GCC's own chains of processors (each builds on an older
 // one), as GCC 12's -Q --help=target shows them; tests/march compares the
 // GCC 12 rows with the installed compiler. Where the later versions are not
@@ -107,9 +108,8 @@ constexpr IsaMask AlderLake =
                        serialize, hreset, kl, widekl, avxvnni);
 constexpr IsaMask AvxNeAdds = isa_mask(avxifma, avxvnniint8, avxneconvert, cmpccxadd);
 // Whether GCC 13 already added ENQCMD and UINTR to Sierra Forest is not
-// certain; the row has them. Grand Ridge has no RAO-INT after all: GCC 15
-// stopped enabling it (MarchChanges), and whether a 14 release did is not
-// certain, so the GCC 14 row keeps it.
+// certain; the row has them. Grand Ridge has no RAO-INT after all: GCC
+// stopped enabling it on the 13 branch (MarchChanges).
 constexpr IsaMask SierraForest = AlderLake | AvxNeAdds | isa_mask(enqcmd, uintr);
 constexpr IsaMask GrandRidge = SierraForest | isa_mask(raoint);
 constexpr IsaMask Avx2NewAdds = isa_mask(avxvnniint16, sha512, sm3, sm4);
@@ -163,13 +163,12 @@ constexpr IsaMask EdenX2 = Base64 | isa_mask(sse3, lahf_lm);
 constexpr IsaMask Nano = EdenX2 | isa_mask(ssse3);
 constexpr IsaMask Nano3000 = Nano | isa_mask(sse4_1);
 
-// Zhaoxin. Whether GCC's lujiazui enables AVX and F16C is not certain; the
-// row has them.
+// Zhaoxin. GCC's lujiazui enables neither AVX nor F16C; yongfeng does.
 constexpr IsaMask Lujiazui =
     Base64 | isa_mask(sse3, ssse3, sse4_1, sse4_2, cmpxchg16b, lahf_lm, abm, lzcnt, popcnt, aes,
                       pclmul, bmi, bmi2, prfchw, xsave, xsaveopt, fsgsbase, rdrnd, movbe, adx,
-                      rdseed, avx, f16c);
-constexpr IsaMask Yongfeng = Lujiazui | isa_mask(avx2, fma, sha);
+                      rdseed);
+constexpr IsaMask Yongfeng = Lujiazui | isa_mask(avx, f16c, avx2, fma, sha);
 }  // namespace march_sets
 
 namespace march_detail {
@@ -221,14 +220,21 @@ inline constexpr MarchRow MarchRows[] = {
     march_detail::row("tigerlake", 10, 0, march_detail::Core, 16, march_sets::TigerLake),
     march_detail::row("rocketlake", 11, 0, march_detail::Core, 17, march_sets::RocketLake),
     march_detail::row("sapphirerapids", 11, 0, march_detail::Core, 18, march_sets::SapphireRapids),
+    // Which 13 or 14 release first took emeraldrapids and gracemont is not
+    // certain: from 14.1, the later reading (the name they stand for
+    // answers before, with the same sets and tuning).
+    march_detail::alias("emeraldrapids", "sapphirerapids", 14, march_detail::Core, 18,
+                        march_sets::SapphireRapids),
     march_detail::row("alderlake", 11, 0, march_detail::Core, 19, march_sets::AlderLake),
+    march_detail::alias("gracemont", "alderlake", 14, march_detail::Core, 19, march_sets::AlderLake),
     march_detail::row("raptorlake", 13, 0, march_detail::Core, 20, march_sets::AlderLake),
     march_detail::row("meteorlake", 13, 0, march_detail::Core, 21, march_sets::AlderLake),
     march_detail::row("graniterapids", 13, 0, march_detail::Core, 22, march_sets::GraniteRapids),
     march_detail::row("arrowlake", 14, 0, march_detail::Core, 23, march_sets::ArrowLake),
     march_detail::row("arrowlake-s", 14, 0, march_detail::Core, 24, march_sets::ArrowLakeS),
     march_detail::row("lunarlake", 14, 0, march_detail::Core, 25, march_sets::ArrowLakeS),
-    march_detail::row("graniterapids-d", 14, 0, march_detail::Core, 26, march_sets::GraniteRapidsD, 1),
+    // The 13 branch took graniterapids-d after 13.1.
+    march_detail::row("graniterapids-d", Version{13, 2}, 0, march_detail::Core, 26, march_sets::GraniteRapidsD),
     march_detail::row("pantherlake", 14, 0, march_detail::Core, 27, march_sets::PantherLake),
     march_detail::row("diamondrapids", 15, 0, march_detail::Core, 28, march_sets::DiamondRapids, 2),
 
@@ -267,9 +273,10 @@ inline constexpr MarchRow MarchRows[] = {
     march_detail::row("znver1", 6, 0, march_detail::Zen, 1, march_sets::Zen1),
     march_detail::row("znver2", 9, 0, march_detail::Zen, 2, march_sets::Zen2),
     march_detail::row("znver3", 11, 0, march_detail::Zen, 3, march_sets::Zen3),
-    // GCC 12.3 knows znver4 as well; 12.1 and 12.2 do not, so 12 does not count.
-    march_detail::row("znver4", 13, 0, march_detail::Zen, 4, march_sets::Zen4),
-    march_detail::row("znver5", 14, 0, march_detail::Zen, 5, march_sets::Zen5),
+    // Point releases: znver4 came to the 12 branch with 12.3; GCC's changes
+    // list znver5 for 14.2 (other sources say 14.1: the later reading).
+    march_detail::row("znver4", Version{12, 3}, 0, march_detail::Zen, 4, march_sets::Zen4),
+    march_detail::row("znver5", Version{14, 2}, 0, march_detail::Zen, 5, march_sets::Zen5),
 
     march_detail::row("eden-x2", 4, 0, march_detail::Via, 1, march_sets::EdenX2),
     march_detail::row("nano", 4, 0, march_detail::Via, 2, march_sets::Nano),
@@ -298,11 +305,23 @@ inline constexpr MarchChange MarchChanges[] = {
     march_detail::change("sapphirerapids", IsaMask{}, isa_mask(isa::avx512vp2intersect), 13),
     // GCC 14, the first that knows AVX10, enables AVX10.1 for Granite Rapids.
     march_detail::change("graniterapids", IsaMask{}, IsaMask{}, 14, 1),
-    // Clearwater Forest and Panther Lake have no Key Locker, Grand Ridge no
-    // RAO-INT: GCC 15 stopped enabling them.
+    march_detail::change("graniterapids-d", IsaMask{}, IsaMask{}, 14, 1),
+    // Grand Ridge has no RAO-INT: the 13 branch stopped enabling it (13.3,
+    // the later of the releases it may have come with).
+    march_detail::change("grandridge", IsaMask{}, isa_mask(isa::raoint), Version{13, 3}),
+    // Clearwater Forest and Panther Lake have no Key Locker: GCC 15 stopped
+    // enabling it.
     march_detail::change("clearwaterforest", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15),
     march_detail::change("pantherlake", IsaMask{}, isa_mask(isa::kl, isa::widekl), 15),
-    march_detail::change("grandridge", IsaMask{}, isa_mask(isa::raoint), 15),
+    // GCC 15 no longer enables CLDEMOTE for Alder Lake and the client names
+    // built on it.
+    march_detail::change("alderlake", IsaMask{}, isa_mask(isa::cldemote), 15),
+    march_detail::change("raptorlake", IsaMask{}, isa_mask(isa::cldemote), 15),
+    march_detail::change("meteorlake", IsaMask{}, isa_mask(isa::cldemote), 15),
+    march_detail::change("arrowlake", IsaMask{}, isa_mask(isa::cldemote), 15),
+    march_detail::change("arrowlake-s", IsaMask{}, isa_mask(isa::cldemote), 15),
+    march_detail::change("lunarlake", IsaMask{}, isa_mask(isa::cldemote), 15),
+    march_detail::change("pantherlake", IsaMask{}, isa_mask(isa::cldemote), 15),
 };
 constexpr int MarchChangeCount = static_cast<int>(sizeof MarchChanges / sizeof MarchChanges[0]);
 
@@ -355,12 +374,25 @@ constexpr int avx10_in(const MarchRow& r, Version v) {
 constexpr bool in_table(Version v) { return Version{MarchOldestGcc} <= v && v.major <= MarchNewestGcc; }
 }  // namespace march_detail
 
+// Whether a release after a major's first brings a name or changes one:
+// the point releases whose answers may differ from their major's.
+constexpr bool march_point_release(Version v) {
+    if (v.minor <= 1) return false;
+    for (const MarchRow& r : MarchRows)
+        if (march_detail::first_of(r) == v) return true;
+    for (const MarchChange& c : MarchChanges)
+        if (march_detail::from_of(c) == v) return true;
+    return false;
+}
+// The highest minor release of the table.
+constexpr int MarchHighestMinor = 9;
+
 // Whether this GCC release knows a name (a major alone: its first release;
 // major 0: every release of the table).
 constexpr bool gcc_knows(const MarchRow& r, Version gcc) {
     if (every_release(gcc))
         return march_detail::knows(r, Version{MarchOldestGcc}) &&
-               march_detail::knows(r, Version{MarchNewestGcc, 9});
+               march_detail::knows(r, Version{MarchNewestGcc, MarchHighestMinor});
     return march_detail::knows(r, gcc);
 }
 
@@ -377,7 +409,7 @@ constexpr IsaMask march_sets_of(const MarchRow& r, Version gcc) {
 // The AVX10 version a name enables in this GCC release.
 constexpr int march_avx10(const MarchRow& r, Version gcc) {
     if (!every_release(gcc)) return march_detail::avx10_in(r, gcc);
-    int highest = march_detail::avx10_in(r, Version{MarchNewestGcc, 9});
+    int highest = march_detail::avx10_in(r, Version{MarchNewestGcc, MarchHighestMinor});
     for (const MarchChange& c : MarchChanges)
         if (march_detail::in_table(march_detail::from_of(c)) &&
             march_detail::avx10_in(r, march_detail::from_of(c)) > highest)

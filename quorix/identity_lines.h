@@ -76,10 +76,10 @@ void WriteIdentityLines(LineBlock& out, View& view, const Gaps& gaps) {
 // The -march that --march prints for a GCC: the name, null where not even
 // x86-64 is usable; unknown where it reads a leaf that the recording lacks.
 template <class View>
-Watched<const char*> march_for(View& view, int gcc, const Gaps& gaps) {
-    return watched(view, gaps, [gcc](auto& v) {
+Watched<const char*> march_for(View& view, const Compiler& compiler, const Gaps& gaps) {
+    return watched(view, gaps, [&compiler](auto& v) {
         const Microarchitecture m = microarchitecture(v);
-        return best_march(v, m.known ? march_of_product_line(m.product_line) : nullptr, gcc);
+        return best_march(v, m.known ? march_of_product_line(m.product_line) : nullptr, compiler);
     });
 }
 
@@ -115,12 +115,20 @@ void WriteIdentityMembers(LineBlock& out, View& view, void (*string)(LineBlock&,
     out.text(",\n  \"march\": {");
     bool march_unknown = false;
     LeafKey march_lacking = {};
+    // "gcc14" for a major's first release, "gcc14.2" for each later one
+    // that brings or changes a name.
     for (int gcc = MarchOldestGcc; gcc <= MarchNewestGcc; ++gcc) {
-        out.text(gcc == MarchOldestGcc ? "\"gcc" : ", \"gcc").decimal(static_cast<std::uint32_t>(gcc)).text("\": ");
-        const Watched<const char*> name = march_for(view, gcc, gaps);
-        if (name.unknown && !march_unknown) march_lacking = name.lacking;
-        march_unknown = march_unknown || name.unknown;
-        if (!name.unknown && name.value != nullptr) string(out, name.value); else out.text("null");
+        for (int minor = 1; minor <= MarchHighestMinor; ++minor) {
+            if (minor > 1 && !march_point_release(Version{gcc, minor})) continue;
+            out.text(gcc == MarchOldestGcc && minor == 1 ? "\"gcc" : ", \"gcc");
+            out.decimal(static_cast<std::uint32_t>(gcc));
+            if (minor > 1) out.character('.').decimal(static_cast<std::uint32_t>(minor));
+            out.text("\": ");
+            const Watched<const char*> name = march_for(view, gcc_release(gcc, minor), gaps);
+            if (name.unknown && !march_unknown) march_lacking = name.lacking;
+            march_unknown = march_unknown || name.unknown;
+            if (!name.unknown && name.value != nullptr) string(out, name.value); else out.text("null");
+        }
     }
     if (march_unknown) ReasonMember(out, march_lacking); else out.character('}');
     out.text(",\n  \"hypervisor\": ");

@@ -113,12 +113,12 @@ enum class Mode { Summary, Json, Check };
 
 // Without --gcc, --march answers with a name that every GCC of the table
 // takes and that is safe with each.
-constexpr int DefaultGcc = quorix::MarchEveryGcc;
+constexpr quorix::Compiler DefaultGcc = quorix::EveryGcc;
 
 struct Options {
     Mode mode = Mode::Summary;
     bool march = false;
-    int gcc = DefaultGcc;
+    quorix::Compiler gcc = DefaultGcc;
     bool gcc_given = false;
     bool topology = false;
     const char* file = nullptr;
@@ -192,19 +192,40 @@ int parse_file(int argc, char** argv, int& i, Options& options) {
     return 0;
 }
 
-// --gcc N: a GCC major version of the -march table.
+// A release "14", "14.2" or "14.2.0" (as gcc -dumpfullversion prints it):
+// false where the text is none. A major alone is its first release, N.1;
+// the patch level changes no name.
+bool parse_release(const char* text, quorix::Version& release) {
+    int parts[3] = {0, 1, 0};
+    int count = 0;
+    const char* p = text;
+    while (count < 3) {
+        if (*p < '0' || *p > '9') return false;
+        int value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (value > 100) return false;
+            value = value * 10 + (*p - '0');
+        }
+        parts[count++] = value;
+        if (*p == '\0') break;
+        if (*p != '.' || count == 3) return false;
+        ++p;
+    }
+    release = quorix::Version{parts[0], parts[1]};
+    return true;
+}
+
+// --gcc N[.M]: a GCC release of the -march table.
 int parse_gcc(int argc, char** argv, int& i, Options& options) {
     if (options.gcc_given) return usage_error("--gcc", " given twice");
     const char* text = option_value(argc, argv, i, "--gcc");
-    if (text == nullptr) return usage_error("--gcc", " needs a GCC major version");
-    int major = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || major > 100) return usage_error("--gcc takes a major version: ", text);
-        major = major * 10 + (*p - '0');
-    }
-    if (major < quorix::MarchOldestGcc || major > quorix::MarchNewestGcc)
+    if (text == nullptr) return usage_error("--gcc", " needs a GCC version");
+    quorix::Version release;
+    if (!parse_release(text, release))
+        return usage_error("--gcc takes a GCC version (14, 14.2 or 14.2.0): ", text);
+    if (release.major < quorix::MarchOldestGcc || release.major > quorix::MarchNewestGcc)
         return usage_error("--gcc: the -march table covers GCC 12 to 15, not ", text);
-    options.gcc = major;
+    options.gcc = quorix::gcc_release(release.major, release.minor);
     options.gcc_given = true;
     return 0;
 }
@@ -376,7 +397,7 @@ void write_line(const char* first, const char* second) {
 // fewest CPUIDs live (the leaves its sets read).
 // A dump that lacks a leaf the name reads: exit status 2 and why.
 template <class View>
-int print_march(View& view, int gcc, const quorix::Gaps& gaps) {
+int print_march(View& view, const quorix::Compiler& gcc, const quorix::Gaps& gaps) {
     const quorix::Watched<const char*> march = quorix::march_for(view, gcc, gaps);
     if (march.unknown) {
         quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});

@@ -78,7 +78,7 @@ cases=(
   "report|-|--json|0|json:all(r['leaf'] != 0x40000000 for r in d['records'])"
   "spr|-|--march|2|err:quorix: --march: unknown: the dump has no leaf 0x7 sub-leaf 1"
   "spr|-|--march --gcc 12|2|err:quorix: --march: unknown: the dump has no leaf 0x7 sub-leaf 1"
-  "spr|-|--json|0|json:d['march'] == dict({'gcc%d' % v: None for v in range(12, 16)}, reason='the dump has no leaf 0x7 sub-leaf 1')"
+  "spr|-|--json|0|json:'gcc12' in d['march'] and all(v is None for k, v in d['march'].items() if k != 'reason') and d['march']['reason'] == 'the dump has no leaf 0x7 sub-leaf 1'"
   "spr|-|--check x86-64-v4|0|"
   "k8|-|--march|0|out:-march=k8-sse3"
   "instlat|1|--check sse2|2|err:sse2: unknown: the dump has no leaf 0x1"

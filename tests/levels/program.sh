@@ -48,8 +48,11 @@ bad_calls=(
   "--file $tmp/seven.txt|$tmp/seven.txt:2: malformed CPUID register line"
   "extra|unknown argument: extra"
   "--march --gcc 11|--gcc: the -march table covers GCC 12 to 15, not 11"
-  "--march --gcc 1x|--gcc takes a major version: 1x"
-  "--march --gcc|--gcc needs a GCC major version"
+  "--march --gcc 1x|--gcc takes a GCC version (14, 14.2 or 14.2.0): 1x"
+  "--march --gcc 14.|--gcc takes a GCC version (14, 14.2 or 14.2.0): 14."
+  "--march --gcc 14.2.0.1|--gcc takes a GCC version (14, 14.2 or 14.2.0): 14.2.0.1"
+  "--march --gcc 11.4|--gcc: the -march table covers GCC 12 to 15, not 11.4"
+  "--march --gcc|--gcc needs a GCC version"
   "--march --gcc 13 --gcc 14|--gcc given twice"
   "--gcc 13|--gcc goes with --march"
   "--march --json|--march goes alone, or with --file and --gcc"
@@ -74,7 +77,7 @@ bad_calls=(
   "--file=|--file needs a file name"
   "--file=$fixtures/GenuineIntel0000480_486_CPUID.txt -f $fixtures/GenuineIntel0000480_486_CPUID.txt|more than one dump file"
   "--file=/nonexistent/dump.txt|/nonexistent/dump.txt: cannot open"
-  "--march --gcc=|--gcc needs a GCC major version"
+  "--march --gcc=|--gcc needs a GCC version"
   "--march --gcc=11|--gcc: the -march table covers GCC 12 to 15, not 11"
   "--march --gcc=13 --gcc 14|--gcc given twice"
   "--json=1|unknown argument: --json=1"
@@ -113,7 +116,7 @@ assert doc["vendor"] == "\x1b[2JineIntel" and doc["brand"].startswith("Evil\x1b]
 # level (znver3 has no AVX-512).
 knl=$fixtures/GenuineIntel0050670_KnightsLanding_CPUID.txt turin=$fixtures/AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt
 for entry in "$knl --gcc 14|-march=knl" "$knl --gcc 15|-march=x86-64-v3" "$knl|-march=x86-64-v3" \
-  "$turin --gcc 12|-march=x86-64-v4" "$turin --gcc 14|-march=znver5" "$turin|-march=x86-64-v4" \
+  "$turin --gcc 12|-march=x86-64-v4" "$turin --gcc 14|-march=znver4" "$turin --gcc 14.2|-march=znver5" "$turin --gcc=14.2.0|-march=znver5" "$turin|-march=x86-64-v4" \
   "$fixtures/AuthenticAMD0060FB1_K8_Brisbane_CPUID.txt|-march=k8-sse3"; do
   call=${entry%%|*} expected=${entry#*|}
   # shellcheck disable=SC2086

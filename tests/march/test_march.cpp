@@ -34,7 +34,7 @@ bool load(const std::string& file, bool has_xcr0 = false, std::uint64_t xcr0 = 0
     return true;
 }
 
-std::string answer(const char* microarchitecture, int gcc) {
+std::string answer(const char* microarchitecture, Version gcc) {
     const char* name = best_march_for(snapshot, microarchitecture, gcc);
     return name != nullptr ? name : "(none)";
 }
@@ -45,7 +45,7 @@ const char* const Genoa = "AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt";
 struct Case {
     const char* file;
     const char* microarchitecture;
-    int gcc;
+    Version gcc;
     const char* expected;
 };
 
@@ -60,7 +60,9 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
         {Genoa, "znver4", 12, "x86-64-v4"},
         {Genoa, "znver4", 13, "znver4"},
         {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 13, "znver4"},
-        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 14, "znver5"},
+        // znver5 is counted from GCC 14.2.
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 14, "znver4"},
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", Version{14, 2}, "znver5"},
         {"GenuineIntel0090672_AlderLake_03_CPUID.txt", "alderlake", 12, "alderlake"},
         {"GenuineIntel00A06A4_MeteorLake_07_CPUID.txt", "meteorlake", 12, "alderlake"},
         {"GenuineIntel00A06A4_MeteorLake_07_CPUID.txt", "meteorlake", 13, "meteorlake"},
@@ -98,7 +100,7 @@ TEST(BestMarch, RecordedProcessorsGetTheirOwnNameOrTheWidestUsableOfTheirLine) {
     for (const Case& c : cases) {
         ASSERT_TRUE(load(c.file)) << c.file;
         EXPECT_EQ(answer(c.microarchitecture, c.gcc), c.expected)
-            << c.file << " " << (c.microarchitecture != nullptr ? c.microarchitecture : "null") << " GCC " << c.gcc;
+            << c.file << " " << (c.microarchitecture != nullptr ? c.microarchitecture : "null") << " GCC " << c.gcc.major << "." << c.gcc.minor;
     }
 }
 
@@ -132,12 +134,83 @@ static_assert(gcc_knows(row_of("diamondrapids"), 15) && !gcc_knows(row_of("diamo
 static_assert(march_sets_of(row_of("pantherlake"), 14).has(isa::kl) &&
               !march_sets_of(row_of("pantherlake"), 15).has(isa::kl) &&
               !march_sets_of(row_of("clearwaterforest"), 15).has(isa::widekl));
-static_assert(march_sets_of(row_of("grandridge"), 14).has(isa::raoint) &&
+static_assert(march_sets_of(row_of("grandridge"), Version{13, 2}).has(isa::raoint) &&
               march_sets_of(row_of("grandridge"), 15) == march_sets_of(row_of("sierraforest"), 15));
 // Zhaoxin's names continue VIA's line, each a superset of the one before.
 static_assert(row_of("lujiazui").line == row_of("nano-x4").line && !gcc_knows(row_of("lujiazui"), 12) &&
               row_of("lujiazui").sets.contains(row_of("nano-x4").sets) &&
               row_of("yongfeng").sets.contains(row_of("lujiazui").sets) && !gcc_knows(row_of("shijidadao"), 14));
+
+// What a name is in a GCC release: known or not, sets it enables and sets
+// it does not, its AVX10 version (-1: not asked). A major alone is its
+// first release.
+struct ReleaseCase {
+    const char* name;
+    Version gcc;
+    bool known;
+    IsaMask enables, lacks;
+    int avx10;
+};
+
+TEST(MarchTable, NamesAndTheirSetsByGccRelease) {
+    using namespace isa;
+    const IsaMask none{};
+    const ReleaseCase cases[] = {
+        // znver4 came with 12.3; znver5 is counted from 14.2.
+        {"znver4", 12, false, none, none, -1},
+        {"znver4", Version{12, 2}, false, none, none, -1},
+        {"znver4", Version{12, 3}, true, isa_mask(avx512f, avx512bf16, gfni), none, 0},
+        {"znver4", 13, true, isa_mask(avx512f), none, 0},
+        {"znver5", 14, false, none, none, -1},
+        {"znver5", Version{14, 1}, false, none, none, -1},
+        {"znver5", Version{14, 2}, true, isa_mask(avx512vp2intersect, avxvnni, movdir64b), none, 0},
+        {"znver5", 15, true, isa_mask(avxvnni), none, 0},
+        // graniterapids-d on the 13 branch after 13.1, with AVX10.1 from 14.
+        {"graniterapids-d", 13, false, none, none, -1},
+        {"graniterapids-d", Version{13, 2}, true, isa_mask(amx_complex, amx_fp16), none, 0},
+        {"graniterapids-d", 14, true, isa_mask(amx_complex), none, 1},
+        {"graniterapids", 13, true, isa_mask(amx_fp16), isa_mask(amx_complex), 0},
+        // The aliases GCC knows, with the sets of the names they stand for.
+        {"emeraldrapids", 13, false, none, none, -1},
+        {"emeraldrapids", 14, true, isa_mask(amx_tile, avx512fp16), isa_mask(avx512vp2intersect), 0},
+        {"gracemont", 13, false, none, none, -1},
+        {"gracemont", 14, true, isa_mask(avxvnni, avx2, cldemote), none, 0},
+        {"gracemont", 15, true, isa_mask(avxvnni, avx2), isa_mask(cldemote), 0},
+        // lujiazui without AVX and F16C; yongfeng with them.
+        {"lujiazui", 13, true, isa_mask(sse4_2, bmi2, movbe), isa_mask(avx, f16c, avx2), 0},
+        {"yongfeng", 14, true, isa_mask(avx, f16c, avx2, fma, sha), none, 0},
+        // Grand Ridge's RAO-INT, gone on the 13 branch (13.3).
+        {"grandridge", 13, true, isa_mask(raoint, avxifma), none, 0},
+        {"grandridge", Version{13, 3}, true, isa_mask(avxifma), isa_mask(raoint), 0},
+        {"grandridge", 14, true, isa_mask(avxifma), isa_mask(raoint), 0},
+        // CLDEMOTE gone from the Alder Lake family in 15, not from the Atoms.
+        {"alderlake", 14, true, isa_mask(cldemote), none, 0},
+        {"alderlake", 15, true, isa_mask(avxvnni), isa_mask(cldemote), 0},
+        {"arrowlake-s", 15, true, isa_mask(sha512), isa_mask(cldemote), 0},
+        {"pantherlake", 15, true, isa_mask(prefetchi), isa_mask(cldemote, kl, widekl), 0},
+        {"tremont", 15, true, isa_mask(cldemote), none, 0},
+        {"sierraforest", 15, true, isa_mask(cldemote), none, 0},
+        // Unchanged facts beside them.
+        {"sapphirerapids", 12, true, isa_mask(avx512vp2intersect), none, 0},
+        {"sapphirerapids", 13, true, isa_mask(amx_tile), isa_mask(avx512vp2intersect), 0},
+        {"knl", Version{14, 3}, true, isa_mask(avx512er), none, 0},
+        {"knl", 15, false, none, none, -1},
+    };
+    for (const ReleaseCase& c : cases) {
+        const MarchRow* row = find_march_row(c.name);
+        ASSERT_NE(row, nullptr) << c.name;
+        const std::string which = std::string(c.name) + " GCC " + std::to_string(c.gcc.major) + "." +
+                                  std::to_string(c.gcc.minor);
+        EXPECT_EQ(gcc_knows(*row, c.gcc), c.known) << which;
+        if (!c.known) continue;
+        const IsaMask sets = march_sets_of(*row, c.gcc);
+        EXPECT_TRUE(sets.contains(c.enables)) << which;
+        EXPECT_EQ(c.lacks.without(sets), c.lacks) << which;
+        if (c.avx10 >= 0) {
+            EXPECT_EQ(march_avx10(*row, c.gcc), c.avx10) << which;
+        }
+    }
+}
 
 TEST(BestMarch, RowsNameSetsThatRealProcessorsLackOrHaveSwitchedOff) {
     // Why the rule asks only for the sets that the compiler emits unasked:
