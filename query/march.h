@@ -6,6 +6,7 @@
 #ifndef QUORIX_QUERY_MARCH_H
 #define QUORIX_QUERY_MARCH_H
 
+#include "clang_march_table.h"
 #include "identity_text.h"
 #include "isa_rules.h"
 #include "march_compiler.h"
@@ -44,21 +45,21 @@ constexpr IsaMask IntrinsicOnlySets = isa_mask(
 constexpr bool march_known(const MarchRow& row, const Compiler& compiler) {
     switch (compiler.kind) {
         case CompilerKind::Gcc: return gcc_knows(row, compiler.version);
-        case CompilerKind::Clang: return false;  // no table yet: no name
+        case CompilerKind::Clang: return clang_march_known(row.name, compiler.version);
     }
     return false;
 }
 constexpr IsaMask march_enabled_sets(const MarchRow& row, const Compiler& compiler) {
     switch (compiler.kind) {
         case CompilerKind::Gcc: return march_sets_of(row, compiler.version);
-        case CompilerKind::Clang: return row.sets;
+        case CompilerKind::Clang: return clang_march_sets(row.name, compiler.version);
     }
     return row.sets;
 }
 constexpr int march_enabled_avx10(const MarchRow& row, const Compiler& compiler) {
     switch (compiler.kind) {
         case CompilerKind::Gcc: return march_avx10(row, compiler.version);
-        case CompilerKind::Clang: return row.avx10;
+        case CompilerKind::Clang: return 0;  // no Clang name of the table enables AVX10
     }
     return row.avx10;
 }
@@ -69,8 +70,14 @@ struct MarchNeeds {
     int avx10;     // the AVX10 version that must be usable, 0 for none
 };
 
+// The sets a compiler emits only for their intrinsics.
+constexpr IsaMask march_intrinsic_only(const Compiler& compiler) {
+    return compiler.kind == CompilerKind::Clang ? IntrinsicOnlySets | ClangAlsoIntrinsicOnly : IntrinsicOnlySets;
+}
+
 constexpr MarchNeeds march_needs(const MarchRow& row, const Compiler& compiler) {
-    return {march_enabled_sets(row, compiler).without(IntrinsicOnlySets), march_enabled_avx10(row, compiler)};
+    return {march_enabled_sets(row, compiler).without(march_intrinsic_only(compiler)),
+            march_enabled_avx10(row, compiler)};
 }
 constexpr MarchNeeds march_needs(const MarchRow& row, Version gcc) {
     return march_needs(row, Compiler{CompilerKind::Gcc, gcc});
@@ -160,6 +167,21 @@ MarchChoice march_choice(View& view, const char* microarchitecture, const Compil
          march_enabled_sets(*chosen, compiler).contains(march_level_floor(*level_row, compiler))))
         return {chosen->name, tune};
     return {level_row != nullptr ? level_row->name : nullptr, tune};
+}
+
+// The -mtune name: the processor's own where the compiler knows it, else
+// the line's name that the -march answer stands for; else "generic", or
+// "intel" for an Intel processor where the compiler is GCC (which tunes
+// for Intel's recent cores by it).
+template <class View>
+const char* best_mtune(View& view, const char* microarchitecture, const Compiler& compiler) {
+    if (const char* tune = march_choice(view, microarchitecture, compiler).tune) return tune;
+    if (compiler.kind == CompilerKind::Gcc) {
+        char vendor[VendorLength + 1] = {};
+        vendor_text(view, vendor);
+        if (isa_detail::same_name(vendor, "GenuineIntel")) return "intel";
+    }
+    return "generic";
 }
 
 // The -march name alone.

@@ -1,9 +1,11 @@
 // What the processor is, in the quorix program's summary and JSON: its
-// microarchitecture and product line, the -march of each GCC the table
-// covers, and the hypervisor beneath; unknown where they read a leaf that a
-// recording lacks.
+// microarchitecture and product line, the -march of each GCC and Clang the
+// tables cover, and the hypervisor beneath; unknown where they read a leaf
+// that a recording lacks.
 #ifndef QUORIX_QUORIX_IDENTITY_LINES_H
 #define QUORIX_QUORIX_IDENTITY_LINES_H
+
+#include <initializer_list>
 
 #include "gaps.h"
 #include "hypervisor.h"
@@ -73,13 +75,24 @@ void WriteIdentityLines(LineBlock& out, View& view, const Gaps& gaps) {
     out.character('\n');
 }
 
-// The -march that --march prints for a GCC: the name, null where not even
-// x86-64 is usable; unknown where it reads a leaf that the recording lacks.
+// The -march that --march prints for a compiler: the name, null where not
+// even x86-64 is usable; unknown where it reads a leaf that the recording
+// lacks.
 template <class View>
 Watched<const char*> march_for(View& view, const Compiler& compiler, const Gaps& gaps) {
     return watched(view, gaps, [&compiler](auto& v) {
         const Microarchitecture m = microarchitecture(v);
         return best_march(v, m.known ? march_of_product_line(m.product_line) : nullptr, compiler);
+    });
+}
+
+// The -mtune that --mtune prints for a compiler; unknown where it reads a
+// leaf that the recording lacks.
+template <class View>
+Watched<const char*> mtune_for(View& view, const Compiler& compiler, const Gaps& gaps) {
+    return watched(view, gaps, [&compiler](auto& v) {
+        const Microarchitecture m = microarchitecture(v);
+        return best_mtune(v, m.known ? march_of_product_line(m.product_line) : nullptr, compiler);
     });
 }
 
@@ -115,19 +128,24 @@ void WriteIdentityMembers(LineBlock& out, View& view, void (*string)(LineBlock&,
     out.text(",\n  \"march\": {");
     bool march_unknown = false;
     LeafKey march_lacking = {};
-    // "gcc14" for a major's first release, "gcc14.2" for each later one
-    // that brings or changes a name.
-    for (int gcc = MarchOldestGcc; gcc <= MarchNewestGcc; ++gcc) {
-        for (int minor = 1; minor <= MarchHighestMinor; ++minor) {
-            if (minor > 1 && !march_point_release(Version{gcc, minor})) continue;
-            out.text(gcc == MarchOldestGcc && minor == 1 ? "\"gcc" : ", \"gcc");
-            out.decimal(static_cast<std::uint32_t>(gcc));
-            if (minor > 1) out.character('.').decimal(static_cast<std::uint32_t>(minor));
-            out.text("\": ");
-            const Watched<const char*> name = march_for(view, gcc_release(gcc, minor), gaps);
-            if (name.unknown && !march_unknown) march_lacking = name.lacking;
-            march_unknown = march_unknown || name.unknown;
-            if (!name.unknown && name.value != nullptr) string(out, name.value); else out.text("null");
+    // "gcc12" to "gcc15", then "clang14" to "clang19"; a major alone is its
+    // first release. Between GCC's majors, each point release that brings
+    // or changes a name ("gcc12.3").
+    for (const CompilerKind kind : {CompilerKind::Gcc, CompilerKind::Clang}) {
+        const bool clang = kind == CompilerKind::Clang;
+        const int oldest = clang ? ClangOldest : MarchOldestGcc, newest = clang ? ClangNewest : MarchNewestGcc;
+        for (int major = oldest; major <= newest; ++major) {
+            for (int minor = 1; minor <= MarchHighestMinor; ++minor) {
+                if (minor > 1 && (clang || !march_point_release(Version{major, minor}))) continue;
+                out.text(major == oldest && minor == 1 && !clang ? "\"" : ", \"").text(clang ? "clang" : "gcc");
+                out.decimal(static_cast<std::uint32_t>(major));
+                if (minor > 1) out.character('.').decimal(static_cast<std::uint32_t>(minor));
+                out.text("\": ");
+                const Watched<const char*> name = march_for(view, Compiler{kind, Version{major, minor}}, gaps);
+                if (name.unknown && !march_unknown) march_lacking = name.lacking;
+                march_unknown = march_unknown || name.unknown;
+                if (!name.unknown && name.value != nullptr) string(out, name.value); else out.text("null");
+            }
         }
     }
     if (march_unknown) ReasonMember(out, march_lacking); else out.character('}');

@@ -39,7 +39,7 @@ void print_help() {
     std::fputs(
         "Usage: quorix [--file DUMP] [--topology] [--json]\n"
         "       quorix [--file DUMP] --check [--verbose] NAME...\n"
-        "       quorix [--file DUMP] --march [--gcc N]\n"
+        "       quorix [--file DUMP] [--march] [--mtune] [--gcc N | --clang N]\n"
         "       quorix --dump\n"
         "       quorix --list\n"
         "       quorix --help | --version\n"
@@ -81,6 +81,13 @@ void print_help() {
         "                      newest name that is, else x86-64-v4 .. x86-64\n"
         "  --gcc N             with --march, for GCC N (12 to 15); without it, a\n"
         "                      name that GCC 12 to 15 all take\n"
+        "  --clang N           with --march, for Clang N (14 to 19) instead\n"
+        "  --mtune             prints the -mtune option (-mtune=znver4): the\n"
+        "                      microarchitecture's own name where the compiler\n"
+        "                      knows it, else the name of its line that --march\n"
+        "                      stands for, else generic (intel for an Intel\n"
+        "                      processor with GCC); with --march, on the same\n"
+        "                      line after it\n"
         "  --dump              writes the records of every logical processor to\n"
         "                      standard output, with XCR0 and the AMX permission:\n"
         "                      a dump that --file reads back to the same answers,\n"
@@ -118,8 +125,11 @@ constexpr quorix::Compiler DefaultGcc = quorix::EveryGcc;
 struct Options {
     Mode mode = Mode::Summary;
     bool march = false;
+    bool mtune = false;
     quorix::Compiler gcc = DefaultGcc;
     bool gcc_given = false;
+    quorix::Compiler clang = quorix::clang_release(quorix::ClangNewest);
+    bool clang_given = false;
     bool topology = false;
     const char* file = nullptr;
     bool dump = false;
@@ -230,6 +240,21 @@ int parse_gcc(int argc, char** argv, int& i, Options& options) {
     return 0;
 }
 
+// --clang N[.M]: a Clang release of its -march table ("19", "19.1.7").
+int parse_clang(int argc, char** argv, int& i, Options& options) {
+    if (options.clang_given) return usage_error("--clang", " given twice");
+    const char* text = option_value(argc, argv, i, "--clang");
+    if (text == nullptr) return usage_error("--clang", " needs a Clang version");
+    quorix::Version release;
+    if (!parse_release(text, release))
+        return usage_error("--clang takes a Clang version (19, 19.1 or 19.1.7): ", text);
+    if (release.major < quorix::ClangOldest || release.major > quorix::ClangNewest)
+        return usage_error("--clang: the -march table covers Clang 14 to 19, not ", text);
+    options.clang = quorix::clang_release(release.major, release.minor);
+    options.clang_given = true;
+    return 0;
+}
+
 // A name that --check does not take, with the one it most likely means.
 int unknown_name(const char* name) {
     if (const char* meant = quorix::meant_check_name(name))
@@ -242,6 +267,8 @@ int unknown_name(const char* name) {
 
 // What goes with what, once every argument is read.
 int check_combination(const Options& options) {
+    if (options.mtune && (options.mode != Mode::Summary || options.topology || options.dump || options.list))
+        return usage_error("--mtune goes alone, or with --march, --file and --gcc", "");
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     if (options.topology && options.mode == Mode::Check)
         return usage_error("--topology and --check exclude each other", "");
@@ -249,11 +276,15 @@ int check_combination(const Options& options) {
                          options.march || options.list))
         return usage_error("--dump goes alone", "");
     if (options.list && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
-                         options.march || options.gcc_given))
+                         options.march || options.gcc_given || options.clang_given))
         return usage_error("--list goes alone", "");
     if (options.march && (options.mode != Mode::Summary || options.topology))
-        return usage_error("--march goes alone, or with --file and --gcc", "");
-    if (options.gcc_given && !options.march) return usage_error("--gcc goes with --march", "");
+        return usage_error("--march goes alone, or with --file and --gcc or --clang", "");
+    if (options.gcc_given && !options.march && !options.mtune)
+        return usage_error("--gcc goes with --march or --mtune", "");
+    if (options.clang_given && !options.march && !options.mtune)
+        return usage_error("--clang goes with --march or --mtune", "");
+    if (options.clang_given && options.gcc_given) return usage_error("--gcc and --clang exclude each other", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i])) return unknown_name(options.names[i]);
     return 0;
@@ -271,8 +302,12 @@ int parse(int argc, char** argv, Options& options) {
             if (!set_once(options.verbose, arg)) return 2;
         } else if (std::strcmp(arg, "--march") == 0) {
             if (!set_once(options.march, arg)) return 2;
+        } else if (std::strcmp(arg, "--mtune") == 0) {
+            if (!set_once(options.mtune, arg)) return 2;
         } else if (is_option(arg, "--gcc")) {
             status = parse_gcc(argc, argv, i, options);
+        } else if (is_option(arg, "--clang")) {
+            status = parse_clang(argc, argv, i, options);
         } else if (std::strcmp(arg, "--topology") == 0) {
             if (!set_once(options.topology, arg)) return 2;
         } else if (is_option(arg, "--file") || std::strcmp(arg, "-f") == 0) {
@@ -397,8 +432,8 @@ void write_line(const char* first, const char* second) {
 // fewest CPUIDs live (the leaves its sets read).
 // A dump that lacks a leaf the name reads: exit status 2 and why.
 template <class View>
-int print_march(View& view, const quorix::Compiler& gcc, const quorix::Gaps& gaps) {
-    const quorix::Watched<const char*> march = quorix::march_for(view, gcc, gaps);
+int print_march(View& view, const quorix::Compiler& compiler, const quorix::Gaps& gaps) {
+    const quorix::Watched<const char*> march = quorix::march_for(view, compiler, gaps);
     if (march.unknown) {
         quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
         errors.text(ProgramName).text(": --march: unknown: ");
@@ -416,14 +451,15 @@ int print_march(View& view, const quorix::Compiler& gcc, const quorix::Gaps& gap
 }
 
 int answer_march(const Options& options) {
+    const quorix::Compiler compiler = options.clang_given ? options.clang : options.gcc;
     int status = 0;
     if (options.file != nullptr) {
         if (!read_file(options)) return 2;
         quorix::SnapshotView view{snapshot};
-        status = print_march(view, options.gcc, gaps_of(dump));
+        status = print_march(view, compiler, gaps_of(dump));
     } else {
         quorix::LiveLeaves live;
-        status = print_march(live, options.gcc, quorix::Gaps{});
+        status = print_march(live, compiler, quorix::Gaps{});
     }
     return quorix::finish_output(ProgramName, status);
 }
@@ -456,7 +492,7 @@ int main(int argc, char** argv) {
 
     if (options.dump) return write_dump();
     if (options.list) return write_check_names();
-    if (options.march) return answer_march(options);
+    if (options.march || options.mtune) return answer_march(options);
 
     int status = 0;
     if (options.file != nullptr) {
