@@ -432,21 +432,41 @@ void write_line(const char* first, const char* second) {
 // fewest CPUIDs live (the leaves its sets read).
 // A dump that lacks a leaf the name reads: exit status 2 and why.
 template <class View>
-int print_march(View& view, const quorix::Compiler& compiler, const quorix::Gaps& gaps) {
-    const quorix::Watched<const char*> march = quorix::march_for(view, compiler, gaps);
-    if (march.unknown) {
-        quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
-        errors.text(ProgramName).text(": --march: unknown: ");
-        quorix::Gaps::why(errors, march.lacking);
-        errors.character('\n');
-        return 2;
+int print_march(View& view, const quorix::Compiler& compiler, const quorix::Gaps& gaps, const Options& options) {
+    const char* name = nullptr;
+    if (options.march) {
+        const quorix::Watched<const char*> march = quorix::march_for(view, compiler, gaps);
+        if (march.unknown) {
+            quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
+            errors.text(ProgramName).text(": --march: unknown: ");
+            quorix::Gaps::why(errors, march.lacking);
+            errors.character('\n');
+            return 2;
+        }
+        name = march.value;
+        if (name == nullptr) {
+            std::fprintf(stderr, "%s: no -march of x86-64 is usable here\n", ProgramName);
+            return 1;
+        }
     }
-    const char* name = march.value;
-    if (name == nullptr) {
-        std::fprintf(stderr, "%s: no -march of x86-64 is usable here\n", ProgramName);
-        return 1;
+    const char* tune = nullptr;
+    if (options.mtune) {
+        const quorix::Watched<const char*> mtune = quorix::mtune_for(view, compiler, gaps);
+        if (mtune.unknown) {
+            quorix::LineBlock errors(quorix::Sink{write_to_stderr, nullptr});
+            errors.text(ProgramName).text(": --mtune: unknown: ");
+            quorix::Gaps::why(errors, mtune.lacking);
+            errors.character('\n');
+            return 2;
+        }
+        tune = mtune.value;
     }
-    write_line("-march=", name);
+    // "-march=NAME", "-mtune=NAME" or both on one line, as a build passes them.
+    char line[96];
+    std::snprintf(line, sizeof line, "%s%s%s%s%s", name != nullptr ? "-march=" : "", name != nullptr ? name : "",
+                  name != nullptr && tune != nullptr ? " " : "", tune != nullptr ? "-mtune=" : "",
+                  tune != nullptr ? tune : "");
+    write_line(line, "");
     return 0;
 }
 
@@ -456,10 +476,10 @@ int answer_march(const Options& options) {
     if (options.file != nullptr) {
         if (!read_file(options)) return 2;
         quorix::SnapshotView view{snapshot};
-        status = print_march(view, compiler, gaps_of(dump));
+        status = print_march(view, compiler, gaps_of(dump), options);
     } else {
         quorix::LiveLeaves live;
-        status = print_march(live, compiler, quorix::Gaps{});
+        status = print_march(live, compiler, quorix::Gaps{}, options);
     }
     return quorix::finish_output(ProgramName, status);
 }

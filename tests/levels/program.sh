@@ -57,6 +57,9 @@ bad_calls=(
   "--gcc 13|--gcc goes with --march"
   "--march --json|--march goes alone, or with --file and --gcc"
   "--march --march|--march given twice"
+  "--mtune --mtune|--mtune given twice"
+  "--mtune --json|--mtune goes alone, or with --march, --file and --gcc"
+  "--mtune --topology|--mtune goes alone, or with --march, --file and --gcc"
   # A name as /proc/cpuinfo or another case spells it: the hint names it.
   "--check avx2 AVX2|unknown set or level: AVX2: did you mean avx2?"
   "--check sse4_2|unknown set or level: sse4_2: did you mean sse4.2?"

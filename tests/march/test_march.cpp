@@ -118,6 +118,40 @@ TEST(BestMarch, StatesThatXcr0WithholdsRuleOutTheNamesThatNeedThem) {
     EXPECT_EQ(answer("znver4", 13), "x86-64-v2");  // Zen 1 has AVX2 already
 }
 
+struct TuneCase {
+    const char* file;
+    const char* microarchitecture;
+    Compiler compiler;
+    const char* expected;
+};
+
+TEST(BestMtune, TheOwnNameWhereKnownElseTheLineNameTheAnswerStandsForElseGeneric) {
+    const char* const Turin = "AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt";
+    const char* const GraniteRapids = "GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt";
+    const TuneCase cases[] = {
+        {Turin, "znver5", gcc_release(14, 2), "znver5"},
+        // x86-64-v4 is the answer, for a Zen whose own name GCC 12 lacks.
+        {Turin, "znver5", gcc_release(12), "znver3"},
+        {Turin, "znver5", EveryGcc, "znver3"},
+        {GraniteRapids, "graniterapids", gcc_release(12), "sapphirerapids"},
+        {GraniteRapids, "graniterapids", gcc_release(14), "graniterapids"},
+        // Tuning asks nothing of the processor: AVX-512 withheld, still its own.
+        {SapphireRapids, "sapphirerapids", gcc_release(12), "sapphirerapids"},
+        // No name of the vendor's line: GCC's intel for Intel, else generic.
+        {GraniteRapids, nullptr, gcc_release(13), "intel"},
+        {GraniteRapids, nullptr, clang_release(19), "generic"},
+        {Turin, nullptr, gcc_release(13), "generic"},
+        {Genoa, "sapphirerapids", gcc_release(13), "generic"},
+        {"GenuineIntel0000F25_P4_Gallatin_CPUID.txt", nullptr, gcc_release(12), "intel"},
+    };
+    for (const TuneCase& c : cases) {
+        ASSERT_TRUE(c.file == SapphireRapids ? load(c.file, true, 0x7) : load(c.file)) << c.file;
+        SnapshotView view{snapshot};
+        EXPECT_STREQ(best_mtune(view, c.microarchitecture, c.compiler), c.expected)
+            << c.file << " " << (c.microarchitecture != nullptr ? c.microarchitecture : "null");
+    }
+}
+
 // The versions as the table models them.
 constexpr const MarchRow& row_of(const char* name) { return *find_march_row(name); }
 static_assert(march_sets_of(row_of("sapphirerapids"), 12).has(isa::avx512vp2intersect));
