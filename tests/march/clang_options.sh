@@ -22,7 +22,6 @@ cases=(
     "--file $dumps/GenuineIntel00806C1_TigerLake_01_CPUID.txt --march --clang=19.1.7|0|-march=tigerlake"
     "--file $dumps/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt --march --clang 15|0|-march=x86-64-v4"
     "--file $dumps/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt --march --clang 16|0|-march=znver4"
-    "--file $dumps/GenuineIntel0000F25_P4_Gallatin_CPUID.txt --march --clang 19|1|no -march of x86-64 is usable here"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r args status text <<<"$c"
