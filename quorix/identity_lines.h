@@ -12,6 +12,7 @@
 #include "identity.h"
 #include "line_block.h"
 #include "march.h"
+#include "march32.h"
 #include "march_of_uarch.h"
 #include "microarchitecture.h"
 #include "text_layout.h"
@@ -75,14 +76,14 @@ void WriteIdentityLines(LineBlock& out, View& view, const Gaps& gaps) {
     out.character('\n');
 }
 
-// The -march that --march prints for a compiler: the name, null where not
-// even x86-64 is usable; unknown where it reads a leaf that the recording
-// lacks.
+// The -march that --march prints for a compiler: the x86-64 name, or on a
+// processor without long mode the 32-bit one; unknown where it reads a leaf
+// that the recording lacks.
 template <class View>
 Watched<const char*> march_for(View& view, const Compiler& compiler, const Gaps& gaps) {
     return watched(view, gaps, [&compiler](auto& v) {
         const Microarchitecture m = microarchitecture(v);
-        return best_march(v, m.known ? march_of_product_line(m.product_line) : nullptr, compiler);
+        return march_of_width(v, m.known ? m.product_line : nullptr, compiler);
     });
 }
 
@@ -92,7 +93,7 @@ template <class View>
 Watched<const char*> mtune_for(View& view, const Compiler& compiler, const Gaps& gaps) {
     return watched(view, gaps, [&compiler](auto& v) {
         const Microarchitecture m = microarchitecture(v);
-        return best_mtune(v, m.known ? march_of_product_line(m.product_line) : nullptr, compiler);
+        return mtune_of_width(v, m.known ? m.product_line : nullptr, compiler);
     });
 }
 

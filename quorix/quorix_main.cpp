@@ -78,9 +78,15 @@ void print_help() {
         "                      (-march=znver4): the microarchitecture's own name\n"
         "                      where GCC N knows it and every instruction set it\n"
         "                      lets GCC emit is usable here, else the vendor's\n"
-        "                      newest name that is, else x86-64-v4 .. x86-64\n"
-        "  --gcc N             with --march, for GCC N (12 to 15); without it, a\n"
-        "                      name that GCC 12 to 15 all take\n"
+        "                      widest name that is, else x86-64-v4 .. x86-64;\n"
+        "                      never a name without a set of the usable x86-64\n"
+        "                      level (the level answers instead). Without long\n"
+        "                      mode, the name for 32-bit code (-m32): pentium4,\n"
+        "                      athlon-xp, c3-2, ... else i686, i586 or i486\n"
+        "  --gcc N             with --march or --mtune, for GCC N, 12 to 15 (N.M\n"
+        "                      and N.M.P for a point release, 14.2; N alone is\n"
+        "                      its first release, N.1); without it, a name that\n"
+        "                      GCC 12 to 15 all take\n"
         "  --clang N           with --march, for Clang N (14 to 19) instead\n"
         "  --mtune             prints the -mtune option (-mtune=znver4): the\n"
         "                      microarchitecture's own name where the compiler\n"
@@ -107,7 +113,8 @@ void print_help() {
         "\n"
         "Exit status: 0; 1 when a checked name is not usable or the output cannot\n"
         "be written; 2 for bad arguments, an unknown name, an unreadable dump, or a\n"
-        "checked name that the dump cannot tell (and none that is not usable).\n",
+        "checked name, --march or --mtune that the dump cannot tell (and no checked\n"
+        "name that is not usable).\n",
         stdout);
 }
 

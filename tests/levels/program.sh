@@ -116,11 +116,17 @@ assert doc["vendor"] == "\x1b[2JineIntel" and doc["brand"].startswith("Evil\x1b]
 
 # --march for a recorded processor: its own name where the GCC knows it;
 # without --gcc one that GCC 12 to 15 all take; never less than the usable
-# level (znver3 has no AVX-512).
+# level (znver3 has no AVX-512). Without long mode, the name for 32-bit code
+# (Clang 19 asks PREFETCHW of the 3DNow! names, which a K7 lacks).
 knl=$fixtures/GenuineIntel0050670_KnightsLanding_CPUID.txt turin=$fixtures/AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt
 for entry in "$knl --gcc 14|-march=knl" "$knl --gcc 15|-march=x86-64-v3" "$knl|-march=x86-64-v3" \
   "$turin --gcc 12|-march=x86-64-v4" "$turin --gcc 14|-march=znver4" "$turin --gcc 14.2|-march=znver5" "$turin --gcc=14.2.0|-march=znver5" "$turin|-march=x86-64-v4" \
-  "$fixtures/AuthenticAMD0060FB1_K8_Brisbane_CPUID.txt|-march=k8-sse3"; do
+  "$fixtures/AuthenticAMD0060FB1_K8_Brisbane_CPUID.txt|-march=k8-sse3" \
+  "$fixtures/GenuineIntel0000F25_P4_Gallatin_CPUID.txt|-march=pentium4" \
+  "$fixtures/GenuineIntel0000695_PM_Banias_CPUID.txt|-march=pentium-m" \
+  "$fixtures/AuthenticAMD0000630_K7_Spitfire_CPUID.txt --clang 19|-march=i686" "$fixtures/AuthenticAMD0000630_K7_Spitfire_CPUID.txt --clang 14|-march=athlon" \
+  "$fixtures/CentaurHauls0000691_C5XL_Nehemiah_CPUID.txt|-march=c3-2" \
+  "$fixtures/GenuineIntel0000480_486_CPUID.txt|-march=i486"; do
   call=${entry%%|*} expected=${entry#*|}
   # shellcheck disable=SC2086
   out=$("$quorix" --march --file $call 2>&1) || fail "quorix --march --file $call: exit $?"

@@ -11,6 +11,7 @@
 
 #include "dump_file.h"
 #include "march.h"
+#include "march32.h"
 #include "quorix.h"
 #include "snapshot_view.h"
 
@@ -325,6 +326,35 @@ TEST(BestMarch, EveryAnswerIsKnownToThatGccAndUsableHere) {
         }
     }
     EXPECT_GT(answered, 1000);
+}
+
+TEST(March32, EveryProcessorWithoutLongModeGetsAUsableNameNeverBelowTheGenericOnes) {
+    const std::vector<std::string> files = fixtures();
+    const std::uint64_t xcr0s[] = {0x3, 0x7};
+    int answered = 0;
+    for (const std::string& file : files) {
+        for (int variant = -1; variant < 2; ++variant) {
+            ASSERT_TRUE(variant < 0 ? load(file) : load(file, true, xcr0s[variant])) << file;
+            SnapshotView view{snapshot};
+            if (isa_rules::x8664_level(view).usable >= 1) continue;
+            const Microarchitecture m = microarchitecture(view);
+            for (const Compiler& compiler : {gcc_release(12), EveryGcc, clang_release(14), clang_release(19)}) {
+                const March32Choice choice = march32_choice(view, m.known ? m.product_line : nullptr, compiler);
+                const March32Row* row = find_march32_row(choice.march);
+                ASSERT_NE(row, nullptr) << file;
+                EXPECT_TRUE(march_sets_usable(view, march32_sets_of(*row, compiler))) << file << " " << row->name;
+                for (const March32Row& generic : March32Rows) {
+                    if (generic.line == March32Line::Generic && march_sets_usable(view, generic.sets)) {
+                        EXPECT_TRUE(row->sets.contains(generic.sets))
+                            << file << " " << row->name << " < " << generic.name;
+                    }
+                }
+                EXPECT_STREQ(march_of_width(view, m.known ? m.product_line : nullptr, compiler), row->name);
+                ++answered;
+            }
+        }
+    }
+    EXPECT_GE(answered, 4 * 3 * 15);
 }
 
 }  // namespace
