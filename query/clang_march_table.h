@@ -340,12 +340,14 @@ constexpr bool aliases_sound() {
     }
     return true;
 }
-// The x86-64 levels are the psABI's, as in GCC's table.
+// The x86-64 levels are the psABI's, as in GCC's table. (By index, not by
+// address: GCC's sanitizer builds do not fold pointer comparisons in
+// constant expressions.)
 constexpr bool levels_as_gcc() {
     for (int level = 1; level <= MaxX8664Level; ++level) {
-        const MarchRow* gcc = find_march_row(X8664LevelName[level]);
+        const int gcc = march_row_index(X8664LevelName[level]);
         const int clang = clang_march_row_index(X8664LevelName[level]);
-        if (gcc == nullptr || clang < 0 || gcc->sets != ClangMarchRows[clang].sets) return false;
+        if (gcc < 0 || clang < 0 || MarchRows[gcc].sets != ClangMarchRows[clang].sets) return false;
     }
     return true;
 }
