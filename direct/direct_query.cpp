@@ -46,6 +46,23 @@ RegSet read_leaf1() {
     return regs;
 }
 
+// query_march's answer for a GCC release.
+int32_t march_of_release(const Compiler& gcc, char* name, int32_t size) {
+    LiveLeaves cpu;
+    const Microarchitecture m = quorix::microarchitecture(cpu);
+    const char* own = m.known ? march_of_product_line(m.product_line) : nullptr;
+    const char* best = best_march(cpu, own, gcc);
+    if (best == nullptr) return 0;
+    std::int32_t length = 0;
+    while (best[length] != '\0') ++length;
+    if (name != nullptr && size > 0) {
+        std::int32_t i = 0;
+        for (; i < length && i + 1 < size; ++i) name[i] = best[i];
+        name[i] = '\0';
+    }
+    // 1 where it fits; else the size it needs, more than 1 (no name is empty).
+    return name != nullptr && length < size ? 1 : length + 1;
+}
 }  // namespace
 
 extern "C" {
@@ -129,20 +146,12 @@ int32_t query_microarchitecture(char* text, int32_t size) {
 
 int32_t query_march(int32_t gcc_major, char* name, int32_t size) {
     if (gcc_major < MarchOldestGcc || gcc_major > MarchNewestGcc) return -1;
-    LiveLeaves cpu;
-    const Microarchitecture m = quorix::microarchitecture(cpu);
-    const char* own = m.known ? march_of_product_line(m.product_line) : nullptr;
-    const char* best = best_march(cpu, own, gcc_major);
-    if (best == nullptr) return 0;
-    std::int32_t length = 0;
-    while (best[length] != '\0') ++length;
-    if (name != nullptr && size > 0) {
-        std::int32_t i = 0;
-        for (; i < length && i + 1 < size; ++i) name[i] = best[i];
-        name[i] = '\0';
-    }
-    // 1 where it fits; else the size it needs, more than 1 (no name is empty).
-    return name != nullptr && length < size ? 1 : length + 1;
+    return march_of_release(gcc_release(gcc_major), name, size);
+}
+
+int32_t query_march_release(int32_t gcc_major, int32_t gcc_minor, char* name, int32_t size) {
+    if (gcc_major < MarchOldestGcc || gcc_major > MarchNewestGcc || gcc_minor < 0 || gcc_minor > 99) return -1;
+    return march_of_release(gcc_release(gcc_major, gcc_minor), name, size);
 }
 
 int32_t isa_set_refusal(const char* name) {

@@ -6,13 +6,17 @@
 
 #include <dirent.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
 #include "dump_file.h"
+#include "fake_cpu.h"
 #include "march.h"
 #include "march32.h"
 #include "quorix.h"
+#include "quorix_direct.h"
 #include "snapshot_view.h"
 
 using namespace quorix;
@@ -355,6 +359,30 @@ TEST(March32, EveryProcessorWithoutLongModeGetsAUsableNameNeverBelowTheGenericOn
         }
     }
     EXPECT_GE(answered, 4 * 3 * 15);
+}
+
+// The C function for a point release, on a recorded Genoa behind the seam:
+// GCC 12.1 and 12.2 know no znver4, 12.3 does.
+TEST(DirectMarch, APointReleaseAnswersForItsOwnNames) {
+    ASSERT_TRUE(load(Genoa));
+    fake::Cpu& cpu = fake::install();
+    for (int i = 0; i < dump.count; ++i) cpu.set(dump.entries[i].leaf, dump.entries[i].subleaf, dump.entries[i].regs);
+    cpu.xcr0 = 0xE7;
+    char name[QUORIX_MARCH_NAME_MAX + 1];
+    struct Case {
+        std::int32_t major, minor, answer;
+        const char* expected;
+    };
+    for (const Case& c : {Case{12, 1, 1, "x86-64-v4"}, Case{12, 2, 1, "x86-64-v4"}, Case{12, 3, 1, "znver4"},
+                          Case{13, 0, 1, "znver4"}, Case{15, 9, 1, "znver4"}, Case{11, 4, -1, ""},
+                          Case{16, 1, -1, ""}, Case{12, -1, -1, ""}, Case{12, 100, -1, ""}}) {
+        name[0] = '\0';
+        EXPECT_EQ(query_march_release(c.major, c.minor, name, sizeof name), c.answer) << c.major << "." << c.minor;
+        EXPECT_STREQ(name, c.expected) << c.major << "." << c.minor;
+    }
+    // A major alone is its first release.
+    ASSERT_EQ(query_march(12, name, sizeof name), 1);
+    EXPECT_STREQ(name, "x86-64-v4");
 }
 
 }  // namespace
