@@ -14,8 +14,7 @@
 //   bool kernel_enables(OsState)  whether the kernel runs processes with
 //                               shadow stacks, or with indirect branch
 //                               tracking; asked only for those sets. A view
-//                               without it answers as a recording without
-//                               the kernel's answer does: no
+//                               without it answers no
 // Each rule reads leaves in the order below and only as far as it needs.
 #ifndef QUORIX_QUERY_ISA_RULES_H
 #define QUORIX_QUERY_ISA_RULES_H

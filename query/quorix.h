@@ -39,17 +39,16 @@ constexpr int MaxRefreshExecutions = MaxScanExecutions + SubleavesBesideCount + 
 
 // What a recording of a processor may hold beside its registers: the XCR0
 // that was read, and the kernel's answers for the tile data and for
-// control-flow enforcement. A recording without XCR0 counts as a system that
-// enables every state the processor supports and grants the tile data; one
-// without the kernel's consent to control-flow enforcement, as a kernel that
-// does not give it: user shadow stacks are a process's only where a recent
-// kernel has them for 64-bit code (or Windows for a program built for
-// them), and no system runs user code with indirect branch tracking.
+// control-flow enforcement. A recording that does not say counts as a
+// system that enables what the processor has: XCR0 every state the
+// processor supports, the tile data granted, user shadow stacks run. No
+// system runs user code with indirect branch tracking, which is a fact of
+// every system rather than a consent: no recording holds it.
 struct RecordedSystem {
     bool has_xcr0 = false;  // else XCR0 is the records' leaf 0xD sub-leaf 0 EDX:EAX
     std::uint64_t xcr0 = 0;
     bool tile_grantable = true;
-    bool user_shadow_stacks = false;
+    bool user_shadow_stacks = true;
     bool user_indirect_branch_tracking = false;
 };
 

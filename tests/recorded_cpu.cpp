@@ -6,8 +6,8 @@
 // It answers as QUORIX::RefreshFrom's recorded processor does: zeros for
 // what the dump does not record, probes that pass (EMMS in 32-bit builds
 // only), XCR0 from leaf 0xD sub-leaf 0 EDX:EAX or from the dump (a JSON
-// file of quorix), tiles as the dump says or granted, no shadow stacks and
-// no indirect branch tracking. A dump that does
+// file of quorix), tiles and user shadow stacks as the dump says or
+// granted, no indirect branch tracking. A dump that does
 // not read ends the program with status 3. The dump's processor is the
 // machine's only one, numbered 0, with no limit of processor time.
 #include <cstdio>

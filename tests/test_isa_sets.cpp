@@ -102,10 +102,12 @@ struct Processor {
         p.indirect_branch_tracking = false;
         return p;
     }
-    // The kernel consents to a control-flow set that the processor reports.
-    bool kernel_consents() const {
-        return ((leaf7_ecx & Leaf7EcxShstk) != 0 && shadow_stacks) ||
-               ((leaf7_edx & Leaf7EdxIbt) != 0 && indirect_branch_tracking);
+    // The kernel answers for the control-flow sets that the processor
+    // reports as a recording without its answers counts: user shadow stacks
+    // run, indirect branch tracking not.
+    bool kernel_as_recorded() const {
+        return ((leaf7_ecx & Leaf7EcxShstk) == 0 || shadow_stacks) &&
+               ((leaf7_edx & Leaf7EdxIbt) == 0 || !indirect_branch_tracking);
     }
 };
 const Processor V4{};
@@ -257,8 +259,8 @@ void expect_case(const Case& c) {
         SCOPED_TRACE(live ? "refreshed" : "recorded");
         // A recorded processor's XCR0 is its leaf 0xD mask, EDX:EAX, which the fake
         // sets to XCR0 unless the case says otherwise, and its kernel grants
-        // the tiles but runs no process with shadow stacks or IBT.
-        if (!live && (!c.cpu.tiles_grantable || c.cpu.kernel_consents() || c.cpu.largest < 0xD ||
+        // the tiles and runs processes with shadow stacks, not with IBT.
+        if (!live && (!c.cpu.tiles_grantable || !c.cpu.kernel_as_recorded() || c.cpu.largest < 0xD ||
                       (c.cpu.supported != 0 && c.cpu.supported != c.cpu.xcr0)))
             continue;
         EXPECT_EQ(q->X8664Level().hardware, c.want.level.hardware);
@@ -420,23 +422,27 @@ TEST(IsaSets, TheKernelIsAskedAboutShadowStacksOnlyWhereTheProcessorHasThem) {
     EXPECT_EQ(isa_set_refusal("shstk"), QUORIX_NO_SHADOW_STACKS);
 }
 
-// A recording holds no kernel's answer about control-flow enforcement: it
-// counts as a kernel that runs processes with neither, unless it says.
-TEST(IsaSets, ARecordingWithoutTheKernelsAnswerRunsNoProcessWithShadowStacks) {
-    install(V4.with_cet());
+// A recording that does not hold the kernel's answer for shadow stacks
+// counts as a kernel that runs processes with them, as one without the tile
+// answer counts as a kernel that grants the tiles; one that holds a refusal
+// refuses. Indirect branch tracking, which no system runs in user code, is
+// refused either way.
+TEST(IsaSets, ARecordingWithoutTheKernelsAnswerRunsProcessesWithShadowStacks) {
+    install(V4.with_cet().refusing_shadow_stacks());
     QUORIX live;
     live.Refresh();
-    ASSERT_TRUE(live.SupportOf(isa::shstk).usable);
+    ASSERT_EQ(live.RefusalOf(isa::shstk), StateRefusal::NoShadowStacks);
     std::vector<InfoRecord> records(live.Info, live.Info + live.InfoCount());
     QUORIX recorded;
     recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
+    EXPECT_TRUE(recorded.UserShadowStacks());
+    EXPECT_TRUE(recorded.SupportOf(isa::shstk).usable);
+    EXPECT_EQ(recorded.RefusalOf(isa::ibt), StateRefusal::NoIndirectBranchTracking);
+    RecordedSystem refusing;
+    refusing.user_shadow_stacks = false;
+    recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()), refusing);
     EXPECT_TRUE(recorded.SupportOf(isa::shstk).hardware);
     EXPECT_EQ(recorded.RefusalOf(isa::shstk), StateRefusal::NoShadowStacks);
-    EXPECT_EQ(recorded.RefusalOf(isa::ibt), StateRefusal::NoIndirectBranchTracking);
-    RecordedSystem consenting;
-    consenting.user_shadow_stacks = true;
-    recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()), consenting);
-    EXPECT_TRUE(recorded.SupportOf(isa::shstk).usable);
     EXPECT_FALSE(recorded.SupportOf(isa::ibt).usable);
 }
 
