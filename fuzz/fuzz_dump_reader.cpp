@@ -111,6 +111,7 @@ bool same_records(const quorix::InfoRecord* a, const quorix::InfoRecord* b, int 
 bool same_processor(const quorix::RecordedProcessor& a, const quorix::RecordedProcessor& b) {
     return a.number == b.number && a.count == b.count && a.system.has_xcr0 == b.system.has_xcr0 &&
            a.system.xcr0 == b.system.xcr0 && a.system.tile_grantable == b.system.tile_grantable &&
+           a.system.user_shadow_stacks == b.system.user_shadow_stacks &&
            same_records(a.records, b.records, a.count);
 }
 

@@ -103,6 +103,8 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
     out.hex(static_cast<std::uint32_t>(snapshot.XCR0()), 8).text("\",\n");
     out.text("  \"tile_grantable\": ");
     JsonBool(out, snapshot.TileGrantable());
+    out.text(",\n  \"user_shadow_stacks\": ");
+    JsonBool(out, snapshot.UserShadowStacks());
     out.text(",\n");
     const Watched<Level> level = watched(view, gaps, [](auto& v) { return isa_rules::x8664_level(v); });
     JsonLevel(out, "level", {snapshot.X8664Level(), level.unknown, level.lacking});

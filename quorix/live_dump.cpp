@@ -63,6 +63,7 @@ void dump_processor(int index, void* arg) {
     system.has_xcr0 = extract_field(&leaf1, code::OSXSAVE) != 0;
     system.xcr0 = run.snapshot.XCR0();
     system.tile_grantable = run.snapshot.TileGrantable();
+    system.user_shadow_stacks = run.snapshot.UserShadowStacks();
     const RecordedProcessor processor{visited.number, run.records, run.count, system};
     replay::write_dump_processor(*run.sink, processor, run.machine->VisitedCount());
 }

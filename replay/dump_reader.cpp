@@ -323,13 +323,15 @@ LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
     return LineKind::Register;
 }
 
-// '  "xcr0": "0x00000000000002E7",' and '  "tile_grantable": true,' of
-// quorix --json, before its records, in any spacing. Other lines are Other;
-// one of these members with a value of another shape is Malformed.
+// '  "xcr0": "0x00000000000002E7",', '  "tile_grantable": true,' and
+// '  "user_shadow_stacks": false,' of quorix --json, before its records, in
+// any spacing. Other lines are Other; one of these members with a value of
+// another shape is Malformed.
 LineKind take_json_system_line(Cursor c, Dump& dump) {
     c.skip_blanks();
     const bool xcr0 = c.literal("\"xcr0\"");
-    if (!xcr0 && !c.literal("\"tile_grantable\"")) return LineKind::Other;
+    const bool shadow_stacks = !xcr0 && c.literal("\"user_shadow_stacks\"");
+    if (!xcr0 && !shadow_stacks && !c.literal("\"tile_grantable\"")) return LineKind::Other;
     c.skip_blanks();
     if (!c.literal(":")) return LineKind::Malformed;
     c.skip_blanks();
@@ -348,6 +350,9 @@ LineKind take_json_system_line(Cursor c, Dump& dump) {
     if (xcr0) {
         dump.has_xcr0 = true;
         dump.xcr0 = mask;
+    } else if (shadow_stacks) {
+        dump.has_user_shadow_stacks = true;
+        dump.user_shadow_stacks = value;
     } else {
         dump.has_tile_grantable = true;
         dump.tile_grantable = value;
@@ -415,19 +420,25 @@ constexpr DumpFormat KnownFormats[] = {DumpFormat::ReportRaw, DumpFormat::CpuidT
                                        DumpFormat::InstLat, DumpFormat::QuorixJson};
 
 // quorix --dump's words after "CPU 3:": "processors=16 records=57
-// xcr0=0x00000000000602E7 tile_grantable=true", xcr0 left out where the
-// processor had none.
+// xcr0=0x602e7 tile_grantable=true shstk=true", xcr0 left out where
+// the processor had none (an older quorix wrote it in sixteen digits),
+// shstk where an older quorix wrote the dump.
 bool dump_writer_words(Cursor c, ProcessorHeader& header) {
     if (!c.literal("processors=") || !c.decimal(header.processors)) return false;
     if (!c.literal(" records=") || !c.decimal(header.records)) return false;
     if (c.literal(" xcr0=0x")) {
-        if (!c.hex64(header.xcr0, 16, 16)) return false;
+        if (!c.hex64(header.xcr0, 1, 16)) return false;
         header.has_xcr0 = true;
     }
     if (!c.literal(" tile_grantable=")) return false;
     header.tile_grantable = c.literal("true");
     if (!header.tile_grantable && !c.literal("false")) return false;
     header.has_tile_grantable = true;
+    if (c.literal(" shstk=")) {
+        header.user_shadow_stacks = c.literal("true");
+        if (!header.user_shadow_stacks && !c.literal("false")) return false;
+        header.has_user_shadow_stacks = true;
+    }
     header.announces_records = true;
     c.skip_blanks();
     return c.at_end();
@@ -610,6 +621,8 @@ void DumpStream::start_processor() {
     out_.xcr0 = 0;
     out_.has_tile_grantable = false;
     out_.tile_grantable = false;
+    out_.has_user_shadow_stacks = false;
+    out_.user_shadow_stacks = false;
     out_.os_place = OsPlace{};
     out_.walk_ended = false;
     header_ = ProcessorHeader{};
@@ -737,6 +750,10 @@ void DumpStream::take_first_record() {
     if (header_.has_tile_grantable) {
         out_.has_tile_grantable = true;
         out_.tile_grantable = header_.tile_grantable;
+    }
+    if (header_.has_user_shadow_stacks) {
+        out_.has_user_shadow_stacks = true;
+        out_.user_shadow_stacks = header_.user_shadow_stacks;
     }
 }
 
@@ -903,6 +920,7 @@ RecordedSystem recorded_system(const Dump& dump) {
     system.has_xcr0 = dump.has_xcr0;
     system.xcr0 = dump.xcr0;
     system.tile_grantable = !dump.has_tile_grantable || dump.tile_grantable;
+    system.user_shadow_stacks = !dump.has_user_shadow_stacks || dump.user_shadow_stacks;
     return system;
 }
 

@@ -76,13 +76,17 @@ struct Dump {
     InfoRecord entries[DumpCapacity];
     int count;
     DumpFormat format;
-    // What a quorix --json file holds beside the records: the XCR0 that was
-    // read ("xcr0") and the kernel's answer for the tile data
-    // ("tile_grantable"). Other formats hold neither.
+    // What a quorix --json file (and a processor's header of quorix --dump)
+    // holds beside the records: the XCR0 that was read ("xcr0") and the
+    // kernel's answers for the tile data ("tile_grantable") and for user
+    // shadow stacks ("user_shadow_stacks", shstk= in the header).
+    // Other formats hold none.
     bool has_xcr0;
     std::uint64_t xcr0;
     bool has_tile_grantable;
     bool tile_grantable;
+    bool has_user_shadow_stacks;
+    bool user_shadow_stacks;
     // An InstLatx64 section whose cache lines follow its last register line:
     // its writer's walk ended there, short of what it announces or not.
     bool walk_ended;
@@ -143,6 +147,8 @@ struct ProcessorHeader {
     std::uint64_t xcr0 = 0;
     bool has_tile_grantable = false;
     bool tile_grantable = false;
+    bool has_user_shadow_stacks = false;
+    bool user_shadow_stacks = false;
 };
 
 // Reads a dump from bytes handed in as they arrive, in pieces of any size.
@@ -182,8 +188,9 @@ struct ProcessorHeader {
 // leaf looks like the end of its walk.
 //
 // The header that quorix --dump writes before each processor, "CPU 3:
-// processors=16 records=57 xcr0=0x00000000000602E7 tile_grantable=true"
-// (xcr0 left out where the processor had none), announces how many
+// processors=16 records=57 xcr0=0x602e7 tile_grantable=true
+// shstk=true" (xcr0 left out where the processor had none, shstk where
+// an older quorix wrote the dump), announces how many
 // processors the dump has, how many records follow and what the processor
 // holds beside them: its record count replaces the leaf checks above, which
 // the partial records of a machine's visit need not pass, and fewer records
@@ -257,8 +264,9 @@ ReadResult read_dump(const char* data, std::size_t size, Dump& out);
 const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
 
 // What the dump holds beside its registers, as RefreshFrom takes it: the
-// XCR0 and tile answer of a quorix --json file, else neither (XCR0 from
-// leaf 0xD, tiles grantable).
+// XCR0 and the kernel's answers of a quorix --json file or a quorix --dump
+// header, else RecordedSystem's defaults (XCR0 from leaf 0xD, tiles
+// grantable, user shadow stacks run).
 RecordedSystem recorded_system(const Dump& dump);
 
 // Whether the dump cannot tell the registers of this leaf and sub-leaf,

@@ -66,6 +66,8 @@ void first_processor(const MachineDump& dump, Dump& out) {
     // recorded_system() of the copy gives the same answer.
     out.has_tile_grantable = true;
     out.tile_grantable = dump.system[0].tile_grantable;
+    out.has_user_shadow_stacks = true;
+    out.user_shadow_stacks = dump.system[0].user_shadow_stacks;
     out.os_place = dump.os_place[0];
     out.walk_ended = false;  // read from its records alone
 }

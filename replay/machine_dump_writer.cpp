@@ -23,11 +23,14 @@ void write_header(LineBlock& out, const RecordedProcessor& processor, int count)
     out.text("CPU ").decimal(processor.number).text(": processors=");
     out.decimal(static_cast<std::uint32_t>(count)).text(" records=");
     out.decimal(static_cast<std::uint32_t>(processor.count));
+    // XCR0 in as few digits as it needs: the header stays within the line
+    // that `cpuid -f` reads (CpuidToolLineRoom).
     if (processor.system.has_xcr0) {
         out.text(" xcr0=0x");
-        out.commit(lower_hex(out.reserve(16), processor.system.xcr0, 16));
+        out.commit(lower_hex(out.reserve(16), processor.system.xcr0, 1));
     }
-    out.text(processor.system.tile_grantable ? " tile_grantable=true\n" : " tile_grantable=false\n");
+    out.text(processor.system.tile_grantable ? " tile_grantable=true" : " tile_grantable=false");
+    out.text(processor.system.user_shadow_stacks ? " shstk=true\n" : " shstk=false\n");
 }
 
 void write_record(LineBlock& out, const InfoRecord& record) {

@@ -223,6 +223,8 @@ for key in ("level", "avx10"):
 assert doc["level"]["hardware"] <= 4
 assert len(doc["xcr0"]) == 18 and int(doc["xcr0"], 16) >= 0
 assert isinstance(doc["tile_grantable"], bool)
+# The kernel's answer for shadow stacks, asked where the processor reports them.
+assert doc["user_shadow_stacks"] is doc["sets"]["shstk"]["usable"]
 assert len(doc["sets"]) >= 115
 for name, s in doc["sets"].items():
     refused = s["hardware"] and not s["usable"]

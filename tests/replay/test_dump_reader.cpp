@@ -505,6 +505,10 @@ const ReaderCase ReaderCases[] = {
     {"JSON: tile_grantable neither true nor false",
      "  \"tile_grantable\": yes,\n    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
      ReadStatus::MalformedLine, 1, {}},
+    {"JSON: user_shadow_stacks neither true nor false",
+     "  \"tile_grantable\": true,\n  \"user_shadow_stacks\": 1,\n"
+     "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+     ReadStatus::MalformedLine, 2, {}},
 };
 
 std::vector<Record> records_of(const ReadResult& result) {

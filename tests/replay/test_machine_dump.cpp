@@ -9,6 +9,7 @@
 #include "dump_reader.h"
 #include "machine_dump.h"
 #include "machine_dump_writer.h"
+#include "platform.h"
 
 namespace {
 
@@ -309,6 +310,7 @@ TEST(MachineDumpWriter, ReadsBackTheSameProcessors) {
     with_xcr0.has_xcr0 = true;
     with_xcr0.xcr0 = 0x00000000000602E7u;
     with_xcr0.tile_grantable = false;
+    with_xcr0.user_shadow_stacks = false;
     const RecordedProcessor processors[] = {
         {3, RecordsA, 5, with_xcr0},
         {0, RecordsB, 3, RecordedSystem{}},
@@ -316,7 +318,7 @@ TEST(MachineDumpWriter, ReadsBackTheSameProcessors) {
     };
     const std::string text = write(processors, 3);
     EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
-              "CPU 3: processors=3 records=5 xcr0=0x00000000000602e7 tile_grantable=false\n"
+              "CPU 3: processors=3 records=5 xcr0=0x602e7 tile_grantable=false shstk=false\n"
               "   0x00000000 0x00: eax=0x0000000d ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n");
     ASSERT_EQ(read(text).status, ReadStatus::Ok);
     ASSERT_EQ(machine.processor_count, 3);
@@ -329,6 +331,7 @@ TEST(MachineDumpWriter, ReadsBackTheSameProcessors) {
         EXPECT_EQ(views[i].system.has_xcr0, processors[i].system.has_xcr0);
         EXPECT_EQ(views[i].system.xcr0, processors[i].system.xcr0);
         EXPECT_EQ(views[i].system.tile_grantable, processors[i].system.tile_grantable);
+        EXPECT_EQ(views[i].system.user_shadow_stacks, processors[i].system.user_shadow_stacks);
         ASSERT_EQ(views[i].count, processors[i].count);
         for (int r = 0; r < views[i].count; ++r) {
             EXPECT_EQ(views[i].records[r].leaf, processors[i].records[r].leaf);
@@ -344,6 +347,71 @@ TEST(MachineDumpWriter, ReadsBackTheSameProcessors) {
     EXPECT_TRUE(recorded_system(first).has_xcr0);
     EXPECT_EQ(recorded_system(first).xcr0, 0x602E7u);
     EXPECT_FALSE(recorded_system(first).tile_grantable);
+    EXPECT_FALSE(recorded_system(first).user_shadow_stacks);
+    first_processor(machine, first);
+    EXPECT_FALSE(recorded_system(first).user_shadow_stacks);
+}
+
+// What a header of quorix --dump says of the system beside the records, and
+// what a header of an older quorix (XCR0 in sixteen digits, no kernel's
+// answer for shadow stacks) counts as. A word whose value does not parse
+// makes the line no header, as for tile_grantable.
+TEST(MachineDumpWriter, TheHeaderWordsOfTheSystem) {
+    struct HeaderCase {
+        const char* what;
+        const char* words;  // after "CPU 0: processors=1 records=3"
+        bool header;        // the line is a header: its counts hold
+        bool has_xcr0;
+        std::uint64_t xcr0;
+        bool tile_grantable;
+        bool user_shadow_stacks;
+    };
+    const HeaderCase cases[] = {
+        {"every word", " xcr0=0x602e7 tile_grantable=true shstk=true", true, true, 0x602E7u, true, true},
+        {"a kernel without shadow stacks", " xcr0=0x7 tile_grantable=false shstk=false", true, true, 0x7u,
+         false, false},
+        {"an older quorix's header", " xcr0=0x00000000000602E7 tile_grantable=false", true, true, 0x602E7u,
+         false, true},
+        {"no XCR0", " tile_grantable=true shstk=false", true, false, 0, true, false},
+        {"shstk neither true nor false", " tile_grantable=true shstk=yes", false, false, 0, true, true},
+        {"tile_grantable neither true nor false", " tile_grantable=no shstk=false", false, false, 0, true,
+         true},
+        {"XCR0 of seventeen digits", " xcr0=0x000000000000602e7 tile_grantable=true", false, false, 0, true, true},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The header announces two processors: where it is one, the dump of
+        // one is short of them.
+        const std::string text = std::string("CPU 0: processors=2 records=3") + c.words + "\n" +
+                                 cpuid_tool_processor(0);
+        const ReadResult result = read(text);
+        EXPECT_EQ(result.status, c.header ? ReadStatus::ShortOfProcessors : ReadStatus::Ok);
+        ASSERT_EQ(read_dump(text.data(), text.size(), first).status, ReadStatus::Ok);
+        const RecordedSystem system = recorded_system(first);
+        EXPECT_EQ(system.has_xcr0, c.has_xcr0);
+        EXPECT_EQ(system.xcr0, c.xcr0);
+        EXPECT_EQ(system.tile_grantable, c.tile_grantable);
+        EXPECT_EQ(system.user_shadow_stacks, c.user_shadow_stacks);
+    }
+}
+
+// `cpuid -f` reads each header whole, also the longest of a machine that
+// the dump can hold: a processor numbered in four digits of 1024, a record
+// count of three digits and XCR0 of six, beyond every state up to APX.
+TEST(MachineDumpWriter, ItsHeadersFitTheLinesThatCpuidReads) {
+    RecordedSystem system;
+    system.has_xcr0 = true;
+    system.xcr0 = 0x0000000000FE02FFu;
+    system.tile_grantable = false;
+    system.user_shadow_stacks = false;
+    std::vector<InfoRecord> records(999, InfoRecord{});
+    const RecordedProcessor last{quorix::platform::MaxProcessorNumbers - 1, records.data(), 999, system};
+    written.clear();
+    write_dump_processor(quorix::Sink{to_string, nullptr}, last, MachineCapacity);
+    const std::string header = written.substr(0, written.find('\n'));
+    EXPECT_EQ(header,
+              "CPU 8191: processors=1024 records=999 xcr0=0xfe02ff tile_grantable=false shstk=false");
+    EXPECT_LE(header.size(), CpuidToolLineRoom);
 }
 
 // The written dump ends after the processors and records that its first
