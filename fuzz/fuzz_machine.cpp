@@ -177,6 +177,8 @@ int record_visited(const Machine& m) {
         system.has_xcr0 = true;
         system.xcr0 = lp.xcr0;
         system.tile_grantable = lp.tile_grantable;
+        system.user_shadow_stacks = lp.user_shadow_stacks;
+        system.user_indirect_branch_tracking = lp.user_indirect_branch_tracking;
         recorded[n++] = {lp.number, lp.records, lp.record_count, system, lp.os_place};
     }
     return n;

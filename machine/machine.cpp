@@ -16,11 +16,15 @@ Machine shared_machine;
 enum SharedState : int { Empty, Visiting, Ready };
 std::atomic<int> shared_state{Empty};
 
-// The live processor the calling thread runs on; the kernel's tile answer
-// is the process's, asked at most once a visit.
+// The live processor the calling thread runs on; the kernel's answers are
+// the process's, each asked at most once a visit.
 struct LiveVisit {
     bool asked_tiles = false;
     bool tiles = false;
+    bool asked_shadow_stacks = false;
+    bool shadow_stacks = false;
+    bool asked_indirect_branches = false;
+    bool indirect_branches = false;
     static void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) {
         processors::Live::cpuid(out, leaf, subleaf);
     }
@@ -30,6 +34,16 @@ struct LiveVisit {
         asked_tiles = true;
         return tiles;
     }
+    bool user_shadow_stacks() {
+        if (!asked_shadow_stacks) shadow_stacks = processors::Live::user_shadow_stacks();
+        asked_shadow_stacks = true;
+        return shadow_stacks;
+    }
+    bool user_indirect_branch_tracking() {
+        if (!asked_indirect_branches) indirect_branches = processors::Live::user_indirect_branch_tracking();
+        asked_indirect_branches = true;
+        return indirect_branches;
+    }
 };
 
 // The tile data needs the kernel's answer only where the processor has
@@ -37,6 +51,20 @@ struct LiveVisit {
 bool asks_tiles(const LogicalProcessor& p) {
     constexpr std::uint64_t TileBits = xcr0_bit(17) | xcr0_bit(18);
     return (p.xcr0 & TileBits) == TileBits;
+}
+
+bool reports(const LogicalProcessor& p, FieldCode code) {
+    const RegSet regs = p.regs(field_leaf(code), field_subleaf(code));
+    return extract_field(&regs, code) != 0;
+}
+
+// The kernel's answers, of the live system or a recording's, asked only
+// where they decide: as a snapshot's refresh asks them.
+template <class Processor>
+void ask_kernel(LogicalProcessor& p, Processor& processor) {
+    if (asks_tiles(p)) p.tile_grantable = processor.tile_grantable();
+    if (reports(p, isa::shstk.code)) p.user_shadow_stacks = processor.user_shadow_stacks();
+    if (reports(p, isa::ibt.code)) p.user_indirect_branch_tracking = processor.user_indirect_branch_tracking();
 }
 
 }  // namespace
@@ -173,7 +201,7 @@ void Machine::Refresh() {
             p.status = VisitStatus::Refused;
             if (!platform::pin_thread(n)) continue;
             machine_detail::Visit(p).run(live);
-            if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
+            ask_kernel(p, live);
         }
         affinity_restored_ = platform::set_thread_affinity(own);
     }
@@ -192,7 +220,7 @@ void Machine::Refresh() {
         p = LogicalProcessor{};
         p.number = refused_all ? NoId : 0;
         machine_detail::Visit(p).run(live);
-        if (asks_tiles(p)) p.tile_grantable = live.tile_grantable();
+        ask_kernel(p, live);
     }
     platform::CpuTimeLimit limit{};
     if (platform::cpu_time_limit(limit)) {
@@ -244,7 +272,7 @@ void Machine::RefreshFrom(const RecordedProcessor* processors, int count, int re
         processors::Recorded recorded{processors[i].records, processors[i].count,
                                       &processors[i].system};
         machine_detail::Visit(p).run(recorded);
-        if (asks_tiles(p)) p.tile_grantable = recorded.tile_grantable();
+        ask_kernel(p, recorded);
     }
     Derive();
 }

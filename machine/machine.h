@@ -177,6 +177,11 @@ struct LogicalProcessor {
     InfoRecord records[ProcessorRecordCapacity] = {};
     std::uint64_t xcr0 = 0;  // 0 when OSXSAVE is off
     bool tile_grantable = false;
+    // The kernel's answers for control-flow enforcement in user space (the
+    // process's, the same on every processor), where the processor reports
+    // shstk, or ibt; else false.
+    bool user_shadow_stacks = false;
+    bool user_indirect_branch_tracking = false;
     // Derived from the records.
     Placement place;
     // The operating system's place: a recording's, or the live system's

@@ -18,6 +18,10 @@ struct ProcessorView {
     }
     std::uint64_t xcr0() const { return processor.xcr0; }
     bool tile_grantable() const { return processor.tile_grantable; }
+    bool kernel_enables(OsState state) const {
+        return state == OsState::ShadowStack ? processor.user_shadow_stacks
+                                             : processor.user_indirect_branch_tracking;
+    }
 };
 
 // The bits that name the processor rather than describe it: the APIC IDs.
