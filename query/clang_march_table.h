@@ -4,11 +4,11 @@
 // -E -). The rule (march.h) asks it for the names of GCC's table, in GCC's
 // lines and order; a GCC name without a row here is one Clang refuses (VIA's
 // and Zhaoxin's names, Diamond Rapids). Clang's own names (penryn, skx)
-// stand here for the comparison with the compilers. The rows follow LLVM's own
-// chains of processors, each building on an older one; a row holds the sets
-// of the first version that knows the name and ClangMarchChanges what later
-// versions changed. tests/march/clang_rows.sh compares every row with each
-// installed Clang.
+// stand here for the comparison with the compilers. The rows follow LLVM's
+// own chains of processors, each building on an older one; a row holds the
+// sets of the first version that knows the name, ClangMarchChanges what
+// later versions changed. tests/march/clang_rows.sh compares every row with
+// each installed Clang.
 //
 // Clang 17 and 18 are read between their neighbours: a name is known to
 // them only where 16 and 19 both know it, and a name enables the union of
@@ -239,6 +239,7 @@ constexpr int ClangMarchRowCount = static_cast<int>(sizeof ClangMarchRows / size
 inline constexpr ClangMarchChange ClangMarchChanges[] = {
     // Sapphire Rapids has no VP2INTERSECT; Clang 15 stopped enabling it.
     {"sapphirerapids", IsaMask{}, isa_mask(isa::avx512vp2intersect), 15},
+    // Clang 19's additions count from 17 on, its removals from 19 on.
     {"sierraforest", isa_mask(isa::enqcmd, isa::uintr), IsaMask{}, 17},
     {"grandridge", isa_mask(isa::enqcmd, isa::uintr), IsaMask{}, 17},
     {"grandridge", IsaMask{}, isa_mask(isa::raoint), 19},
