@@ -359,24 +359,23 @@ TEST(MachineDumpWriter, ReadsBackTheSameProcessors) {
 TEST(MachineDumpWriter, TheHeaderWordsOfTheSystem) {
     struct HeaderCase {
         const char* what;
-        const char* words;  // after "CPU 0: processors=1 records=3"
-        bool header;        // the line is a header: its counts hold
-        bool has_xcr0;
+        const char* words;  // after "CPU 0: processors=2 records=3"
         std::uint64_t xcr0;
+        bool header;  // the line is a header: its counts hold
+        bool has_xcr0;
         bool tile_grantable;
         bool user_shadow_stacks;
     };
     const HeaderCase cases[] = {
-        {"every word", " xcr0=0x602e7 tile_grantable=true shstk=true", true, true, 0x602E7u, true, true},
-        {"a kernel without shadow stacks", " xcr0=0x7 tile_grantable=false shstk=false", true, true, 0x7u,
-         false, false},
-        {"an older quorix's header", " xcr0=0x00000000000602E7 tile_grantable=false", true, true, 0x602E7u,
+        {"every word", " xcr0=0x602e7 tile_grantable=true shstk=true", 0x602E7u, true, true, true, true},
+        {"a kernel without shadow stacks", " xcr0=0x7 tile_grantable=false shstk=false", 0x7u, true, true, false,
+         false},
+        {"an older quorix's header", " xcr0=0x00000000000602E7 tile_grantable=false", 0x602E7u, true, true,
          false, true},
-        {"no XCR0", " tile_grantable=true shstk=false", true, false, 0, true, false},
-        {"shstk neither true nor false", " tile_grantable=true shstk=yes", false, false, 0, true, true},
-        {"tile_grantable neither true nor false", " tile_grantable=no shstk=false", false, false, 0, true,
-         true},
-        {"XCR0 of seventeen digits", " xcr0=0x000000000000602e7 tile_grantable=true", false, false, 0, true, true},
+        {"no XCR0", " tile_grantable=true shstk=false", 0, true, false, true, false},
+        {"shstk neither true nor false", " tile_grantable=true shstk=yes", 0, false, false, true, true},
+        {"tile_grantable neither true nor false", " tile_grantable=no shstk=false", 0, false, false, true, true},
+        {"XCR0 of seventeen digits", " xcr0=0x000000000000602e7 tile_grantable=true", 0, false, false, true, true},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.what);
