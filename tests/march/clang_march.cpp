@@ -85,7 +85,11 @@ TEST(ClangMarch, RecordedProcessorsGetTheNameThatClangVersionKnows) {
         // Clang 19's Xeon Phi no longer asks for AVX512-ER and -PF.
         {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", 14, "knl"},
         {"GenuineIntel0050670_KnightsLanding_CPUID.txt", "knl", 19, "knl"},
+        // Clang 19's K8 names ask for PREFETCHW in place of 3DNow!: the
+        // first K8s do not report it, the later ones do.
         {"AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt", "k8", 16, "k8"},
+        {"AuthenticAMD0000F51_K8_Sledgehammer_CPUID.txt", "k8", 19, "x86-64"},
+        {"AuthenticAMD0060FB1_K8_Brisbane_CPUID.txt", "k8-sse3", 19, "k8-sse3"},
         {"GenuineIntel001067A_Penryn_CPUID.txt", "core2", 14, "core2"},
         // Clang takes no name of VIA's line: the level.
         {"CentaurHauls0040672_CNS_04_CPUID.txt", "nano-x4", 19, "x86-64-v4"},
