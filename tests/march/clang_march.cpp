@@ -33,6 +33,17 @@ bool load(const std::string& file, bool has_xcr0 = false, std::uint64_t xcr0 = 0
     return true;
 }
 
+// A recorded processor under a kernel that runs no process with shadow
+// stacks (Linux before 6.6, or one started without them).
+bool load_without_shadow_stacks(const std::string& file) {
+    const replay::ReadResult read = replay::read_dump_file((FixtureDir + "/" + file).c_str(), dump);
+    if (read.status != replay::ReadStatus::Ok) return false;
+    RecordedSystem system = replay::recorded_system(dump);
+    system.user_shadow_stacks = false;
+    snapshot.RefreshFrom(dump.entries, dump.count, system);
+    return true;
+}
+
 std::string answer(const char* microarchitecture, int clang) {
     const char* name = best_march_for(snapshot, microarchitecture, clang_release(clang));
     return name != nullptr ? name : "(none)";
@@ -53,9 +64,6 @@ TEST(ClangMarch, RecordedProcessorsGetTheNameThatClangVersionKnows) {
     const char* const GraniteRapids = "GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt";
     const char* const LunarLake = "GenuineIntel00B06D1_LunarLake_04_CPUID.txt";
     const Case cases[] = {
-        // Clang enables the shadow stack from Tiger Lake and Zen 4 on; no
-        // code is compiled to it unasked, and a recorded processor's kernel
-        // runs no process with it.
         {TigerLake, "tigerlake", 14, "tigerlake"},
         {TigerLake, "tigerlake", 19, "tigerlake"},
         {Genoa, "znver4", 16, "znver4"},
@@ -98,6 +106,27 @@ TEST(ClangMarch, RecordedProcessorsGetTheNameThatClangVersionKnows) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(load(c.file)) << c.file;
+        EXPECT_EQ(answer(c.microarchitecture, c.clang), c.expected)
+            << c.file << " " << c.microarchitecture << " Clang " << c.clang;
+    }
+}
+
+// Clang enables the shadow stack from Tiger Lake and Zen 4 on; no code is
+// compiled to it unasked, so a kernel without shadow stacks for processes
+// takes none of these names away.
+TEST(ClangMarch, AKernelWithoutShadowStacksKeepsTheNamesThatEnableThem) {
+    const Case cases[] = {
+        {"GenuineIntel00806C1_TigerLake_01_CPUID.txt", "tigerlake", 19, "tigerlake"},
+        {"GenuineIntel00806F8_SapphireRapids_05_CPUID.txt", "sapphirerapids", 16, "sapphirerapids"},
+        {"GenuineIntel0090672_AlderLake_03_CPUID.txt", "alderlake", 14, "alderlake"},
+        {"AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt", "znver4", 16, "znver4"},
+        {"AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt", "znver5", 19, "znver5"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(load_without_shadow_stacks(c.file)) << c.file;
+        SnapshotView view{snapshot};
+        ASSERT_TRUE(isa_rules::set_support(view, isa::shstk).hardware) << c.file;
+        ASSERT_FALSE(isa_rules::set_support(view, isa::shstk).usable) << c.file;
         EXPECT_EQ(answer(c.microarchitecture, c.clang), c.expected)
             << c.file << " " << c.microarchitecture << " Clang " << c.clang;
     }
