@@ -17,6 +17,8 @@ struct Version {
     int major = 0;
     int minor = 1;
     constexpr Version() = default;
+    // Implicit, so that a major alone stands for its release: gcc_knows(row, 14).
+    // cppcheck-suppress noExplicitConstructor
     constexpr Version(int major_version, int minor_version = 1)  // NOLINT(google-explicit-constructor)
         : major(major_version), minor(minor_version) {}
 };

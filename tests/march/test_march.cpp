@@ -187,8 +187,8 @@ struct ReleaseCase {
     const char* name;
     Version gcc;
     bool known;
-    IsaMask enables, lacks;
     int avx10;
+    IsaMask enables, lacks;
 };
 
 TEST(MarchTable, NamesAndTheirSetsByGccRelease) {
@@ -196,44 +196,44 @@ TEST(MarchTable, NamesAndTheirSetsByGccRelease) {
     const IsaMask none{};
     const ReleaseCase cases[] = {
         // znver4 came with 12.3; znver5 is counted from 14.2.
-        {"znver4", 12, false, none, none, -1},
-        {"znver4", Version{12, 2}, false, none, none, -1},
-        {"znver4", Version{12, 3}, true, isa_mask(avx512f, avx512bf16, gfni), none, 0},
-        {"znver4", 13, true, isa_mask(avx512f), none, 0},
-        {"znver5", 14, false, none, none, -1},
-        {"znver5", Version{14, 1}, false, none, none, -1},
-        {"znver5", Version{14, 2}, true, isa_mask(avx512vp2intersect, avxvnni, movdir64b), none, 0},
-        {"znver5", 15, true, isa_mask(avxvnni), none, 0},
+        {"znver4", 12, false, -1, none, none},
+        {"znver4", Version{12, 2}, false, -1, none, none},
+        {"znver4", Version{12, 3}, true, 0, isa_mask(avx512f, avx512bf16, gfni), none},
+        {"znver4", 13, true, 0, isa_mask(avx512f), none},
+        {"znver5", 14, false, -1, none, none},
+        {"znver5", Version{14, 1}, false, -1, none, none},
+        {"znver5", Version{14, 2}, true, 0, isa_mask(avx512vp2intersect, avxvnni, movdir64b), none},
+        {"znver5", 15, true, 0, isa_mask(avxvnni), none},
         // graniterapids-d on the 13 branch after 13.1, with AVX10.1 from 14.
-        {"graniterapids-d", 13, false, none, none, -1},
-        {"graniterapids-d", Version{13, 2}, true, isa_mask(amx_complex, amx_fp16), none, 0},
-        {"graniterapids-d", 14, true, isa_mask(amx_complex), none, 1},
-        {"graniterapids", 13, true, isa_mask(amx_fp16), isa_mask(amx_complex), 0},
+        {"graniterapids-d", 13, false, -1, none, none},
+        {"graniterapids-d", Version{13, 2}, true, 0, isa_mask(amx_complex, amx_fp16), none},
+        {"graniterapids-d", 14, true, 1, isa_mask(amx_complex), none},
+        {"graniterapids", 13, true, 0, isa_mask(amx_fp16), isa_mask(amx_complex)},
         // The aliases GCC knows, with the sets of the names they stand for.
-        {"emeraldrapids", 13, false, none, none, -1},
-        {"emeraldrapids", 14, true, isa_mask(amx_tile, avx512fp16), isa_mask(avx512vp2intersect), 0},
-        {"gracemont", 13, false, none, none, -1},
-        {"gracemont", 14, true, isa_mask(avxvnni, avx2, cldemote), none, 0},
-        {"gracemont", 15, true, isa_mask(avxvnni, avx2), isa_mask(cldemote), 0},
+        {"emeraldrapids", 13, false, -1, none, none},
+        {"emeraldrapids", 14, true, 0, isa_mask(amx_tile, avx512fp16), isa_mask(avx512vp2intersect)},
+        {"gracemont", 13, false, -1, none, none},
+        {"gracemont", 14, true, 0, isa_mask(avxvnni, avx2, cldemote), none},
+        {"gracemont", 15, true, 0, isa_mask(avxvnni, avx2), isa_mask(cldemote)},
         // lujiazui without AVX and F16C; yongfeng with them.
-        {"lujiazui", 13, true, isa_mask(sse4_2, bmi2, movbe), isa_mask(avx, f16c, avx2), 0},
-        {"yongfeng", 14, true, isa_mask(avx, f16c, avx2, fma, sha), none, 0},
+        {"lujiazui", 13, true, 0, isa_mask(sse4_2, bmi2, movbe), isa_mask(avx, f16c, avx2)},
+        {"yongfeng", 14, true, 0, isa_mask(avx, f16c, avx2, fma, sha), none},
         // Grand Ridge's RAO-INT, gone on the 13 branch (13.3).
-        {"grandridge", 13, true, isa_mask(raoint, avxifma), none, 0},
-        {"grandridge", Version{13, 3}, true, isa_mask(avxifma), isa_mask(raoint), 0},
-        {"grandridge", 14, true, isa_mask(avxifma), isa_mask(raoint), 0},
+        {"grandridge", 13, true, 0, isa_mask(raoint, avxifma), none},
+        {"grandridge", Version{13, 3}, true, 0, isa_mask(avxifma), isa_mask(raoint)},
+        {"grandridge", 14, true, 0, isa_mask(avxifma), isa_mask(raoint)},
         // CLDEMOTE gone from the Alder Lake family in 15, not from the Atoms.
-        {"alderlake", 14, true, isa_mask(cldemote), none, 0},
-        {"alderlake", 15, true, isa_mask(avxvnni), isa_mask(cldemote), 0},
-        {"arrowlake-s", 15, true, isa_mask(sha512), isa_mask(cldemote), 0},
-        {"pantherlake", 15, true, isa_mask(prefetchi), isa_mask(cldemote, kl, widekl), 0},
-        {"tremont", 15, true, isa_mask(cldemote), none, 0},
-        {"sierraforest", 15, true, isa_mask(cldemote), none, 0},
+        {"alderlake", 14, true, 0, isa_mask(cldemote), none},
+        {"alderlake", 15, true, 0, isa_mask(avxvnni), isa_mask(cldemote)},
+        {"arrowlake-s", 15, true, 0, isa_mask(sha512), isa_mask(cldemote)},
+        {"pantherlake", 15, true, 0, isa_mask(prefetchi), isa_mask(cldemote, kl, widekl)},
+        {"tremont", 15, true, 0, isa_mask(cldemote), none},
+        {"sierraforest", 15, true, 0, isa_mask(cldemote), none},
         // Unchanged facts beside them.
-        {"sapphirerapids", 12, true, isa_mask(avx512vp2intersect), none, 0},
-        {"sapphirerapids", 13, true, isa_mask(amx_tile), isa_mask(avx512vp2intersect), 0},
-        {"knl", Version{14, 3}, true, isa_mask(avx512er), none, 0},
-        {"knl", 15, false, none, none, -1},
+        {"sapphirerapids", 12, true, 0, isa_mask(avx512vp2intersect), none},
+        {"sapphirerapids", 13, true, 0, isa_mask(amx_tile), isa_mask(avx512vp2intersect)},
+        {"knl", Version{14, 3}, true, 0, isa_mask(avx512er), none},
+        {"knl", 15, false, -1, none, none},
     };
     for (const ReleaseCase& c : cases) {
         const MarchRow* row = find_march_row(c.name);
