@@ -100,10 +100,15 @@ void check_counts(const Machine& m) {
     FUZZ_CHECK(t.threads == m.VisitedCount() || shared_places || m.InconsistencyOverflow() ||
                m.Places() == quorix::PlaceSource::OperatingSystem);
     FUZZ_CHECK(t.packages <= t.cores && t.cores <= t.threads && t.dies <= t.threads);
-    const int typed_cores = t.cores_of[0] + t.cores_of[1] + t.cores_of[2];
+    int typed_cores = 0;
+    int typed_threads = 0;
+    for (int type = 0; type < quorix::CoreTypeCount; ++type) {
+        typed_cores += t.cores_of[type];
+        typed_threads += t.threads_of[type];
+    }
     FUZZ_CHECK(typed_cores >= t.cores);
     FUZZ_CHECK(typed_cores == t.cores || two_types || m.InconsistencyOverflow());
-    FUZZ_CHECK(t.threads_of[0] + t.threads_of[1] + t.threads_of[2] == t.threads);
+    FUZZ_CHECK(typed_threads == t.threads);
     FUZZ_CHECK(m.SystemCount() >= m.AllowedCount());
 }
 

@@ -75,10 +75,16 @@ const char* core_type_text(CoreType type) {
         return "efficiency";
     case CoreType::Performance:
         return "performance";
+    case CoreType::LowPowerEfficiency:
+        return "low-power efficiency";
     case CoreType::Unreported:
         break;
     }
     return "unreported";
+}
+
+const char* core_type_key(CoreType type) {
+    return type == CoreType::LowPowerEfficiency ? "low_power_efficiency" : core_type_text(type);
 }
 
 const char* cache_type_text(CacheType type) {
@@ -368,6 +374,7 @@ void Machine::DeriveRest() {
         }
     }
     DeriveCaches();
+    DeriveLowPowerCores();
     DeriveTotals();
     DeriveSets();
     DeriveDifferences();

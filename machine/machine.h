@@ -50,9 +50,16 @@ enum class VisitStatus : std::uint8_t {
 // What a processor reports of its core. Intel's leaf 0x1A: 0x20 an
 // efficiency core ("Atom"), 0x40 a performance core ("Core"); AMD's leaf
 // 0x80000026: core type 0 performance, 1 efficiency, on processors that
-// report both. Unreported on every other processor.
-enum class CoreType : std::uint8_t { Unreported, Efficiency, Performance };
-const char* core_type_text(CoreType type);  // "efficiency", "performance", "unreported"
+// report both. Unreported on every other processor. A low-power efficiency
+// core is an Atom core outside the L3 of its package's performance cores
+// (Meteor Lake's SoC-tile E-cores, Lunar Lake's): a scheduler's or a
+// thread pool's choice differs for it.
+enum class CoreType : std::uint8_t { Unreported, Efficiency, Performance, LowPowerEfficiency };
+constexpr int CoreTypeCount = 4;
+// "efficiency", "performance", "unreported", "low-power efficiency"
+const char* core_type_text(CoreType type);
+// The same as a JSON value: "low_power_efficiency" for the last.
+const char* core_type_key(CoreType type);
 
 // Where a logical processor sits, from its APIC ID and the shifts of its
 // topology levels. IDs are the APIC ID's fields: package the bits above the
@@ -208,8 +215,8 @@ struct MachineTotals {
     int cores = 0;
     int threads = 0;  // visited logical processors, each place once
     // By core type, indexed by CoreType.
-    int cores_of[3] = {};
-    int threads_of[3] = {};
+    int cores_of[CoreTypeCount] = {};
+    int threads_of[CoreTypeCount] = {};
 };
 
 // A register of a leaf that differs between visited processors, beyond the
@@ -361,6 +368,7 @@ private:
     void Note(InconsistencyKind kind, std::uint32_t value, int processor);
     bool Counted(const LogicalProcessor& p) const;
     void DeriveCaches();
+    void DeriveLowPowerCores();
     void DeriveTotals();
     void DeriveSets();
     void DeriveDifferences();

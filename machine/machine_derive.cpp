@@ -115,6 +115,40 @@ void Machine::DeriveCaches() {
     }
 }
 
+// An Atom core of a hybrid part outside the L3 of its package's performance
+// cores (in none, where they have one) is a low-power efficiency core:
+// Meteor Lake's SoC-tile E-cores, Lunar Lake's and Panther Lake's LP
+// E-cores. Decided again on each derivation, from the cache instances.
+void Machine::DeriveLowPowerCores() {
+    const auto l3_of = [this](const LogicalProcessor& p) {
+        for (int c = 0; c < p.cache_count; ++c)
+            if (caches_[p.caches[c]].cache.level == 3) return p.caches[c];
+        return -1;
+    };
+    for (int i = 0; i < count_; ++i) {
+        LogicalProcessor& p = processors_[i];
+        const bool atom = p.place.core_type == CoreType::Efficiency ||
+                          p.place.core_type == CoreType::LowPowerEfficiency;
+        if (!p.visited() || !atom || p.place.core_type_code != machine_detail::IntelAtomCore ||
+            machine_detail::amd_like(p))
+            continue;
+        const int own = l3_of(p);
+        bool performance_l3 = false;
+        bool shared = false;
+        for (int j = 0; j < count_; ++j) {
+            const LogicalProcessor& q = processors_[j];
+            if (!q.visited() || q.place.package != p.place.package ||
+                q.place.core_type != CoreType::Performance)
+                continue;
+            const int theirs = l3_of(q);
+            performance_l3 |= theirs >= 0;
+            shared |= theirs >= 0 && theirs == own;
+        }
+        p.place.core_type =
+            performance_l3 && !shared ? CoreType::LowPowerEfficiency : CoreType::Efficiency;
+    }
+}
+
 // Each distinct place once: processors that report one place are one
 // thread (an inconsistency says so); a core whose threads report two types
 // counts once in the machine and once under each type.

@@ -46,9 +46,12 @@ int32_t quorix_packages(void) { return Machine::Shared().Totals().packages; }
 int32_t quorix_cores_of_type(int32_t type) {
     static_assert(static_cast<int>(quorix::CoreType::Unreported) == QUORIX_CORE_UNREPORTED &&
                       static_cast<int>(quorix::CoreType::Efficiency) == QUORIX_CORE_EFFICIENCY &&
-                      static_cast<int>(quorix::CoreType::Performance) == QUORIX_CORE_PERFORMANCE,
+                      static_cast<int>(quorix::CoreType::Performance) == QUORIX_CORE_PERFORMANCE &&
+                      static_cast<int>(quorix::CoreType::LowPowerEfficiency) ==
+                          QUORIX_CORE_LOW_POWER_EFFICIENCY &&
+                      quorix::CoreTypeCount == QUORIX_CORE_LOW_POWER_EFFICIENCY + 1,
                   "the C constants are the core types' numbers");
-    if (type < QUORIX_CORE_UNREPORTED || type > QUORIX_CORE_PERFORMANCE) return 0;
+    if (type < QUORIX_CORE_UNREPORTED || type >= quorix::CoreTypeCount) return 0;
     return Machine::Shared().Totals().cores_of[type];
 }
 

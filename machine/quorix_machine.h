@@ -16,10 +16,13 @@ extern "C" {
 
 /* What a core reports of its kind: Intel's leaf 0x1A and AMD's 0x80000026
  * on processors with cores of two kinds; every core of any other processor
- * is of unreported type. */
+ * is of unreported type. A low-power efficiency core is an Intel efficiency
+ * core outside the L3 of the performance cores (Meteor Lake's, Lunar
+ * Lake's); it is not counted as an efficiency core. */
 #define QUORIX_CORE_UNREPORTED 0
 #define QUORIX_CORE_EFFICIENCY 1
 #define QUORIX_CORE_PERFORMANCE 2
+#define QUORIX_CORE_LOW_POWER_EFFICIENCY 3
 
 /* The cache types, as leaf 4 numbers them. */
 #define QUORIX_CACHE_DATA 1

@@ -155,8 +155,8 @@ void core_type_of(Placement& out, const LogicalProcessor& p) {
     if (extract_field(&leaf7, Hybrid) != 0 && leaf1a[EAX] != 0) {
         out.core_type_code = static_cast<std::uint8_t>(leaf1a[EAX] >> 24);
         out.native_model = leaf1a[EAX] & 0xFFFFFFu;
-        if (out.core_type_code == 0x20) out.core_type = CoreType::Efficiency;
-        if (out.core_type_code == 0x40) out.core_type = CoreType::Performance;
+        if (out.core_type_code == IntelAtomCore) out.core_type = CoreType::Efficiency;
+        if (out.core_type_code == IntelCoreCore) out.core_type = CoreType::Performance;
         return;
     }
     // AMD's core level of 0x80000026: EBX 31..28 the core type, 27..24 the

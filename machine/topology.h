@@ -29,6 +29,10 @@ constexpr std::uint32_t shifted(std::uint32_t value, std::uint32_t bits) {
     return bits >= 32 ? 0 : value >> bits;
 }
 
+// Intel's core types, leaf 0x1A EAX[31:24].
+constexpr std::uint8_t IntelAtomCore = 0x20;
+constexpr std::uint8_t IntelCoreCore = 0x40;
+
 // The vendors whose processors follow AMD's topology and cache leaves.
 bool amd_like(const LogicalProcessor& processor);
 // VIA's (Centaur) and Zhaoxin's.

@@ -74,15 +74,15 @@ void Counts(LineBlock& out, const Machine& machine) {
 
 // The types with their counts where a processor reports one, else none.
 void CoreTypes(LineBlock& out, const MachineTotals& totals) {
-    const bool reported = totals.threads_of[static_cast<int>(CoreType::Performance)] +
-                              totals.threads_of[static_cast<int>(CoreType::Efficiency)] >
-                          0;
+    const int unreported = totals.threads_of[static_cast<int>(CoreType::Unreported)];
+    const bool reported = totals.threads != unreported;
     out.text("    \"core_types\": [");
     const char* separator = "";
-    for (CoreType type : {CoreType::Performance, CoreType::Efficiency, CoreType::Unreported}) {
+    for (CoreType type : {CoreType::Performance, CoreType::Efficiency, CoreType::LowPowerEfficiency,
+                          CoreType::Unreported}) {
         const auto index = static_cast<int>(type);
         if (!reported || totals.threads_of[index] == 0) continue;
-        out.text(separator).text("{\"type\": \"").text(core_type_text(type));
+        out.text(separator).text("{\"type\": \"").text(core_type_key(type));
         out.text("\", \"cores\": ").signed_decimal(totals.cores_of[index]);
         out.text(", \"threads\": ").signed_decimal(totals.threads_of[index]).character('}');
         separator = ", ";
@@ -107,7 +107,7 @@ void Place(LineBlock& out, const LogicalProcessor& p) {
     out.text(", \"module\": ");
     IdOrNull(out, place.module);
     out.text(", \"core\": ").decimal(place.core).text(", \"thread\": ").decimal(place.thread);
-    out.text(", \"core_type\": \"").text(core_type_text(place.core_type)).text("\", \"native_model\": ");
+    out.text(", \"core_type\": \"").text(core_type_key(place.core_type)).text("\", \"native_model\": ");
     if (place.core_type == CoreType::Unreported)
         out.text("null");
     else

@@ -87,12 +87,11 @@ void PlaceLines(LineBlock& out, const Machine& machine) {
 // A line a core type, where the processors report types.
 void CoreTypeLines(LineBlock& out, const Machine& machine) {
     const MachineTotals& totals = machine.Totals();
-    const auto performance = static_cast<int>(CoreType::Performance);
-    const auto efficiency = static_cast<int>(CoreType::Efficiency);
-    if (totals.threads_of[performance] + totals.threads_of[efficiency] == 0) return;
+    if (totals.threads == totals.threads_of[static_cast<int>(CoreType::Unreported)]) return;
     Label(out, "cores");
     const char* lead = "";
-    for (CoreType type : {CoreType::Performance, CoreType::Efficiency, CoreType::Unreported}) {
+    for (CoreType type : {CoreType::Performance, CoreType::Efficiency, CoreType::LowPowerEfficiency,
+                          CoreType::Unreported}) {
         const auto index = static_cast<int>(type);
         if (totals.threads_of[index] == 0) continue;
         out.text(lead).text(core_type_text(type)).text(": ");

@@ -40,8 +40,14 @@ def facts(document):
         cores.setdefault((p["package"], p["core"]), set()).add(p["number"])
     lines += ["package cpus=%s" % cpu_list(n) for n in packages.values()]
     lines += ["core cpus=%s" % cpu_list(n) for n in cores.values()]
-    lines += ["kind %s cores=%d threads=%d" % (k["type"], k["cores"], k["threads"])
-              for k in topology["core_types"]]
+    # The peers (hwloc's kinds, the kernel's cpu_atom) count the low-power
+    # efficiency cores among the efficiency cores.
+    kinds = {}
+    for k in topology["core_types"]:
+        kind = "efficiency" if k["type"] == "low_power_efficiency" else k["type"]
+        cores, threads = kinds.get(kind, (0, 0))
+        kinds[kind] = (cores + k["cores"], threads + k["threads"])
+    lines += ["kind %s cores=%d threads=%d" % (k, c, t) for k, (c, t) in kinds.items()]
     for c in topology["caches"]:
         lines.append(cache_fact(c["level"], c["type"], c["size"],
                                 0 if c["fully_associative"] else c["ways"], c["line_size"],
@@ -51,7 +57,8 @@ def facts(document):
 
 def self_test():
     # Two packages; package 0 a hybrid of one two-thread performance core
-    # and two efficiency cores sharing an L2; package 1's processor 6 refused.
+    # and two efficiency cores sharing an L2, one of them a low-power one
+    # (counted among them); package 1's processor 6 refused.
     # The instruction cache's processors show the ranges and the ways=0.
     def processor(number, package, core, thread, core_type, status="visited"):
         return {"number": number, "status": status, "apic_id": number, "package": package,
@@ -68,11 +75,12 @@ def self_test():
         "allowed": 7, "visited": 6, "capacity": 1024, "affinity_restored": True,
         "packages": 2, "dies": 0, "cores": 5, "threads": 6,
         "core_types": [{"type": "performance", "cores": 1, "threads": 2},
-                       {"type": "efficiency", "cores": 2, "threads": 2}],
+                       {"type": "efficiency", "cores": 1, "threads": 1},
+                       {"type": "low_power_efficiency", "cores": 1, "threads": 1}],
         "processors": [processor(0, 0, 0, 0, "performance"),
                        processor(1, 0, 0, 1, "performance"),
                        processor(2, 0, 8, 0, "efficiency"),
-                       processor(3, 0, 9, 0, "efficiency", "too_many_records"),
+                       processor(3, 0, 9, 0, "low_power_efficiency", "too_many_records"),
                        processor(4, 1, 0, 0, "unreported"),
                        processor(5, 1, 1, 0, "unreported"),
                        processor(6, 1, 2, 0, "unreported", "refused")],

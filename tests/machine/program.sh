@@ -46,7 +46,7 @@ place = ["number", "status", "apic_id", "package", "die", "tile", "module", "cor
          "core_type", "native_model"]
 for p in t["processors"]:
     assert list(p) == place and p["status"] == "visited", p
-    assert p["core_type"] in ("performance", "efficiency", "unreported"), p
+    assert p["core_type"] in ("performance", "efficiency", "low_power_efficiency", "unreported"), p
     assert (p["native_model"] is None) == (p["core_type"] == "unreported"), p
 apic = [p["apic_id"] for p in t["processors"]]
 assert len(set(apic)) == len(apic), "an APIC ID twice"

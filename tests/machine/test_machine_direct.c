@@ -4,7 +4,8 @@
 
 /* Writes each answer into out, in the order the C++ side reads them:
  * allowed, logical processors, cores, packages, the cores of each type
- * (unreported, efficiency, performance, an unknown type), then for levels 1
+ * (unreported, efficiency, performance, low-power efficiency, an unknown
+ * type), then for levels 1
  * to 4 and types data, instruction, unified, an unknown type: size (low 32
  * bits), line size, sharing. Returns how many it wrote. */
 int machine_from_c(int64_t* out) {
@@ -18,6 +19,7 @@ int machine_from_c(int64_t* out) {
     out[n++] = quorix_cores_of_type(QUORIX_CORE_UNREPORTED);
     out[n++] = quorix_cores_of_type(QUORIX_CORE_EFFICIENCY);
     out[n++] = quorix_cores_of_type(QUORIX_CORE_PERFORMANCE);
+    out[n++] = quorix_cores_of_type(QUORIX_CORE_LOW_POWER_EFFICIENCY);
     out[n++] = quorix_cores_of_type(7);
     for (level = 1; level <= 4; ++level) {
         for (type = QUORIX_CACHE_DATA; type <= QUORIX_CACHE_UNIFIED + 1; ++type) {

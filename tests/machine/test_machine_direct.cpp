@@ -17,7 +17,7 @@ using namespace quorix;
 
 namespace {
 
-constexpr int Answers = 8 + 4 * 4 * 3;
+constexpr int Answers = 9 + 4 * 4 * 3;
 
 const LogicalProcessor& first_visited(const Machine& machine) {
     for (int i = 0; i < machine.ProcessorCount(); ++i)
@@ -48,10 +48,11 @@ TEST(MachineDirect, FromCAsTheMachineAnswers) {
     EXPECT_EQ(got[1], machine.VisitedCount());
     EXPECT_EQ(got[2], totals.cores);
     EXPECT_EQ(got[3], totals.packages);
-    EXPECT_EQ(got[4] + got[5] + got[6], totals.cores);
+    EXPECT_EQ(got[4] + got[5] + got[6] + got[7], totals.cores);
     EXPECT_EQ(got[6], totals.cores_of[static_cast<int>(CoreType::Performance)]);
-    EXPECT_EQ(got[7], 0) << "an unknown core type has no cores";
-    int n = 8;
+    EXPECT_EQ(got[7], totals.cores_of[static_cast<int>(CoreType::LowPowerEfficiency)]);
+    EXPECT_EQ(got[8], 0) << "an unknown core type has no cores";
+    int n = 9;
     for (int level = 1; level <= 4; ++level) {
         for (int type = 1; type <= 4; ++type, n += 3) {
             SCOPED_TRACE("level " + std::to_string(level) + " type " + std::to_string(type));

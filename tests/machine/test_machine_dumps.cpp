@@ -44,10 +44,11 @@ std::string facts(const Machine& m) {
     std::ostringstream out;
     out << "packages=" << t.packages << " cores=" << t.cores << " threads=" << t.threads;
     if (t.dies > t.packages) out << " dies=" << t.dies;
-    for (auto type : {quorix::CoreType::Performance, quorix::CoreType::Efficiency}) {
+    for (auto type : {quorix::CoreType::Performance, quorix::CoreType::Efficiency,
+                      quorix::CoreType::LowPowerEfficiency}) {
         const auto i = static_cast<int>(type);
         if (t.threads_of[i] != 0)
-            out << ' ' << quorix::core_type_text(type) << '=' << t.cores_of[i] << '/' << t.threads_of[i];
+            out << ' ' << quorix::core_type_key(type) << '=' << t.cores_of[i] << '/' << t.threads_of[i];
     }
     std::map<std::string, std::vector<std::pair<std::uint64_t, int>>> caches;
     for (int i = 0; i < m.CacheCount(); ++i) {
