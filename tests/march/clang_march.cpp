@@ -5,43 +5,30 @@
 // level.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <string>
 #include <vector>
 
-#include "dump_file.h"
 #include "march.h"
 #include "quorix.h"
+#include "recorded_fixtures.h"
 #include "snapshot_view.h"
 
 using namespace quorix;
 
 namespace {
 
-const std::string FixtureDir = QUORIX_FIXTURE_DIR;
+using march_fixtures::fixtures;
 
-replay::Dump dump;
 QUORIX snapshot;
 
 bool load(const std::string& file, bool has_xcr0 = false, std::uint64_t xcr0 = 0) {
-    const replay::ReadResult read = replay::read_dump_file((FixtureDir + "/" + file).c_str(), dump);
-    if (read.status != replay::ReadStatus::Ok) return false;
-    RecordedSystem system = replay::recorded_system(dump);
-    if (has_xcr0) system = RecordedSystem{true, xcr0, true};
-    snapshot.RefreshFrom(dump.entries, dump.count, system);
-    return true;
+    return march_fixtures::load_into(snapshot, file, has_xcr0, xcr0);
 }
 
 // A recorded processor under a kernel that runs no process with shadow
 // stacks (Linux before 6.6, or one started without them).
 bool load_without_shadow_stacks(const std::string& file) {
-    const replay::ReadResult read = replay::read_dump_file((FixtureDir + "/" + file).c_str(), dump);
-    if (read.status != replay::ReadStatus::Ok) return false;
-    RecordedSystem system = replay::recorded_system(dump);
-    system.user_shadow_stacks = false;
-    snapshot.RefreshFrom(dump.entries, dump.count, system);
-    return true;
+    return march_fixtures::load_into(snapshot, file, false, 0, false);
 }
 
 std::string answer(const char* microarchitecture, int clang) {
@@ -142,18 +129,6 @@ TEST(ClangMarch, IntrinsicOnlySetsAreGccsAndTheShadowStack) {
                               &isa::bmi2, &isa::lzcnt, &isa::movbe, &isa::prfchw, &isa::lahf_lm,
                               &isa::cmpxchg16b, &isa::raoint, &isa::cmpccxadd})
         EXPECT_FALSE(clang.has(*set)) << set->name;
-}
-
-std::vector<std::string> fixtures() {
-    std::vector<std::string> files;
-    if (DIR* dir = opendir(FixtureDir.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) files.push_back(name);
-        }
-        closedir(dir);
-    }
-    return files;
 }
 
 TEST(ClangMarch, EveryAnswerIsKnownToThatClangAndUsableHere) {

@@ -4,8 +4,6 @@
 // that version knows and whose sets the processor may use.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstring>
 
 #include <string>
@@ -17,26 +15,22 @@
 #include "march32.h"
 #include "quorix.h"
 #include "quorix_direct.h"
+#include "recorded_fixtures.h"
 #include "snapshot_view.h"
 
 using namespace quorix;
 
 namespace {
 
-const std::string FixtureDir = QUORIX_FIXTURE_DIR;
+using march_fixtures::fixtures;
+using march_fixtures::FixtureDir;
 
-replay::Dump dump;
 QUORIX snapshot;
 
 // The snapshot of a fixture; with an XCR0 given, that XCR0 instead of the
 // one its leaf 0xD implies.
 bool load(const std::string& file, bool has_xcr0 = false, std::uint64_t xcr0 = 0) {
-    const replay::ReadResult read = replay::read_dump_file((FixtureDir + "/" + file).c_str(), dump);
-    if (read.status != replay::ReadStatus::Ok) return false;
-    RecordedSystem system = replay::recorded_system(dump);
-    if (has_xcr0) system = RecordedSystem{true, xcr0, true};
-    snapshot.RefreshFrom(dump.entries, dump.count, system);
-    return true;
+    return march_fixtures::load_into(snapshot, file, has_xcr0, xcr0);
 }
 
 std::string answer(const char* microarchitecture, Version gcc) {
@@ -269,18 +263,6 @@ TEST(BestMarch, RowsNameSetsThatRealProcessorsLackOrHaveSwitchedOff) {
         EXPECT_FALSE(IntrinsicOnlySets.has(*set)) << set->name;
 }
 
-std::vector<std::string> fixtures() {
-    std::vector<std::string> files;
-    if (DIR* dir = opendir(FixtureDir.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) files.push_back(name);
-        }
-        closedir(dir);
-    }
-    return files;
-}
-
 TEST(BestMarch, EveryAnswerIsKnownToThatGccAndUsableHere) {
     const std::vector<std::string> files = fixtures();
     ASSERT_GE(files.size(), 49u);
@@ -364,7 +346,8 @@ TEST(March32, EveryProcessorWithoutLongModeGetsAUsableNameNeverBelowTheGenericOn
 // The C function for a point release, on a recorded Genoa behind the seam:
 // GCC 12.1 and 12.2 know no znver4, 12.3 does.
 TEST(DirectMarch, APointReleaseAnswersForItsOwnNames) {
-    ASSERT_TRUE(load(Genoa));
+    static replay::Dump dump;
+    ASSERT_EQ(replay::read_dump_file((FixtureDir + "/" + Genoa).c_str(), dump).status, replay::ReadStatus::Ok);
     fake::Cpu& cpu = fake::install();
     for (int i = 0; i < dump.count; ++i) cpu.set(dump.entries[i].leaf, dump.entries[i].subleaf, dump.entries[i].regs);
     cpu.xcr0 = 0xE7;
