@@ -4,14 +4,15 @@
 # of the source folders stays private: platform.h is the seam that the tests
 # and the replay tool implement, the others serve the programs.
 set(QUORIX_PUBLIC_HEADERS
-  query/field_code.h
-  query/quorix.h
-  query/isa_sets.h
-  query/hypervisor.h
-  query/microarchitecture.h
-  query/uarch_table.h
-  query/field_table.h
-  query/cache_descriptor_text.h
+  cpuid/field_code.h
+  platform/reg_set.h
+  snapshot/quorix.h
+  isa/isa_sets.h
+  identity/hypervisor.h
+  identity/microarchitecture.h
+  identity/uarch_table.h
+  catalogue/field_table.h
+  catalogue/cache_descriptor_text.h
   direct/quorix_direct.h
-  machine/quorix_machine.h
+  direct/quorix_machine.h
   machine/machine.h)

@@ -78,12 +78,15 @@ function(quorix_width_options target width)
     $<$<BOOL:${QUORIX_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()
 
-# quorix_library(<name> <width> [SEAM] SOURCES ... [LINKS ...]). A SEAM is an
-# implementation of the platform seam (platform/platform.h): an object library,
-# so that its definitions reach the program wherever it stands on the link line.
+# quorix_library(<name> <width> [SEAM | PART] SOURCES ... [LINKS ...]). A SEAM
+# is an implementation of the platform seam (platform/platform.h): an object
+# library, so that its definitions reach the program wherever it stands on the
+# link line. A PART is one folder's share of a larger library (the query
+# library is the objects of several folders): an object library too, which
+# declares what it calls with LINKS like any other.
 function(quorix_library name width)
-  cmake_parse_arguments(ARG "SEAM" "" "SOURCES;LINKS" ${ARGN})
-  if(ARG_SEAM)
+  cmake_parse_arguments(ARG "SEAM;PART" "" "SOURCES;LINKS" ${ARGN})
+  if(ARG_SEAM OR ARG_PART)
     add_library(${name}${width} OBJECT ${ARG_SOURCES})
   else()
     add_library(${name}${width} STATIC ${ARG_SOURCES})

@@ -5,12 +5,12 @@
 // and the fuzz targets link their own in its place, so the programs carry no
 // indirection. A recorded processor needs no seam: QUORIX::RefreshFrom fills
 // a snapshot from its records.
-#ifndef QUORIX_QUERY_PLATFORM_H
-#define QUORIX_QUERY_PLATFORM_H
+#ifndef QUORIX_PLATFORM_PLATFORM_H
+#define QUORIX_PLATFORM_PLATFORM_H
 
 #include <cstdint>
 
-#include "field_code.h"
+#include "reg_set.h"
 
 namespace quorix::platform {
 

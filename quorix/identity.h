@@ -1,7 +1,7 @@
 // The processor's identity as the quorix program shows it: vendor, brand and
 // the display family, model and stepping, from any view of the registers.
-#ifndef QUORIX_LEVELS_IDENTITY_H
-#define QUORIX_LEVELS_IDENTITY_H
+#ifndef QUORIX_QUORIX_IDENTITY_H
+#define QUORIX_QUORIX_IDENTITY_H
 
 #include <cstdint>
 

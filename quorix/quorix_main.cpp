@@ -29,7 +29,7 @@
 #include "quorix/quorix_version.h"
 #include "snapshot_view.h"
 #include "summary.h"
-#include "topology.h"
+#include "topology_writers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The quorix program's answers: the human summary, the JSON object and the
 // checks of set and level names.
-#ifndef QUORIX_LEVELS_SUMMARY_H
-#define QUORIX_LEVELS_SUMMARY_H
+#ifndef QUORIX_QUORIX_SUMMARY_H
+#define QUORIX_QUORIX_SUMMARY_H
 
 #include "gaps.h"
 #include "live_leaves.h"

@@ -1,8 +1,8 @@
 // The layout of the quorix program's human answers: a label padded to the
 // indent, words wrapped at the line width, and text composed in memory first
 // so that a line knows its length before it takes it.
-#ifndef QUORIX_LEVELS_TEXT_LAYOUT_H
-#define QUORIX_LEVELS_TEXT_LAYOUT_H
+#ifndef QUORIX_QUORIX_TEXT_LAYOUT_H
+#define QUORIX_QUORIX_TEXT_LAYOUT_H
 
 #include <cstddef>
 #include <cstring>

@@ -4,7 +4,7 @@
 // and the operating system's limit of processor time. Processors are named
 // by the system's numbers throughout.
 #include "isa_sets.h"
-#include "topology.h"
+#include "topology_writers.h"
 
 namespace quorix {
 

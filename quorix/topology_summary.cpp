@@ -2,7 +2,7 @@
 // or reading a hybrid processor wants on one screen.
 #include "isa_sets.h"
 #include "text_layout.h"
-#include "topology.h"
+#include "topology_writers.h"
 
 namespace quorix {
 

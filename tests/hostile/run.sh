@@ -145,7 +145,7 @@ import json, os, sys
 root, tidy, fuzz, out = sys.argv[1:]
 # One database per width: clang-tidy takes one command for each file.
 widths = {'32': [], '64': []}
-for db, dirs in ((tidy, ('platform', 'query', 'machine', 'output', 'report', 'direct', 'replay', 'quorix', 'tests')), (fuzz, ('fuzz',))):
+for db, dirs in ((tidy, ('platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine', 'output', 'report', 'direct', 'replay', 'quorix', 'tests')), (fuzz, ('fuzz',))):
     for e in json.load(open(db)):
         rel = os.path.relpath(e['file'], root)
         if rel.split('/')[0] not in dirs or not rel.endswith(('.cpp', '.c')):
@@ -174,9 +174,9 @@ step "cppcheck"
 if (cd "$root" && cppcheck --enable=warning,performance,portability,style --std=c++17 \
   --library=googletest --inline-suppr --quiet --error-exitcode=1 \
   --suppressions-list=tests/hostile/cppcheck-suppressions.txt \
-  -I platform -I query -I machine -I output -I report -I direct -I replay -I quorix -I fuzz -I tests \
+  -I platform -I cpuid -I isa -I identity -I catalogue -I snapshot -I march -I machine -I output -I report -I direct -I replay -I quorix -I fuzz -I tests \
   --template='{file}:{line}: {severity} {id}: {message}' \
-  platform query machine output report direct replay quorix fuzz tests); then
+  platform cpuid isa identity catalogue snapshot march machine output report direct replay quorix fuzz tests); then
   echo "ok   cppcheck"
 else
   failed "cppcheck"

@@ -12,7 +12,7 @@
 #include "json_check.h"
 #include "line_block.h"
 #include "machine.h"
-#include "topology.h"
+#include "topology_writers.h"
 
 using namespace quorix;
 

@@ -2,8 +2,8 @@
 // table (uarch_table.h): one row a line, the name a row of march_table.h.
 // Lines GCC has no name of its own for are absent (best_march then takes the
 // newest name of the vendor's line, or an x86-64 level).
-#ifndef QUORIX_QUERY_MARCH_OF_UARCH_H
-#define QUORIX_QUERY_MARCH_OF_UARCH_H
+#ifndef QUORIX_MARCH_MARCH_OF_UARCH_H
+#define QUORIX_MARCH_MARCH_OF_UARCH_H
 
 #include "march_table.h"
 #include "uarch_table.h"

@@ -2,8 +2,8 @@
 // leaf (with the sub-leaves of 0x4, 0xB, 0xD and 0x8000001D), kept inline,
 // with the identity strings and the MMX, SSE and AVX levels derived from it.
 // Every question after the scan is answered from the snapshot.
-#ifndef QUORIX_QUERY_QUORIX_H
-#define QUORIX_QUERY_QUORIX_H
+#ifndef QUORIX_SNAPSHOT_QUORIX_H
+#define QUORIX_SNAPSHOT_QUORIX_H
 
 #include <cstdint>
 

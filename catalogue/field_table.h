@@ -1,8 +1,8 @@
 // The field catalogue: 296 named bit fields of the CPUID leaves, each with a
 // one-line description, in ascending order of leaf, sub-leaf, register and
 // lowest bit.
-#ifndef QUORIX_QUERY_FIELD_TABLE_H
-#define QUORIX_QUERY_FIELD_TABLE_H
+#ifndef QUORIX_CATALOGUE_FIELD_TABLE_H
+#define QUORIX_CATALOGUE_FIELD_TABLE_H
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // What a refresh asks of a processor: CPUID, the probes, XCR0, the
 // kernel's tile permission and its control-flow enforcement. The live processor answers through the platform
 // seam; a recorded one from InfoRecords, as a dump stores them.
-#ifndef QUORIX_QUERY_PROCESSORS_H
-#define QUORIX_QUERY_PROCESSORS_H
+#ifndef QUORIX_SNAPSHOT_PROCESSORS_H
+#define QUORIX_SNAPSHOT_PROCESSORS_H
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 // GCC 12 rows with the installed compiler. Where the later versions are not
 // known for sure, a row enables the union of what the versions may enable,
 // so that the rule asks more of a processor rather than less.
-#ifndef QUORIX_QUERY_MARCH_TABLE_H
-#define QUORIX_QUERY_MARCH_TABLE_H
+#ifndef QUORIX_MARCH_MARCH_TABLE_H
+#define QUORIX_MARCH_MARCH_TABLE_H
 
 #include "isa_mask.h"
 #include "march_compiler.h"

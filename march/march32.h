@@ -2,8 +2,8 @@
 // where no x86-64 name applies: GCC's names of the 32-bit processors, by
 // vendor line, and the three generic ones. Every compiler of the tables
 // knows each of them (GCC since 3, Clang 14 to 19 alike).
-#ifndef QUORIX_QUERY_MARCH32_H
-#define QUORIX_QUERY_MARCH32_H
+#ifndef QUORIX_MARCH_MARCH32_H
+#define QUORIX_MARCH_MARCH32_H
 
 #include "identity_text.h"
 #include "isa_rules.h"

@@ -2,8 +2,8 @@
 // release of it. Each compiler has its own table of names (march_table.h for
 // GCC); the rule in march.h asks a table through the compiler, so that one
 // rule answers for each.
-#ifndef QUORIX_QUERY_MARCH_COMPILER_H
-#define QUORIX_QUERY_MARCH_COMPILER_H
+#ifndef QUORIX_MARCH_MARCH_COMPILER_H
+#define QUORIX_MARCH_MARCH_COMPILER_H
 
 #include <cstdint>
 

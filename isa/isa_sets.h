@@ -3,8 +3,8 @@
 // CPUID that reports it and what the operating system must have enabled
 // before a program may use it. The snapshot, the direct functions and the
 // quorix program all read these tables.
-#ifndef QUORIX_QUERY_ISA_SETS_H
-#define QUORIX_QUERY_ISA_SETS_H
+#ifndef QUORIX_ISA_ISA_SETS_H
+#define QUORIX_ISA_ISA_SETS_H
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // its registers (a snapshot's records, a dump, or a view that executes
 // CPUID): leaf 0 for the vendor and leaf 1 EAX for the signature, nothing
 // more, then the table of uarch_table.h.
-#ifndef QUORIX_QUERY_MICROARCHITECTURE_H
-#define QUORIX_QUERY_MICROARCHITECTURE_H
+#ifndef QUORIX_IDENTITY_MICROARCHITECTURE_H
+#define QUORIX_IDENTITY_MICROARCHITECTURE_H
 
 #include <cstddef>
 #include <cstdint>

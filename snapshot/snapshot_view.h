@@ -1,8 +1,8 @@
 // A snapshot as the instruction-set rules read it (isa_rules.h): its stored
 // registers, XCR0, tile permission and the kernel's control-flow
 // enforcement; nothing is executed.
-#ifndef QUORIX_QUERY_SNAPSHOT_VIEW_H
-#define QUORIX_QUERY_SNAPSHOT_VIEW_H
+#ifndef QUORIX_SNAPSHOT_SNAPSHOT_VIEW_H
+#define QUORIX_SNAPSHOT_SNAPSHOT_VIEW_H
 
 #include "quorix.h"
 

@@ -1,7 +1,7 @@
 // The vendor and brand strings, from any view of the registers (a snapshot's
 // records, or a view that executes CPUID): the one place that reads them.
-#ifndef QUORIX_QUERY_IDENTITY_TEXT_H
-#define QUORIX_QUERY_IDENTITY_TEXT_H
+#ifndef QUORIX_IDENTITY_IDENTITY_TEXT_H
+#define QUORIX_IDENTITY_IDENTITY_TEXT_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // The quorix program's answers about the whole machine: the topology in
 // brief, and its JSON (its schema is in the README), both from a Machine,
 // live or recorded.
-#ifndef QUORIX_LEVELS_TOPOLOGY_H
-#define QUORIX_LEVELS_TOPOLOGY_H
+#ifndef QUORIX_QUORIX_TOPOLOGY_WRITERS_H
+#define QUORIX_QUORIX_TOPOLOGY_WRITERS_H
 
 #include <cstddef>
 #include <cstdint>

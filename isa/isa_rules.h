@@ -16,8 +16,8 @@
 //                               tracking; asked only for those sets. A view
 //                               without it answers no
 // Each rule reads leaves in the order below and only as far as it needs.
-#ifndef QUORIX_QUERY_ISA_RULES_H
-#define QUORIX_QUERY_ISA_RULES_H
+#ifndef QUORIX_ISA_ISA_RULES_H
+#define QUORIX_ISA_ISA_RULES_H
 
 #include "field_code.h"
 #include "isa_sets.h"

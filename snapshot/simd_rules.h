@@ -1,8 +1,8 @@
 // The rules of the usable MMX and SSE levels, which a probe decides, shared
 // by a refresh and the Detect functions. The AVX level is a rule of the
 // register states (isa_rules.h).
-#ifndef QUORIX_QUERY_SIMD_RULES_H
-#define QUORIX_QUERY_SIMD_RULES_H
+#ifndef QUORIX_SNAPSHOT_SIMD_RULES_H
+#define QUORIX_SNAPSHOT_SIMD_RULES_H
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // first leaf, 0x40000000, names it by a 12-character signature in EBX, ECX,
 // EDX and gives the range's largest leaf in EAX. Without the bit the range
 // is not executed: a processor answers the highest basic leaf's data there.
-#ifndef QUORIX_QUERY_HYPERVISOR_H
-#define QUORIX_QUERY_HYPERVISOR_H
+#ifndef QUORIX_IDENTITY_HYPERVISOR_H
+#define QUORIX_IDENTITY_HYPERVISOR_H
 
 #include <cstdint>
 #include <cstring>

@@ -3,8 +3,8 @@
 // use what the name lets the compiler emit; else the widest older name of
 // the same vendor line that it may use; else the highest x86-64 level it
 // may use.
-#ifndef QUORIX_QUERY_MARCH_H
-#define QUORIX_QUERY_MARCH_H
+#ifndef QUORIX_MARCH_MARCH_H
+#define QUORIX_MARCH_MARCH_H
 
 #include "clang_march_table.h"
 #include "identity_text.h"

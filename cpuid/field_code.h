@@ -8,17 +8,14 @@
 //   11..10 register number: 0 EAX, 1 EBX, 2 ECX, 3 EDX
 //    9..5  width minus 1
 //    4..0  lowest bit
-#ifndef QUORIX_QUERY_FIELD_CODE_H
-#define QUORIX_QUERY_FIELD_CODE_H
+#ifndef QUORIX_CPUID_FIELD_CODE_H
+#define QUORIX_CPUID_FIELD_CODE_H
 
-#include <array>
 #include <cstdint>
 
-namespace quorix {
+#include "reg_set.h"
 
-// EAX, EBX, ECX, EDX of one CPUID execution; a field code's register number
-// indexes it directly.
-using RegSet = std::array<std::uint32_t, 4>;
+namespace quorix {
 
 using FieldCode = std::uint32_t;
 
@@ -30,8 +27,6 @@ struct InfoRecord {
     std::uint32_t subleaf;
     RegSet regs;
 };
-
-enum Register : std::uint32_t { EAX = 0, EBX = 1, ECX = 2, EDX = 3 };
 
 // The first of `count` records with this leaf and sub-leaf, or null.
 constexpr const InfoRecord* find_record(const InfoRecord* records, std::int32_t count,

@@ -1,7 +1,7 @@
 // Texts of the one-byte cache, TLB and prefetch descriptors of CPUID leaf 2,
 // indexed by the descriptor byte; bytes without a meaning map to "".
-#ifndef QUORIX_QUERY_CACHE_DESCRIPTOR_TEXT_H
-#define QUORIX_QUERY_CACHE_DESCRIPTOR_TEXT_H
+#ifndef QUORIX_CATALOGUE_CACHE_DESCRIPTOR_TEXT_H
+#define QUORIX_CATALOGUE_CACHE_DESCRIPTOR_TEXT_H
 
 namespace quorix {
 

@@ -9,8 +9,8 @@
 // base family, plus the extended family where the base is 0xF; the model
 // takes the extended model as its high nibble where the base family is 6 or
 // 0xF (Intel), 0xF (AMD, Hygon), 6 and above (Centaur, Zhaoxin).
-#ifndef QUORIX_QUERY_UARCH_TABLE_H
-#define QUORIX_QUERY_UARCH_TABLE_H
+#ifndef QUORIX_IDENTITY_UARCH_TABLE_H
+#define QUORIX_IDENTITY_UARCH_TABLE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // A set of instruction sets: one bit per row of IsaSets, composed from the
 // quorix::isa constants by isa_mask(isa::avx2, isa::fma, ...).
-#ifndef QUORIX_QUERY_ISA_MASK_H
-#define QUORIX_QUERY_ISA_MASK_H
+#ifndef QUORIX_ISA_ISA_MASK_H
+#define QUORIX_ISA_ISA_MASK_H
 
 #include <cstdint>
 

@@ -14,8 +14,8 @@
 // them only where 16 and 19 both know it, and a name enables the union of
 // what 16 and 19 enable (an addition of 19 counts from 17 on, a removal
 // from 19 on), so that the rule asks more of a processor rather than less.
-#ifndef QUORIX_QUERY_CLANG_MARCH_TABLE_H
-#define QUORIX_QUERY_CLANG_MARCH_TABLE_H
+#ifndef QUORIX_MARCH_CLANG_MARCH_TABLE_H
+#define QUORIX_MARCH_CLANG_MARCH_TABLE_H
 
 #include "march_compiler.h"
 #include "march_table.h"

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Every include of the library and the programs points down the house.
+
+The folders stand in layers: each may include headers of its own folder and of
+the folders listed before it, never of one after it. A header name must be
+unique across the folders, so that which one an include finds does not depend
+on the order of the include directories."""
+import os
+import re
+import sys
+
+LAYERS = ['platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine',
+          'output', 'direct', 'report', 'replay', 'quorix']
+root = sys.argv[1]
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+home = {}
+faults = []
+for layer in LAYERS:
+    for name in sorted(os.listdir(os.path.join(root, layer))):
+        if name.endswith('.h'):
+            if name in home:
+                faults.append(f'{layer}/{name}: a second header of that name ({home[name]}/{name})')
+            home[name] = layer
+for rank, layer in enumerate(LAYERS):
+    for name in sorted(os.listdir(os.path.join(root, layer))):
+        if not name.endswith(('.h', '.cpp', '.c')):
+            continue
+        with open(os.path.join(root, layer, name), encoding='utf-8') as f:
+            for target in include.findall(f.read()):
+                target = os.path.basename(target)
+                if target not in home:
+                    continue  # generated (quorix_version.h) or outside the house
+                if LAYERS.index(home[target]) > rank:
+                    faults.append(f'{layer}/{name} includes {home[target]}/{target}, a folder above it')
+for fault in faults:
+    print(fault)
+print(f'{len(home)} headers in {len(LAYERS)} folders: {len(faults)} faults')
+sys.exit(1 if faults else 0)
