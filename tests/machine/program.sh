@@ -220,7 +220,15 @@ first=$(taskset -pc $$ | sed -E 's/.*: *//; s/[-,].*//')
 cmp -s <(taskset -c "$first" "$quorix" --json) <("$quorix" --file "$tmp/dump" --json) ||
   fail "--dump read back by --file --json: not the answers of quorix --json on CPU $first"
 topology_member() { python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["topology"], sort_keys=True))'; }
-cmp -s <("$quorix" --topology --json | topology_member) \
+# A dump holds the processors it visited, not how many the system has: under
+# an affinity narrower than the system it reads back as a system of those.
+as_dumped() { python3 -c '
+import json, sys
+t = json.load(sys.stdin)
+if t["topology"]["allowed"] < t["topology"]["system"]:
+    t["topology"]["system"] = t["topology"]["visited"]
+print(json.dumps(t))'; }
+cmp -s <("$quorix" --topology --json | as_dumped | topology_member) \
   <("$quorix" --dump | "$quorix" --file - --topology --json | topology_member) ||
   fail "quorix --dump | quorix --file - --topology --json: another machine than quorix --topology --json"
 if command -v cpuid > /dev/null; then
