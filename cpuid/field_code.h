@@ -90,12 +90,22 @@ inline void registers_to_text(char* dst, const std::uint32_t* regs, int count) {
         for (int b = 0; b < 4; ++b) dst[r * 4 + b] = static_cast<char>(regs[r] >> (8 * b));
 }
 
-// The fields that the library and the programs use by value.
+// The fields that the library and the programs use by value. The bits of
+// instruction sets here are the ones the instruction-set table (isa_sets.h)
+// takes for its rows, so that each is stated once: the leaf-1 ladder below
+// and the programs read them by these names.
 namespace code {
 constexpr FieldCode LFuncStd = field_code(0x0, 0, EAX, 31, 0);
 constexpr FieldCode LFuncExt = field_code(0x80000000, 0, EAX, 31, 0);
+constexpr FieldCode MMX = field_bit(0x1, 0, EDX, 23);
+constexpr FieldCode SSE = field_bit(0x1, 0, EDX, 25);
+constexpr FieldCode SSE2 = field_bit(0x1, 0, EDX, 26);
+constexpr FieldCode SSE3 = field_bit(0x1, 0, ECX, 0);
 constexpr FieldCode PCLMULQDQ = field_bit(0x1, 0, ECX, 1);
+constexpr FieldCode SSSE3 = field_bit(0x1, 0, ECX, 9);
 constexpr FieldCode FMA = field_bit(0x1, 0, ECX, 12);
+constexpr FieldCode SSE4_1 = field_bit(0x1, 0, ECX, 19);
+constexpr FieldCode SSE4_2 = field_bit(0x1, 0, ECX, 20);
 constexpr FieldCode AES = field_bit(0x1, 0, ECX, 25);
 constexpr FieldCode OSXSAVE = field_bit(0x1, 0, ECX, 27);
 constexpr FieldCode AVX = field_bit(0x1, 0, ECX, 28);
@@ -109,6 +119,8 @@ constexpr FieldCode FMA4 = field_bit(0x80000001, 0, ECX, 16);
 
 static_assert(code::LFuncStd == 0x000003E0u);
 static_assert(code::LFuncExt == 0x800003E0u);
+static_assert(code::MMX == 0x00100C17u);
+static_assert(code::SSE4_2 == 0x00100814u);
 static_assert(code::PCLMULQDQ == 0x00100801u);
 static_assert(code::FMA == 0x0010080Cu);
 static_assert(code::AES == 0x00100819u);
@@ -123,19 +135,18 @@ static_assert(code::FMA4 == 0x80100810u);
 
 // Bits of leaf 1 that the MMX and SSE levels climb, lowest level first.
 namespace leaf1 {
-constexpr std::uint32_t MMX_EDX = 1u << 23;
 struct LevelBit {
     Register reg;
     std::uint32_t mask;
 };
-constexpr LevelBit SseLadder[6] = {
-    {EDX, 1u << 25},  // SSE
-    {EDX, 1u << 26},  // SSE2
-    {ECX, 1u << 0},   // SSE3
-    {ECX, 1u << 9},   // SSSE3
-    {ECX, 1u << 19},  // SSE4.1
-    {ECX, 1u << 20},  // SSE4.2
-};
+// The register and mask of a one-bit field of leaf 1.
+constexpr LevelBit level_bit(FieldCode code) {
+    return {static_cast<Register>(field_register(code)), 1u << field_low_bit(code)};
+}
+constexpr std::uint32_t MMX_EDX = level_bit(code::MMX).mask;
+constexpr LevelBit SseLadder[6] = {level_bit(code::SSE),    level_bit(code::SSE2),
+                                   level_bit(code::SSE3),   level_bit(code::SSSE3),
+                                   level_bit(code::SSE4_1), level_bit(code::SSE4_2)};
 // The SSE level of leaf 1's registers: the ladder stops at its first gap.
 constexpr int sse_level_of(const RegSet& leaf1_regs) {
     int level = 0;

@@ -77,8 +77,15 @@ Said check_inconsistencies(const Machine& m) {
     for (int k = 0; k < m.InconsistencyCount(); ++k) {
         const quorix::Inconsistency& found = m.InconsistencyAt(k);
         FUZZ_CHECK(found.processors.count() >= 1);
-        for (int p = m.ProcessorCount(); p < quorix::MachineCapacity; ++p)
-            FUZZ_CHECK(!found.processors.has(p));
+        // No bit at or above the processor count: word by word, not bit by
+        // bit over the whole capacity.
+        for (int w = 0; w < quorix::MachineCapacity / 64; ++w) {
+            const int below = m.ProcessorCount() - 64 * w;
+            const std::uint64_t beyond = below <= 0 ? ~std::uint64_t{0}
+                                         : below >= 64 ? 0
+                                                       : ~std::uint64_t{0} << below;
+            FUZZ_CHECK((found.processors.words[w] & beyond) == 0);
+        }
         said.shared_places |= found.kind == quorix::InconsistencyKind::SameApicId ||
                               found.kind == quorix::InconsistencyKind::NoPlace;
         said.two_types |= found.kind == quorix::InconsistencyKind::TwoCoreTypes;
@@ -212,7 +219,7 @@ void check_twin(const Machine& m) {
         FUZZ_CHECK(a.status == b.status && a.record_count == b.record_count);
         FUZZ_CHECK(same_place(a.place, b.place));
         FUZZ_CHECK(a.cache_count == b.cache_count);
-        for (int w = 0; w < quorix::IsaSetWords; ++w) FUZZ_CHECK(a.usable_sets[w] == b.usable_sets[w]);
+        FUZZ_CHECK(a.usable_sets == b.usable_sets);
     }
 }
 

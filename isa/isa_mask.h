@@ -1,5 +1,7 @@
 // A set of instruction sets: one bit per row of IsaSets, composed from the
-// quorix::isa constants by isa_mask(isa::avx2, isa::fma, ...).
+// quorix::isa constants by isa_mask(isa::avx2, isa::fma, ...). The one type
+// for any such set: the -march tables', a processor's usable sets, the
+// programs' bookkeeping.
 #ifndef QUORIX_ISA_ISA_MASK_H
 #define QUORIX_ISA_ISA_MASK_H
 
@@ -15,6 +17,7 @@ struct IsaMask {
 
     constexpr bool has(int index) const { return (word[index / 64] >> (index % 64) & 1) != 0; }
     constexpr bool has(const IsaSet& set) const { return has(static_cast<int>(&set - IsaSets)); }
+    constexpr void add(int index) { word[index / 64] |= std::uint64_t{1} << (index % 64); }
     constexpr bool empty() const {
         for (std::uint64_t w : word)
             if (w != 0) return false;
@@ -55,7 +58,15 @@ constexpr IsaMask isa_mask(const Sets&... sets) {
     IsaMask mask;
     const int indices[] = {-1, static_cast<int>(&sets - IsaSets)...};
     for (const int index : indices)
-        if (index >= 0) mask.word[index / 64] |= std::uint64_t{1} << (index % 64);
+        if (index >= 0) mask.add(index);
+    return mask;
+}
+
+// The sets whose instructions this emitter alone brings into a program.
+constexpr IsaMask isa_sets_emitted_by(Emitter emitter) {
+    IsaMask mask;
+    for (int i = 0; i < IsaSetCount; ++i)
+        if (IsaSets[i].emitter == emitter) mask.add(i);
     return mask;
 }
 

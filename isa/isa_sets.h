@@ -39,6 +39,8 @@ constexpr std::uint64_t xcr0_bit(unsigned n) { return std::uint64_t{1} << n; }
 namespace code {
 constexpr FieldCode OSPKE = field_bit(0x7, 0, ECX, 4);
 constexpr FieldCode AESKLE = field_bit(0x19, 0, EBX, 0);
+// LZCNT, which GCC also names abm (AMD's ABM covers it).
+constexpr FieldCode LZCNT = field_bit(0x80000001, 0, ECX, 5);
 }  // namespace code
 
 // One state's rule and words. The XCR0 bits: AVX is SSE (1) and the upper
@@ -121,17 +123,25 @@ enum class StateRefusal : std::uint8_t {
     NoIndirectBranchTracking,  // the kernel runs no process with indirect branch tracking
 };
 
+// Who emits a set's instructions: the compiler on its own, from C code, once
+// -march or an -m option lets it; or only a program that calls the set's
+// intrinsics or builtins (which checks for the set as with any intrinsic).
+// A -march name may then enable the latter where the processor lacks them
+// or the system switched them off: firmware and kernels often do so for
+// SGX, Key Locker, protection keys (OSPKE clear), TSX and the shadow stack.
+// HLE's prefixes and PREFETCHI are hints that processors without them
+// ignore. The compiler may choose the vector sets, bit manipulation, MOVBE,
+// POPCNT, PCLMUL (GCC 15 folds CRC loops into it), PREFETCHW and the rest.
+enum class Emitter : std::uint8_t { Compiler, Intrinsics };
+
 struct IsaSet {
     const char* name;  // as GCC spells it for __builtin_cpu_supports and -m options
     FieldCode code;    // the one bit that reports it
     OsState state;
+    Emitter emitter;
 };
 
 namespace isa_detail {
-constexpr IsaSet set(const char* name, std::uint32_t leaf, std::uint32_t subleaf, Register reg,
-                     std::uint32_t bit, OsState state) {
-    return {name, field_bit(leaf, subleaf, reg, bit), state};
-}
 constexpr bool same_name(const char* a, const char* b) {
     while (*a != '\0' && *a == *b) ++a, ++b;
     return *a == *b;
@@ -142,6 +152,7 @@ constexpr OsState None = OsState::None, Shstk = OsState::ShadowStack, Ibt = OsSt
                   Avx512 = OsState::Avx512, Tile = OsState::Tile, TileAvx512 = OsState::TileAvx512,
                   Apx = OsState::Apx;
 constexpr std::uint32_t Ext1 = 0x80000001u, Ext8 = 0x80000008u;
+constexpr Emitter Compiler = Emitter::Compiler, Intrinsics = Emitter::Intrinsics;
 }  // namespace isa_detail
 
 // Every name that GCC's __builtin_cpu_supports takes (GCC 12 here, and those
@@ -156,143 +167,144 @@ constexpr std::uint32_t Ext1 = 0x80000001u, Ext8 = 0x80000008u;
 // ibt also need the kernel to run processes with them.
 // The instruction sets, each once: its identifier in quorix::isa, its name as
 // GCC spells it for __builtin_cpu_supports and -m options, the CPUID bit that
-// reports it (leaf, sub-leaf, register, bit) and the state it needs. Grouped
-// by state, in the order the quorix program shows them.
+// reports it (field_bit(leaf, sub-leaf, register, bit), or the code:: name
+// the library also reads it by), the state it needs and who emits it.
+// Grouped by state, in the order the quorix program shows them.
 #define QUORIX_ISA_SETS(X) \
     /* No state beyond the general registers, x87, MMX and XMM. */ \
-    X(sse, "sse", 0x1, 0, EDX, 25, None) \
-    X(sse2, "sse2", 0x1, 0, EDX, 26, None) \
-    X(sse3, "sse3", 0x1, 0, ECX, 0, None) \
-    X(ssse3, "ssse3", 0x1, 0, ECX, 9, None) \
-    X(sse4_1, "sse4.1", 0x1, 0, ECX, 19, None) \
-    X(sse4_2, "sse4.2", 0x1, 0, ECX, 20, None) \
-    X(sse4a, "sse4a", isa_detail::Ext1, 0, ECX, 6, None) \
-    X(popcnt, "popcnt", 0x1, 0, ECX, 23, None) \
-    X(aes, "aes", 0x1, 0, ECX, 25, None) \
-    X(pclmul, "pclmul", 0x1, 0, ECX, 1, None) \
-    X(sha, "sha", 0x7, 0, EBX, 29, None) \
-    X(gfni, "gfni", 0x7, 0, ECX, 8, None) \
-    X(bmi, "bmi", 0x7, 0, EBX, 3, None) \
-    X(bmi2, "bmi2", 0x7, 0, EBX, 8, None) \
-    X(lzcnt, "lzcnt", isa_detail::Ext1, 0, ECX, 5, None) \
-    X(movbe, "movbe", 0x1, 0, ECX, 22, None) \
+    X(sse, "sse", code::SSE, None, Compiler) \
+    X(sse2, "sse2", code::SSE2, None, Compiler) \
+    X(sse3, "sse3", code::SSE3, None, Compiler) \
+    X(ssse3, "ssse3", code::SSSE3, None, Compiler) \
+    X(sse4_1, "sse4.1", code::SSE4_1, None, Compiler) \
+    X(sse4_2, "sse4.2", code::SSE4_2, None, Compiler) \
+    X(sse4a, "sse4a", code::SSE4A, None, Compiler) \
+    X(popcnt, "popcnt", field_bit(0x1, 0, ECX, 23), None, Compiler) \
+    X(aes, "aes", code::AES, None, Intrinsics) \
+    X(pclmul, "pclmul", code::PCLMULQDQ, None, Compiler) \
+    X(sha, "sha", field_bit(0x7, 0, EBX, 29), None, Intrinsics) \
+    X(gfni, "gfni", field_bit(0x7, 0, ECX, 8), None, Compiler) \
+    X(bmi, "bmi", field_bit(0x7, 0, EBX, 3), None, Compiler) \
+    X(bmi2, "bmi2", field_bit(0x7, 0, EBX, 8), None, Compiler) \
+    X(lzcnt, "lzcnt", code::LZCNT, None, Compiler) \
+    X(movbe, "movbe", field_bit(0x1, 0, ECX, 22), None, Compiler) \
     /* The baseline of 64-bit code and what came with it: 64-bit code always */ \
     /* has the x87 and MMX state (XCR0 bit 0 is always set). */ \
-    X(lm, "lm", isa_detail::Ext1, 0, EDX, 29, None) \
-    X(cmov, "cmov", 0x1, 0, EDX, 15, None) \
-    X(cmpxchg8b, "cmpxchg8b", 0x1, 0, EDX, 8, None) \
-    X(cmpxchg16b, "cmpxchg16b", 0x1, 0, ECX, 13, None) \
-    X(lahf_lm, "lahf_lm", isa_detail::Ext1, 0, ECX, 0, None) \
-    X(fxsave, "fxsave", 0x1, 0, EDX, 24, None) \
-    X(mmx, "mmx", 0x1, 0, EDX, 23, None) \
-    X(_3dnow, "3dnow", isa_detail::Ext1, 0, EDX, 31, None) \
-    X(_3dnowp, "3dnowp", isa_detail::Ext1, 0, EDX, 30, None) \
-    X(osxsave, "osxsave", 0x1, 0, ECX, 27, None) \
+    X(lm, "lm", field_bit(isa_detail::Ext1, 0, EDX, 29), None, Compiler) \
+    X(cmov, "cmov", field_bit(0x1, 0, EDX, 15), None, Compiler) \
+    X(cmpxchg8b, "cmpxchg8b", field_bit(0x1, 0, EDX, 8), None, Compiler) \
+    X(cmpxchg16b, "cmpxchg16b", field_bit(0x1, 0, ECX, 13), None, Compiler) \
+    X(lahf_lm, "lahf_lm", field_bit(isa_detail::Ext1, 0, ECX, 0), None, Compiler) \
+    X(fxsave, "fxsave", field_bit(0x1, 0, EDX, 24), None, Compiler) \
+    X(mmx, "mmx", code::MMX, None, Compiler) \
+    X(_3dnow, "3dnow", field_bit(isa_detail::Ext1, 0, EDX, 31), None, Compiler) \
+    X(_3dnowp, "3dnowp", field_bit(isa_detail::Ext1, 0, EDX, 30), None, Compiler) \
+    X(osxsave, "osxsave", code::OSXSAVE, None, Compiler) \
     /* Bits, numbers and randomness. */ \
-    X(abm, "abm", isa_detail::Ext1, 0, ECX, 5, None) \
-    X(tbm, "tbm", isa_detail::Ext1, 0, ECX, 21, None) \
-    X(adx, "adx", 0x7, 0, EBX, 19, None) \
-    X(rdrnd, "rdrnd", 0x1, 0, ECX, 30, None) \
-    X(rdseed, "rdseed", 0x7, 0, EBX, 18, None) \
-    X(cmpccxadd, "cmpccxadd", 0x7, 1, EAX, 7, None) \
-    X(raoint, "raoint", 0x7, 1, EAX, 3, None) \
+    X(abm, "abm", code::LZCNT, None, Compiler) \
+    X(tbm, "tbm", field_bit(isa_detail::Ext1, 0, ECX, 21), None, Compiler) \
+    X(adx, "adx", field_bit(0x7, 0, EBX, 19), None, Compiler) \
+    X(rdrnd, "rdrnd", field_bit(0x1, 0, ECX, 30), None, Intrinsics) \
+    X(rdseed, "rdseed", field_bit(0x7, 0, EBX, 18), None, Intrinsics) \
+    X(cmpccxadd, "cmpccxadd", field_bit(0x7, 1, EAX, 7), None, Compiler) \
+    X(raoint, "raoint", field_bit(0x7, 1, EAX, 3), None, Compiler) \
     /* Caches and memory. */ \
-    X(prfchw, "prfchw", isa_detail::Ext1, 0, ECX, 8, None) \
-    X(prefetchwt1, "prefetchwt1", 0x7, 0, ECX, 0, None) \
-    X(prefetchi, "prefetchi", 0x7, 1, EDX, 14, None) \
-    X(clflushopt, "clflushopt", 0x7, 0, EBX, 23, None) \
-    X(clwb, "clwb", 0x7, 0, EBX, 24, None) \
-    X(clzero, "clzero", isa_detail::Ext8, 0, EBX, 0, None) \
-    X(cldemote, "cldemote", 0x7, 0, ECX, 25, None) \
-    X(movdiri, "movdiri", 0x7, 0, ECX, 27, None) \
-    X(movdir64b, "movdir64b", 0x7, 0, ECX, 28, None) \
-    X(movrs, "movrs", 0x7, 1, EAX, 31, None) \
-    X(enqcmd, "enqcmd", 0x7, 0, ECX, 29, None) \
-    X(wbnoinvd, "wbnoinvd", isa_detail::Ext8, 0, EBX, 9, None) \
+    X(prfchw, "prfchw", field_bit(isa_detail::Ext1, 0, ECX, 8), None, Compiler) \
+    X(prefetchwt1, "prefetchwt1", field_bit(0x7, 0, ECX, 0), None, Compiler) \
+    X(prefetchi, "prefetchi", field_bit(0x7, 1, EDX, 14), None, Intrinsics) \
+    X(clflushopt, "clflushopt", field_bit(0x7, 0, EBX, 23), None, Intrinsics) \
+    X(clwb, "clwb", field_bit(0x7, 0, EBX, 24), None, Intrinsics) \
+    X(clzero, "clzero", field_bit(isa_detail::Ext8, 0, EBX, 0), None, Intrinsics) \
+    X(cldemote, "cldemote", field_bit(0x7, 0, ECX, 25), None, Intrinsics) \
+    X(movdiri, "movdiri", field_bit(0x7, 0, ECX, 27), None, Intrinsics) \
+    X(movdir64b, "movdir64b", field_bit(0x7, 0, ECX, 28), None, Intrinsics) \
+    X(movrs, "movrs", field_bit(0x7, 1, EAX, 31), None, Intrinsics) \
+    X(enqcmd, "enqcmd", field_bit(0x7, 0, ECX, 29), None, Intrinsics) \
+    X(wbnoinvd, "wbnoinvd", field_bit(isa_detail::Ext8, 0, EBX, 9), None, Intrinsics) \
     /* Transactions. */ \
-    X(hle, "hle", 0x7, 0, EBX, 4, None) \
-    X(rtm, "rtm", 0x7, 0, EBX, 11, None) \
-    X(tsxldtrk, "tsxldtrk", 0x7, 0, EDX, 16, None) \
+    X(hle, "hle", field_bit(0x7, 0, EBX, 4), None, Intrinsics) \
+    X(rtm, "rtm", field_bit(0x7, 0, EBX, 11), None, Intrinsics) \
+    X(tsxldtrk, "tsxldtrk", field_bit(0x7, 0, EDX, 16), None, Intrinsics) \
     /* Threads, timing, tracing and protection. */ \
-    X(fsgsbase, "fsgsbase", 0x7, 0, EBX, 0, None) \
-    X(rdpid, "rdpid", 0x7, 0, ECX, 22, None) \
-    X(mwaitx, "mwaitx", isa_detail::Ext1, 0, ECX, 29, None) \
-    X(waitpkg, "waitpkg", 0x7, 0, ECX, 5, None) \
-    X(serialize, "serialize", 0x7, 0, EDX, 14, None) \
-    X(hreset, "hreset", 0x7, 1, EAX, 22, None) \
-    X(uintr, "uintr", 0x7, 0, EDX, 5, None) \
-    X(usermsr, "usermsr", 0x7, 1, EDX, 15, None) \
-    X(ptwrite, "ptwrite", 0x14, 0, EBX, 4, None) \
-    X(shstk, "shstk", 0x7, 0, ECX, 7, Shstk) \
-    X(ibt, "ibt", 0x7, 0, EDX, 20, Ibt) \
-    X(sgx, "sgx", 0x7, 0, EBX, 2, None) \
-    X(pconfig, "pconfig", 0x7, 0, EDX, 18, None) \
+    X(fsgsbase, "fsgsbase", field_bit(0x7, 0, EBX, 0), None, Intrinsics) \
+    X(rdpid, "rdpid", field_bit(0x7, 0, ECX, 22), None, Intrinsics) \
+    X(mwaitx, "mwaitx", field_bit(isa_detail::Ext1, 0, ECX, 29), None, Intrinsics) \
+    X(waitpkg, "waitpkg", field_bit(0x7, 0, ECX, 5), None, Intrinsics) \
+    X(serialize, "serialize", field_bit(0x7, 0, EDX, 14), None, Intrinsics) \
+    X(hreset, "hreset", field_bit(0x7, 1, EAX, 22), None, Intrinsics) \
+    X(uintr, "uintr", field_bit(0x7, 0, EDX, 5), None, Intrinsics) \
+    X(usermsr, "usermsr", field_bit(0x7, 1, EDX, 15), None, Intrinsics) \
+    X(ptwrite, "ptwrite", field_bit(0x14, 0, EBX, 4), None, Intrinsics) \
+    X(shstk, "shstk", field_bit(0x7, 0, ECX, 7), Shstk, Intrinsics) \
+    X(ibt, "ibt", field_bit(0x7, 0, EDX, 20), Ibt, Compiler) \
+    X(sgx, "sgx", field_bit(0x7, 0, EBX, 2), None, Intrinsics) \
+    X(pconfig, "pconfig", field_bit(0x7, 0, EDX, 18), None, Intrinsics) \
     /* Protection keys: RDPKRU and WRPKRU fault unless CR4.PKE is set. */ \
-    X(pku, "pku", 0x7, 0, ECX, 3, Pkeys) \
+    X(pku, "pku", field_bit(0x7, 0, ECX, 3), Pkeys, Intrinsics) \
     /* Key Locker: its instructions fault unless CR4.KL enables them. */ \
-    X(kl, "kl", 0x7, 0, ECX, 23, Kl) \
-    X(aeskle, "aeskle", 0x19, 0, EBX, 0, Kl) \
-    X(widekl, "widekl", 0x19, 0, EBX, 2, Kl) \
+    X(kl, "kl", field_bit(0x7, 0, ECX, 23), Kl, Intrinsics) \
+    X(aeskle, "aeskle", code::AESKLE, Kl, Compiler) \
+    X(widekl, "widekl", field_bit(0x19, 0, EBX, 2), Kl, Intrinsics) \
     /* The XSAVE instructions fault unless CR4.OSXSAVE is set. */ \
-    X(xsave, "xsave", 0x1, 0, ECX, 26, Xsave) \
-    X(xsaveopt, "xsaveopt", 0xD, 1, EAX, 0, Xsave) \
-    X(xsavec, "xsavec", 0xD, 1, EAX, 1, Xsave) \
-    X(xsaves, "xsaves", 0xD, 1, EAX, 3, Xsave) \
+    X(xsave, "xsave", field_bit(0x1, 0, ECX, 26), Xsave, Intrinsics) \
+    X(xsaveopt, "xsaveopt", field_bit(0xD, 1, EAX, 0), Xsave, Intrinsics) \
+    X(xsavec, "xsavec", field_bit(0xD, 1, EAX, 1), Xsave, Intrinsics) \
+    X(xsaves, "xsaves", field_bit(0xD, 1, EAX, 3), Xsave, Intrinsics) \
     /* Lightweight profiling keeps its state in XCR0 bit 62. */ \
-    X(lwp, "lwp", isa_detail::Ext1, 0, ECX, 15, Lwp) \
+    X(lwp, "lwp", field_bit(isa_detail::Ext1, 0, ECX, 15), Lwp, Intrinsics) \
     /* The AVX state. */ \
-    X(avx, "avx", 0x1, 0, ECX, 28, Avx) \
-    X(avx2, "avx2", 0x7, 0, EBX, 5, Avx) \
-    X(fma, "fma", 0x1, 0, ECX, 12, Avx) \
-    X(f16c, "f16c", 0x1, 0, ECX, 29, Avx) \
-    X(fma4, "fma4", isa_detail::Ext1, 0, ECX, 16, Avx) \
-    X(xop, "xop", isa_detail::Ext1, 0, ECX, 11, Avx) \
-    X(vaes, "vaes", 0x7, 0, ECX, 9, Avx) \
-    X(vpclmulqdq, "vpclmulqdq", 0x7, 0, ECX, 10, Avx) \
-    X(avxvnni, "avxvnni", 0x7, 1, EAX, 4, Avx) \
-    X(avxifma, "avxifma", 0x7, 1, EAX, 23, Avx) \
-    X(avxvnniint8, "avxvnniint8", 0x7, 1, EDX, 4, Avx) \
-    X(avxneconvert, "avxneconvert", 0x7, 1, EDX, 5, Avx) \
-    X(avxvnniint16, "avxvnniint16", 0x7, 1, EDX, 10, Avx) \
-    X(sha512, "sha512", 0x7, 1, EAX, 0, Avx) \
-    X(sm3, "sm3", 0x7, 1, EAX, 1, Avx) \
-    X(sm4, "sm4", 0x7, 1, EAX, 2, Avx) \
+    X(avx, "avx", code::AVX, Avx, Compiler) \
+    X(avx2, "avx2", code::AVX2, Avx, Compiler) \
+    X(fma, "fma", code::FMA, Avx, Compiler) \
+    X(f16c, "f16c", code::F16C, Avx, Compiler) \
+    X(fma4, "fma4", code::FMA4, Avx, Compiler) \
+    X(xop, "xop", code::XOP, Avx, Compiler) \
+    X(vaes, "vaes", field_bit(0x7, 0, ECX, 9), Avx, Compiler) \
+    X(vpclmulqdq, "vpclmulqdq", field_bit(0x7, 0, ECX, 10), Avx, Compiler) \
+    X(avxvnni, "avxvnni", field_bit(0x7, 1, EAX, 4), Avx, Compiler) \
+    X(avxifma, "avxifma", field_bit(0x7, 1, EAX, 23), Avx, Compiler) \
+    X(avxvnniint8, "avxvnniint8", field_bit(0x7, 1, EDX, 4), Avx, Compiler) \
+    X(avxneconvert, "avxneconvert", field_bit(0x7, 1, EDX, 5), Avx, Compiler) \
+    X(avxvnniint16, "avxvnniint16", field_bit(0x7, 1, EDX, 10), Avx, Compiler) \
+    X(sha512, "sha512", field_bit(0x7, 1, EAX, 0), Avx, Intrinsics) \
+    X(sm3, "sm3", field_bit(0x7, 1, EAX, 1), Avx, Intrinsics) \
+    X(sm4, "sm4", field_bit(0x7, 1, EAX, 2), Avx, Intrinsics) \
     /* The AVX-512 state. */ \
-    X(avx512f, "avx512f", 0x7, 0, EBX, 16, Avx512) \
-    X(avx512dq, "avx512dq", 0x7, 0, EBX, 17, Avx512) \
-    X(avx512ifma, "avx512ifma", 0x7, 0, EBX, 21, Avx512) \
-    X(avx512pf, "avx512pf", 0x7, 0, EBX, 26, Avx512) \
-    X(avx512er, "avx512er", 0x7, 0, EBX, 27, Avx512) \
-    X(avx512cd, "avx512cd", 0x7, 0, EBX, 28, Avx512) \
-    X(avx512bw, "avx512bw", 0x7, 0, EBX, 30, Avx512) \
-    X(avx512vl, "avx512vl", 0x7, 0, EBX, 31, Avx512) \
-    X(avx512vbmi, "avx512vbmi", 0x7, 0, ECX, 1, Avx512) \
-    X(avx512vbmi2, "avx512vbmi2", 0x7, 0, ECX, 6, Avx512) \
-    X(avx512vnni, "avx512vnni", 0x7, 0, ECX, 11, Avx512) \
-    X(avx512bitalg, "avx512bitalg", 0x7, 0, ECX, 12, Avx512) \
-    X(avx512vpopcntdq, "avx512vpopcntdq", 0x7, 0, ECX, 14, Avx512) \
-    X(avx5124vnniw, "avx5124vnniw", 0x7, 0, EDX, 2, Avx512) \
-    X(avx5124fmaps, "avx5124fmaps", 0x7, 0, EDX, 3, Avx512) \
-    X(avx512vp2intersect, "avx512vp2intersect", 0x7, 0, EDX, 8, Avx512) \
-    X(avx512fp16, "avx512fp16", 0x7, 0, EDX, 23, Avx512) \
-    X(avx512bf16, "avx512bf16", 0x7, 1, EAX, 5, Avx512) \
+    X(avx512f, "avx512f", field_bit(0x7, 0, EBX, 16), Avx512, Compiler) \
+    X(avx512dq, "avx512dq", field_bit(0x7, 0, EBX, 17), Avx512, Compiler) \
+    X(avx512ifma, "avx512ifma", field_bit(0x7, 0, EBX, 21), Avx512, Compiler) \
+    X(avx512pf, "avx512pf", field_bit(0x7, 0, EBX, 26), Avx512, Compiler) \
+    X(avx512er, "avx512er", field_bit(0x7, 0, EBX, 27), Avx512, Compiler) \
+    X(avx512cd, "avx512cd", field_bit(0x7, 0, EBX, 28), Avx512, Compiler) \
+    X(avx512bw, "avx512bw", field_bit(0x7, 0, EBX, 30), Avx512, Compiler) \
+    X(avx512vl, "avx512vl", field_bit(0x7, 0, EBX, 31), Avx512, Compiler) \
+    X(avx512vbmi, "avx512vbmi", field_bit(0x7, 0, ECX, 1), Avx512, Compiler) \
+    X(avx512vbmi2, "avx512vbmi2", field_bit(0x7, 0, ECX, 6), Avx512, Compiler) \
+    X(avx512vnni, "avx512vnni", field_bit(0x7, 0, ECX, 11), Avx512, Compiler) \
+    X(avx512bitalg, "avx512bitalg", field_bit(0x7, 0, ECX, 12), Avx512, Compiler) \
+    X(avx512vpopcntdq, "avx512vpopcntdq", field_bit(0x7, 0, ECX, 14), Avx512, Compiler) \
+    X(avx5124vnniw, "avx5124vnniw", field_bit(0x7, 0, EDX, 2), Avx512, Compiler) \
+    X(avx5124fmaps, "avx5124fmaps", field_bit(0x7, 0, EDX, 3), Avx512, Compiler) \
+    X(avx512vp2intersect, "avx512vp2intersect", field_bit(0x7, 0, EDX, 8), Avx512, Intrinsics) \
+    X(avx512fp16, "avx512fp16", field_bit(0x7, 0, EDX, 23), Avx512, Compiler) \
+    X(avx512bf16, "avx512bf16", field_bit(0x7, 1, EAX, 5), Avx512, Compiler) \
     /* The tile state; leaf 0x1E sub-leaf 1 holds the later AMX sets. */ \
-    X(amx_bf16, "amx-bf16", 0x7, 0, EDX, 22, Tile) \
-    X(amx_tile, "amx-tile", 0x7, 0, EDX, 24, Tile) \
-    X(amx_int8, "amx-int8", 0x7, 0, EDX, 25, Tile) \
-    X(amx_fp16, "amx-fp16", 0x7, 1, EAX, 21, Tile) \
-    X(amx_complex, "amx-complex", 0x7, 1, EDX, 8, Tile) \
-    X(amx_fp8, "amx-fp8", 0x1E, 1, EAX, 4, Tile) \
-    X(amx_transpose, "amx-transpose", 0x1E, 1, EAX, 5, Tile) \
-    X(amx_tf32, "amx-tf32", 0x1E, 1, EAX, 6, Tile) \
-    X(amx_movrs, "amx-movrs", 0x1E, 1, EAX, 8, Tile) \
-    X(amx_avx512, "amx-avx512", 0x1E, 1, EAX, 7, TileAvx512) \
+    X(amx_bf16, "amx-bf16", field_bit(0x7, 0, EDX, 22), Tile, Intrinsics) \
+    X(amx_tile, "amx-tile", field_bit(0x7, 0, EDX, 24), Tile, Intrinsics) \
+    X(amx_int8, "amx-int8", field_bit(0x7, 0, EDX, 25), Tile, Intrinsics) \
+    X(amx_fp16, "amx-fp16", field_bit(0x7, 1, EAX, 21), Tile, Intrinsics) \
+    X(amx_complex, "amx-complex", field_bit(0x7, 1, EDX, 8), Tile, Intrinsics) \
+    X(amx_fp8, "amx-fp8", field_bit(0x1E, 1, EAX, 4), Tile, Intrinsics) \
+    X(amx_transpose, "amx-transpose", field_bit(0x1E, 1, EAX, 5), Tile, Intrinsics) \
+    X(amx_tf32, "amx-tf32", field_bit(0x1E, 1, EAX, 6), Tile, Intrinsics) \
+    X(amx_movrs, "amx-movrs", field_bit(0x1E, 1, EAX, 8), Tile, Intrinsics) \
+    X(amx_avx512, "amx-avx512", field_bit(0x1E, 1, EAX, 7), TileAvx512, Intrinsics) \
     /* The APX state. */ \
-    X(apxf, "apxf", 0x7, 1, EDX, 21, Apx) \
+    X(apxf, "apxf", field_bit(0x7, 1, EDX, 21), Apx, Compiler) \
 
 
-#define QUORIX_ISA_ROW(id, name, leaf, subleaf, reg, bit, state) \
-    isa_detail::set(name, leaf, subleaf, reg, bit, isa_detail::state),
+#define QUORIX_ISA_ROW(id, name, bit, state, emitter) \
+    IsaSet{name, bit, isa_detail::state, isa_detail::emitter},
 inline constexpr IsaSet IsaSets[] = {QUORIX_ISA_SETS(QUORIX_ISA_ROW)};
 #undef QUORIX_ISA_ROW
 constexpr int IsaSetCount = static_cast<int>(sizeof IsaSets / sizeof IsaSets[0]);
@@ -531,7 +543,7 @@ static_assert(isa_detail::subleaves_known(), "the refresh keeps 7.1 and 0x1E.1 b
 static_assert(IsaSetCount == 115,
               "the 95 sets that GCC 12's __builtin_cpu_supports takes and the 20 that GCC 13 to 15 added");
 static_assert(CheckNameCount == 123, "the sets, four levels and four AVX10 names");
-static_assert(find_isa_set("avx512f")->code == field_bit(0x7, 0, EBX, 16));
+static_assert(find_isa_set("avx512f")->code == 0x00700410u, "leaf 7 EBX bit 16");
 static_assert(find_isa_set("abm")->code == find_isa_set("lzcnt")->code, "GCC reads LZCNT for both");
 namespace isa_detail {
 constexpr bool kernel_rules_alone() {

@@ -102,11 +102,20 @@ constexpr int DescriptorCacheCount =
     static_cast<int>(sizeof DescriptorCaches / sizeof DescriptorCaches[0]);
 static_assert(DescriptorCacheCount == 61, "61 descriptor bytes name a cache");
 
-// The row of a descriptor byte, or null.
+// The row of a descriptor byte, or null: a binary search, the bytes ascend.
 constexpr const DescriptorCache* descriptor_cache(std::uint8_t byte) {
-    for (const DescriptorCache& row : DescriptorCaches)
-        if (row.byte == byte) return &row;
-    return nullptr;
+    int low = 0;
+    int high = DescriptorCacheCount;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (DescriptorCaches[middle].byte < byte) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low < DescriptorCacheCount && DescriptorCaches[low].byte == byte ? &DescriptorCaches[low]
+                                                                            : nullptr;
 }
 
 namespace descriptor_caches_check {
@@ -133,6 +142,15 @@ constexpr bool rows_consistent() {
     return true;
 }
 static_assert(rows_consistent(), "descriptor caches: ascending bytes, sound geometry");
+
+constexpr bool every_row_found() {
+    for (const DescriptorCache& row : DescriptorCaches)
+        if (descriptor_cache(row.byte) != &row) return false;
+    int named = 0;
+    for (int byte = 0; byte < 256; ++byte) named += descriptor_cache(static_cast<std::uint8_t>(byte)) != nullptr;
+    return named == DescriptorCacheCount;
+}
+static_assert(every_row_found(), "the search finds each row by its byte, and no other byte");
 
 // The bytes that name no cache have no row.
 static_assert(descriptor_cache(0x00) == nullptr && descriptor_cache(0x40) == nullptr &&

@@ -1,10 +1,9 @@
 #include "machine.h"
 
-#include <atomic>
-#include <thread>
-
+#include "isa_rules.h"
 #include "platform.h"
 #include "processors.h"
+#include "refresh_once.h"
 #include "topology.h"
 #include "visit.h"
 
@@ -13,8 +12,7 @@ namespace quorix {
 namespace {
 
 Machine shared_machine;
-enum SharedState : int { Empty, Visiting, Ready };
-std::atomic<int> shared_state{Empty};
+RefreshOnce shared_refresh;
 
 // The live processor the calling thread runs on; the kernel's answers are
 // the process's, each asked at most once a visit.
@@ -46,11 +44,35 @@ struct LiveVisit {
     }
 };
 
-// The tile data needs the kernel's answer only where the processor has
-// tiles and XCR0 enables them.
+// The number of the lowest bit set in a non-zero word (de Bruijn).
+constexpr std::uint32_t lowest_bit(std::uint64_t word) {
+    constexpr std::uint64_t DeBruijn = 0x03F79D71B4CB0A89u;
+    constexpr std::uint8_t Position[64] = {
+        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,
+        62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+        63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11,
+        46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+    return Position[((word & (~word + 1)) * DeBruijn) >> 58];
+}
+constexpr bool lowest_bit_of_each() {
+    for (std::uint32_t b = 0; b < 64; ++b) {
+        const std::uint64_t bit = std::uint64_t{1} << b;
+        if (lowest_bit(bit) != b || lowest_bit(bit | std::uint64_t{1} << 63) != b) return false;
+    }
+    return true;
+}
+static_assert(lowest_bit_of_each(), "every bit's number, whatever lies above it");
+
+// The tile data needs the kernel's answer only where the snapshot and the
+// direct functions ask it: the processor reports a tile set and XSAVE
+// enables the tile state.
 bool asks_tiles(const LogicalProcessor& p) {
-    constexpr std::uint64_t TileBits = xcr0_bit(17) | xcr0_bit(18);
-    return (p.xcr0 & TileBits) == TileBits;
+    struct Recorded {
+        const LogicalProcessor& p;
+        RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return p.regs(leaf, subleaf); }
+        std::uint64_t xcr0() const { return p.xcr0; }
+    } view{p};
+    return isa_rules::tile_permission_decides(view);
 }
 
 bool reports(const LogicalProcessor& p, FieldCode code) {
@@ -153,14 +175,7 @@ RegSet LogicalProcessor::regs(std::uint32_t leaf, std::uint32_t subleaf) const {
 }
 
 const Machine& Machine::Shared() {
-    if (shared_state.load(std::memory_order_acquire) == Ready) return shared_machine;
-    int expected = Empty;
-    if (shared_state.compare_exchange_strong(expected, Visiting, std::memory_order_acquire)) {
-        shared_machine.Refresh();
-        shared_state.store(Ready, std::memory_order_release);
-        return shared_machine;
-    }
-    while (shared_state.load(std::memory_order_acquire) != Ready) std::this_thread::yield();
+    shared_refresh.run([] { shared_machine.Refresh(); });
     return shared_machine;
 }
 
@@ -197,17 +212,21 @@ void Machine::Refresh() {
     platform::ProcessorMask allowed;
     platform::ProcessorMask own;
     if (platform::allowed_processors(allowed) && platform::thread_affinity(own)) {
-        for (std::uint32_t n = 0; n < platform::MaxProcessorNumbers; ++n) {
-            if ((allowed.words[n / 64] >> (n % 64) & 1u) == 0) continue;
-            ++allowed_;
-            if (count_ >= MachineCapacity) continue;
-            LogicalProcessor& p = processors_[count_++];
-            p = LogicalProcessor{};
-            p.number = n;
-            p.status = VisitStatus::Refused;
-            if (!platform::pin_thread(n)) continue;
-            machine_detail::Visit(p).run(live);
-            ask_kernel(p, live);
+        // The allowed processors in ascending order, a word at a time: the
+        // mask has room for 8192 and a machine uses a few of them.
+        for (std::uint32_t w = 0; w < platform::MaxProcessorNumbers / 64; ++w) {
+            for (std::uint64_t bits = allowed.words[w]; bits != 0; bits &= bits - 1) {
+                const std::uint32_t n = 64 * w + lowest_bit(bits);
+                ++allowed_;
+                if (count_ >= MachineCapacity) continue;
+                LogicalProcessor& p = processors_[count_++];
+                p = LogicalProcessor{};
+                p.number = n;
+                p.status = VisitStatus::Refused;
+                if (!platform::pin_thread(n)) continue;
+                machine_detail::Visit(p).run(live);
+                ask_kernel(p, live);
+            }
         }
         affinity_restored_ = platform::set_thread_affinity(own);
     }

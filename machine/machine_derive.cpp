@@ -4,17 +4,34 @@
 #include "caches.h"
 #include "isa_rules.h"
 #include "machine.h"
+#include "record_index.h"
 #include "topology.h"
 
 namespace quorix {
 
 namespace {
 
-// A processor as the instruction-set rules read it.
-struct ProcessorView {
-    const LogicalProcessor& processor;
-    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const {
-        return processor.regs(leaf, subleaf);
+// Twice the records a processor keeps: an index of them has room.
+using ProcessorRecordIndex = machine_detail::RecordIndex<2 * ProcessorRecordCapacity>;
+
+// A processor as the instruction-set rules read it, its records indexed:
+// the rules ask them several hundred times, mostly a few leaves in turn (a
+// set's own, leaf 1's enable bits, leaf 0xD's states), which the last four
+// answers keep.
+class ProcessorView {
+public:
+    explicit ProcessorView(const LogicalProcessor& p) : processor(p), records(p.records, p.record_count) {
+        const RegSet leaf1 = records.regs(0x1, 0);
+        for (Recent& r : recent_) r = {key_of(0x1, 0), leaf1};
+    }
+    RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) {
+        const std::uint64_t key = key_of(leaf, subleaf);
+        for (const Recent& r : recent_)
+            if (r.key == key) return r.regs;
+        const RegSet found = records.regs(leaf, subleaf);
+        recent_[next_] = {key, found};
+        next_ = (next_ + 1) % RecentCount;
+        return found;
     }
     std::uint64_t xcr0() const { return processor.xcr0; }
     bool tile_grantable() const { return processor.tile_grantable; }
@@ -22,22 +39,37 @@ struct ProcessorView {
         return state == OsState::ShadowStack ? processor.user_shadow_stacks
                                              : processor.user_indirect_branch_tracking;
     }
+
+private:
+    static constexpr std::uint64_t key_of(std::uint32_t leaf, std::uint32_t subleaf) {
+        return std::uint64_t{leaf} << 32 | subleaf;
+    }
+    struct Recent {
+        std::uint64_t key;
+        RegSet regs;
+    };
+    static constexpr int RecentCount = 4;
+    const LogicalProcessor& processor;
+    ProcessorRecordIndex records;
+    Recent recent_[RecentCount] = {};
+    int next_ = 0;
 };
 
-// The bits that name the processor rather than describe it: the APIC IDs.
-std::uint32_t identity_bits(std::uint32_t leaf, Register reg) {
+// The bits that name the processor rather than describe it, by register:
+// the APIC IDs.
+RegSet identity_bits(std::uint32_t leaf) {
     switch (leaf) {
     case 0x1:
-        return reg == EBX ? 0xFF000000u : 0;
+        return {0, 0xFF000000u, 0, 0};
     case 0xB:
     case 0x1F:
     case 0x80000026:
-        return reg == EDX ? 0xFFFFFFFFu : 0;
+        return {0, 0, 0, 0xFFFFFFFFu};
     case 0x8000001E:
         // the extended APIC ID, the core (compute unit) and node IDs
-        return reg == EAX ? 0xFFFFFFFFu : reg == EDX ? 0 : 0xFFu;
+        return {0xFFFFFFFFu, 0xFFu, 0xFFu, 0};
     default:
-        return 0;
+        return {};
     }
 }
 
@@ -192,14 +224,25 @@ void Machine::DeriveTotals() {
 }
 
 void Machine::DeriveSets() {
+    for (std::int32_t& n : usable_on_) n = 0;
     bool first = true;
     for (int i = 0; i < count_; ++i) {
         LogicalProcessor& p = processors_[i];
         if (!p.visited()) continue;
-        ProcessorView view{p};
+        ProcessorView view(p);
+        // isa_rules::set_support, set by set, but each state's rule asked
+        // once for the processor rather than once for each of its sets.
+        StateRefusal refused[StateCount] = {};
+        bool asked[StateCount] = {};
         for (int s = 0; s < IsaSetCount; ++s) {
-            if (isa_rules::set_support(view, IsaSets[s]).usable)
-                p.usable_sets[s / 64] |= std::uint64_t{1} << (s % 64);
+            const IsaSet& set = IsaSets[s];
+            if (!isa_rules::has(view, set.code)) continue;
+            const auto state = static_cast<int>(set.state);
+            if (!asked[state]) refused[state] = isa_rules::refusal(view, set.state);
+            asked[state] = true;
+            if (refused[state] != StateRefusal::Granted) continue;
+            p.usable_sets.add(s);
+            ++usable_on_[s];
         }
         p.x8664_level = isa_rules::x8664_level(view);
         p.avx10 = isa_rules::avx10(view);
@@ -212,9 +255,7 @@ void Machine::DeriveSets() {
 int Machine::UsableOn(const IsaSet& set) const {
     const int index = static_cast<int>(&set - IsaSets);
     if (index < 0 || index >= IsaSetCount) return 0;
-    int n = 0;
-    for (int i = 0; i < count_; ++i) n += processors_[i].visited() && processors_[i].usable(index) ? 1 : 0;
-    return n;
+    return usable_on_[index];
 }
 
 bool Machine::UsableEverywhere(const IsaSet& set) const {
@@ -238,47 +279,76 @@ void Machine::DeriveDifferences() {
     for (int i = 0; i < count_ && base == nullptr; ++i)
         if (processors_[i].visited()) base = &processors_[i];
     if (base == nullptr) return;
+    const ProcessorRecordIndex base_records(base->records, base->record_count);
+    // The differences noted, by leaf, sub-leaf and register; and, for a
+    // register of one of the base's records, the difference it has (-1 while
+    // unknown), which the next processors find at once.
+    machine_detail::KeyIndex<2 * LeafDifferenceCapacity> known_differences;
+    static_assert(decltype(known_differences)::Capacity >= LeafDifferenceCapacity,
+                  "every difference kept is indexed");
+    std::int16_t base_difference[ProcessorRecordCapacity][4];
+    for (auto& regs : base_difference)
+        for (std::int16_t& d : regs) d = -1;
     const LogicalProcessor* current = base;
-    auto note = [&](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits) {
-        const bool normal = normal_difference(leaf, *current, *base);
-        for (int d = 0; d < difference_count_; ++d) {
+    auto note = [&](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits,
+                    std::int16_t* remembered) {
+        int d = remembered != nullptr ? *remembered : -1;
+        const machine_detail::EntryKey key{leaf, subleaf, static_cast<std::uint32_t>(reg)};
+        if (d < 0) d = known_differences.find(key);
+        if (d >= 0) {
             LeafDifference& known = differences_[d];
-            if (known.leaf == leaf && known.subleaf == subleaf && known.reg == reg) {
-                known.bits |= bits;
-                known.normal = known.normal && normal;
-                ++known.processors;
-                return;
-            }
-        }
-        if (difference_count_ >= LeafDifferenceCapacity) {
+            known.bits |= bits;
+            known.normal = known.normal && normal_difference(leaf, *current, *base);
+            ++known.processors;
+        } else if (difference_count_ >= LeafDifferenceCapacity) {
             difference_overflow_ = true;
             return;
+        } else {
+            known_differences.add(key);
+            d = difference_count_++;
+            differences_[d] =
+                LeafDifference{leaf, subleaf, reg, bits, normal_difference(leaf, *current, *base), 1};
         }
-        differences_[difference_count_++] = LeafDifference{leaf, subleaf, reg, bits, normal, 1};
+        if (remembered != nullptr) *remembered = static_cast<std::int16_t>(d);
     };
+    // Which of the base's records the current processor has, by the base's
+    // first record of each key.
+    std::uint64_t matched[(ProcessorRecordCapacity + 63) / 64] = {};
     auto compare = [&](const InfoRecord& record) {
         const RegSet mine = record.regs;
-        const RegSet theirs = base->regs(record.leaf, record.subleaf);
+        const InfoRecord* found = base_records.find(record.leaf, record.subleaf);
+        std::int16_t* remembered = nullptr;
+        if (found != nullptr) {
+            const auto at = found - base->records;
+            matched[at / 64] |= std::uint64_t{1} << (at % 64);
+            remembered = base_difference[at];
+        }
+        const RegSet theirs = found != nullptr ? found->regs : RegSet{};
+        const RegSet identity = identity_bits(record.leaf);
         for (std::uint32_t r = EAX; r <= EDX; ++r) {
-            const auto reg = static_cast<Register>(r);
-            const std::uint32_t bits = (mine[r] ^ theirs[r]) & ~identity_bits(record.leaf, reg);
-            if (bits != 0) note(record.leaf, record.subleaf, reg, bits);
+            const std::uint32_t bits = (mine[r] ^ theirs[r]) & ~identity[r];
+            if (bits != 0)
+                note(record.leaf, record.subleaf, static_cast<Register>(r), bits,
+                     remembered != nullptr ? &remembered[r] : nullptr);
         }
     };
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
         if (!p.visited() || &p == base) continue;
         current = &p;
+        for (std::uint64_t& word : matched) word = 0;
         for (int k = 0; k < p.record_count; ++k) compare(p.records[k]);
         // The base's records that this processor lacks.
         for (int k = 0; k < base->record_count; ++k) {
             const InfoRecord& record = base->records[k];
-            if (find_record(p.records, p.record_count, record.leaf, record.subleaf) != nullptr)
-                continue;
+            const auto first = base_records.find(record.leaf, record.subleaf) - base->records;
+            if ((matched[first / 64] >> (first % 64) & 1u) != 0) continue;
+            const RegSet identity = identity_bits(record.leaf);
             for (std::uint32_t r = EAX; r <= EDX; ++r) {
-                const auto reg = static_cast<Register>(r);
-                const std::uint32_t bits = record.regs[r] & ~identity_bits(record.leaf, reg);
-                if (bits != 0) note(record.leaf, record.subleaf, reg, bits);
+                const std::uint32_t bits = record.regs[r] & ~identity[r];
+                if (bits != 0)
+                    note(record.leaf, record.subleaf, static_cast<Register>(r), bits,
+                         &base_difference[first][r]);
             }
         }
     }

@@ -252,15 +252,13 @@ inline constexpr ClangMarchChange ClangMarchChanges[] = {
     {"amdfam10", IsaMask{}, isa_mask(isa::_3dnow, isa::_3dnowp), 19},
 };
 
-// The sets beyond GCC's IntrinsicOnlySets (march.h) that Clang, too, emits
-// only where the program calls their intrinsics or builtins: the shadow
-// stack, which Clang's rows enable from Tiger Lake and Zen 4 on: its
-// instructions (RDSSP, INCSSP, ...) come only from intrinsics and the C
-// library, and a shadow stack is the kernel's to set up. The sets beyond our
-// list that Clang's rows enable are of the same kind or within one of ours:
-// INVPCID is for the kernel alone, RDPRU an intrinsic; CRC32 is SSE4.2's,
-// EVEX512 the 512-bit form of AVX-512 (AVX512F with its state).
-constexpr IsaMask ClangAlsoIntrinsicOnly = isa_mask(isa::shstk);
+// Clang's rows enable the shadow stack from Tiger Lake and Zen 4 on, which
+// GCC's do not: its instructions (RDSSP, INCSSP, ...) come only from
+// intrinsics and the C library, so its row in isa_sets.h counts it among the
+// intrinsic-only sets. The sets beyond ours that Clang's rows enable are of
+// the same kind or within one of ours: INVPCID is for the kernel alone,
+// RDPRU an intrinsic; CRC32 is SSE4.2's, EVEX512 the 512-bit form of AVX-512
+// (AVX512F with its state).
 
 // The index of a name's row in ClangMarchRows, or -1.
 constexpr int clang_march_row_index(const char* name) {

@@ -16,25 +16,10 @@ namespace quorix {
 
 class QUORIX;
 
-// The sets that GCC emits only where the program calls their intrinsics or
-// builtins: no C code compiles to them on its own, so a program that uses
-// them checks for them as with any intrinsic, and -march only lets them
-// compile. Firmware and kernels often switch them off where the processor
-// has them (SGX, Key Locker, protection keys with OSPKE clear, TSX), and
-// GCC's rows name some that the processor never had (Sapphire Rapids'
-// VP2INTERSECT in GCC 12). HLE's prefixes and PREFETCHI are hints that
-// processors without them ignore. Every other set of a row must be usable:
-// the vector sets, bit manipulation, MOVBE, POPCNT, PCLMUL (GCC 15 folds CRC
-// loops into it), PREFETCHW and the rest the compiler may choose itself.
-constexpr IsaMask IntrinsicOnlySets = isa_mask(
-    isa::aes, isa::sha, isa::sha512, isa::sm3, isa::sm4, isa::rdrnd, isa::rdseed, isa::clflushopt,
-    isa::clwb, isa::clzero, isa::cldemote, isa::movdiri, isa::movdir64b, isa::movrs, isa::enqcmd,
-    isa::wbnoinvd, isa::prefetchi, isa::hle, isa::rtm, isa::tsxldtrk, isa::fsgsbase, isa::rdpid,
-    isa::mwaitx, isa::waitpkg, isa::serialize, isa::hreset, isa::uintr, isa::usermsr, isa::ptwrite,
-    isa::sgx, isa::pconfig, isa::pku, isa::kl, isa::widekl, isa::xsave, isa::xsaveopt, isa::xsavec,
-    isa::xsaves, isa::lwp, isa::avx512vp2intersect, isa::amx_bf16, isa::amx_tile, isa::amx_int8,
-    isa::amx_fp16, isa::amx_complex, isa::amx_fp8, isa::amx_transpose, isa::amx_tf32, isa::amx_movrs,
-    isa::amx_avx512);
+// The sets that a compiler emits only where the program calls their
+// intrinsics or builtins (isa_sets.h): -march only lets them compile, so
+// the processor need not have them for the name to be usable.
+constexpr IsaMask IntrinsicOnlySets = isa_sets_emitted_by(Emitter::Intrinsics);
 
 // What a compiler's table says of a name of MarchRows: whether that release
 // knows it, the sets and the AVX10 version it enables. GCC's table is
@@ -70,10 +55,10 @@ struct MarchNeeds {
     int avx10;     // the AVX10 version that must be usable, 0 for none
 };
 
-// The sets a compiler emits only for their intrinsics.
-constexpr IsaMask march_intrinsic_only(const Compiler& compiler) {
-    return compiler.kind == CompilerKind::Clang ? IntrinsicOnlySets | ClangAlsoIntrinsicOnly : IntrinsicOnlySets;
-}
+// The sets a compiler emits only for their intrinsics: the same for GCC and
+// Clang (of the sets Clang's rows enable beyond GCC's, the shadow stack is
+// one; GCC's rows enable no shadow stack).
+constexpr IsaMask march_intrinsic_only(const Compiler&) { return IntrinsicOnlySets; }
 
 constexpr MarchNeeds march_needs(const MarchRow& row, const Compiler& compiler) {
     return {march_enabled_sets(row, compiler).without(march_intrinsic_only(compiler)),

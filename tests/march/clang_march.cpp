@@ -119,12 +119,15 @@ TEST(ClangMarch, AKernelWithoutShadowStacksKeepsTheNamesThatEnableThem) {
     }
 }
 
-// The sets that Clang emits only for their intrinsics: GCC's and the
-// shadow stack; never a vector, bit-manipulation or prefetch set.
+// The sets that Clang emits only for their intrinsics: GCC's, the shadow
+// stack among them (which only Clang's rows enable); never a vector,
+// bit-manipulation or prefetch set.
 TEST(ClangMarch, IntrinsicOnlySetsAreGccsAndTheShadowStack) {
     const IsaMask clang = march_intrinsic_only(clang_release(19));
-    EXPECT_EQ(clang, IntrinsicOnlySets | isa_mask(isa::shstk));
-    EXPECT_FALSE(march_intrinsic_only(gcc_release(15)).has(isa::shstk));
+    EXPECT_EQ(clang, march_intrinsic_only(gcc_release(15)));
+    EXPECT_TRUE(clang.has(isa::shstk));
+    for (const MarchRow& row : MarchRows)
+        EXPECT_FALSE(march_sets_of(row, 15).has(isa::shstk)) << row.name;
     for (const IsaSet* set : {&isa::avx512f, &isa::avx2, &isa::gfni, &isa::vpclmulqdq, &isa::pclmul,
                               &isa::bmi2, &isa::lzcnt, &isa::movbe, &isa::prfchw, &isa::lahf_lm,
                               &isa::cmpxchg16b, &isa::raoint, &isa::cmpccxadd})
