@@ -1,9 +1,10 @@
 #include "machine.h"
 
-#include "isa_rules.h"
+#include <atomic>
+#include <thread>
+
 #include "platform.h"
 #include "processors.h"
-#include "refresh_once.h"
 #include "topology.h"
 #include "visit.h"
 
@@ -12,7 +13,8 @@ namespace quorix {
 namespace {
 
 Machine shared_machine;
-RefreshOnce shared_refresh;
+enum SharedState : int { Empty, Visiting, Ready };
+std::atomic<int> shared_state{Empty};
 
 // The live processor the calling thread runs on; the kernel's answers are
 // the process's, each asked at most once a visit.
@@ -63,16 +65,11 @@ constexpr bool lowest_bit_of_each() {
 }
 static_assert(lowest_bit_of_each(), "every bit's number, whatever lies above it");
 
-// The tile data needs the kernel's answer only where the snapshot and the
-// direct functions ask it: the processor reports a tile set and XSAVE
-// enables the tile state.
+// The tile data needs the kernel's answer only where the processor has
+// tiles and XCR0 enables them.
 bool asks_tiles(const LogicalProcessor& p) {
-    struct Recorded {
-        const LogicalProcessor& p;
-        RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return p.regs(leaf, subleaf); }
-        std::uint64_t xcr0() const { return p.xcr0; }
-    } view{p};
-    return isa_rules::tile_permission_decides(view);
+    constexpr std::uint64_t TileBits = xcr0_bit(17) | xcr0_bit(18);
+    return (p.xcr0 & TileBits) == TileBits;
 }
 
 bool reports(const LogicalProcessor& p, FieldCode code) {
@@ -175,7 +172,14 @@ RegSet LogicalProcessor::regs(std::uint32_t leaf, std::uint32_t subleaf) const {
 }
 
 const Machine& Machine::Shared() {
-    shared_refresh.run([] { shared_machine.Refresh(); });
+    if (shared_state.load(std::memory_order_acquire) == Ready) return shared_machine;
+    int expected = Empty;
+    if (shared_state.compare_exchange_strong(expected, Visiting, std::memory_order_acquire)) {
+        shared_machine.Refresh();
+        shared_state.store(Ready, std::memory_order_release);
+        return shared_machine;
+    }
+    while (shared_state.load(std::memory_order_acquire) != Ready) std::this_thread::yield();
     return shared_machine;
 }
 
