@@ -5,6 +5,7 @@
 # and the replay tool implement, the others serve the programs.
 set(QUORIX_PUBLIC_HEADERS
   cpuid/field_code.h
+  cpuid/walk_plan.h
   platform/reg_set.h
   snapshot/quorix.h
   isa/isa_sets.h

@@ -2,6 +2,7 @@
 
 #include "isa_sets.h"
 #include "platform.h"
+#include "walk_plan.h"
 
 namespace quorix {
 
@@ -29,10 +30,11 @@ inline std::uint32_t LiveLeaves::largest(std::uint32_t base) {
 RegSet LiveLeaves::regs(std::uint32_t leaf, std::uint32_t subleaf) {
     // The hypervisor range has no largest leaf of its own to ask first: its
     // callers ask leaf 1's hypervisor bit before they read it.
-    if ((leaf & 0xF0000000u) == 0x40000000u) return executed(leaf, subleaf);
-    const std::uint32_t base = leaf & 0x80000000u;
+    if ((leaf & 0xF0000000u) == HypervisorBase) return executed(leaf, subleaf);
+    const std::uint32_t base = leaf & walk::ExtendedBase;
     if (leaf != base && largest(base) < leaf) return RegSet{};
-    if (subleaf != 0 && largest_subleaf_in_eax(leaf) && executed(leaf, 0)[EAX] < subleaf) return RegSet{};
+    if (subleaf != 0 && walk::counts_subleaves(leaf) && !walk::subleaf_exists(leaf, subleaf, executed(leaf, 0)))
+        return RegSet{};
     return executed(leaf, subleaf);
 }
 

@@ -14,8 +14,9 @@ namespace quorix {
 
 class LiveLeaves {
 public:
-    // Zeros for a leaf above the largest of its range and for a sub-leaf of
-    // leaf 7 or 0x1E above its sub-leaf 0 EAX.
+    // Zeros for a leaf above the largest of its range and for a sub-leaf
+    // that does not exist by its sub-leaf 0 (leaf 7 or 0x1E above its sub-leaf
+    // 0 EAX; walk_plan.h).
     RegSet regs(std::uint32_t leaf, std::uint32_t subleaf);
     // XGETBV, read once; asked only when OSXSAVE is set.
     std::uint64_t xcr0();

@@ -10,14 +10,16 @@
 #include <cstring>
 
 #include "field_code.h"
+#include "walk_plan.h"
 
 namespace quorix {
 
 namespace code {
-constexpr FieldCode Hypervisor = field_bit(0x1, 0, ECX, 31);
+constexpr FieldCode Hypervisor = walk::HypervisorPresent;
 }  // namespace code
 
-constexpr std::uint32_t HypervisorBase = 0x40000000u;
+// HypervisorBase is the walk plan's (walk_plan.h), whose row of it says when
+// it is executed.
 // The largest leaf of the range that a walk may take: the base plus 0xFF.
 constexpr std::uint32_t HypervisorLast = HypervisorBase + 0xFFu;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "walk_plan.h"
 
 namespace quorix {
 
@@ -336,17 +337,13 @@ constexpr const IsaSet* find_isa_set(const char* name) {
     return i < 0 ? nullptr : &IsaSets[i];
 }
 
-// Sub-leaves other than 0 that the sets read. Leaf 0xD sub-leaf 1 is a
-// record of every scan; 7.1 and 0x1E.1 are not, so a refresh executes them
-// beside its records. Leaves 7 and 0x1E report their largest sub-leaf in
-// sub-leaf 0 EAX: a sub-leaf above it does not exist and reads as zeros.
+// A leaf and sub-leaf. The sub-leaves other than 0 that the sets read are
+// 0xD sub-leaf 1, a record of every scan, and 7.1 and 0x1E.1, which a
+// refresh executes beyond the scan's records where sub-leaf 0 EAX says they
+// exist (walk_plan.h).
 struct LeafKey {
     std::uint32_t leaf, subleaf;
 };
-inline constexpr LeafKey SubleavesBesideRecords[] = {{0x7, 1}, {0x1E, 1}};
-constexpr int SubleavesBesideCount =
-    static_cast<int>(sizeof SubleavesBesideRecords / sizeof SubleavesBesideRecords[0]);
-constexpr bool largest_subleaf_in_eax(std::uint32_t leaf) { return leaf == 0x7 || leaf == 0x1E; }
 
 // AVX10: present when leaf 7 sub-leaf 1 EDX bit 19 is set; its version is
 // leaf 0x24 EBX bits 7..0, and bits 16 to 18 the vector lengths (128, 256,
@@ -509,13 +506,9 @@ constexpr bool one_bit_each() {
         if (field_width(f.code) != 1 || f.level < 1 || f.level > MaxX8664Level) return false;
     return true;
 }
-constexpr bool beside_records(std::uint32_t leaf, std::uint32_t subleaf) {
-    for (const LeafKey& key : SubleavesBesideRecords)
-        if (key.leaf == leaf && key.subleaf == subleaf) return largest_subleaf_in_eax(leaf);
-    return false;
-}
 // A set of a sub-leaf other than 0 is in 0xD sub-leaf 1, which the scan
-// records, or in a sub-leaf that the refresh executes beside the records.
+// records, or in a sub-leaf that the refresh executes beyond the scan's
+// records.
 // x86_64_level walks the features once, level by level.
 constexpr bool features_ascend() {
     int previous = 0;
@@ -528,10 +521,10 @@ constexpr bool features_ascend() {
 constexpr bool subleaves_known() {
     for (const IsaSet& s : IsaSets) {
         const std::uint32_t leaf = field_leaf(s.code), subleaf = field_subleaf(s.code);
-        if (subleaf != 0 && !(leaf == 0xD && subleaf == 1) && !beside_records(leaf, subleaf))
+        if (subleaf != 0 && !walk::scan_always_records(leaf, subleaf) && !walk::beyond_scan(leaf, subleaf))
             return false;
     }
-    return beside_records(field_leaf(code::AVX10), field_subleaf(code::AVX10));
+    return walk::beyond_scan(field_leaf(code::AVX10), field_subleaf(code::AVX10));
 }
 }  // namespace isa_detail
 
@@ -539,7 +532,7 @@ static_assert(isa_detail::names_unique(), "a set is looked up by its name");
 static_assert(isa_detail::grouped_by_state(), "the program shows the sets by family");
 static_assert(isa_detail::one_bit_each(), "one flag per set and per level feature");
 static_assert(isa_detail::features_ascend(), "the level features ascend by level");
-static_assert(isa_detail::subleaves_known(), "the refresh keeps 7.1 and 0x1E.1 beside its records");
+static_assert(isa_detail::subleaves_known(), "the refresh keeps 7.1 and 0x1E.1 beyond the scan's records");
 static_assert(IsaSetCount == 115,
               "the 95 sets that GCC 12's __builtin_cpu_supports takes and the 20 that GCC 13 to 15 added");
 static_assert(CheckNameCount == 123, "the sets, four levels and four AVX10 names");

@@ -1,10 +1,12 @@
 // The leaves a visit executes on each logical processor: those that differ
 // between processors (the APIC IDs, the topology and cache leaves, the core
 // type) and those the instruction sets read, so that every processor's sets
-// are its own. Each leaf is executed only within the ranges that the
-// processor's leaf 0 and 0x80000000 announce; each walk ends at its first
-// empty sub-leaf or after MachineMaxSubleaf. The live processor, a recorded
-// one and the fake one behind the seam are all visited by this walk.
+// are its own. Which leaves, which sub-leaves and where each walk ends is
+// the walk plan's visit (walk_plan.h). Each leaf is executed only within the
+// ranges that the processor's leaf 0 and 0x80000000 announce; each walk keeps
+// the sub-leaf that ends it, so that a recording shows where it ended. The
+// live processor, a recorded one and the fake one behind the seam are all
+// visited by this walk.
 #ifndef QUORIX_MACHINE_VISIT_H
 #define QUORIX_MACHINE_VISIT_H
 
@@ -12,67 +14,24 @@
 
 #include "field_code.h"
 #include "machine.h"
+#include "walk_plan.h"
 
 namespace quorix::machine_detail {
 
-// How a sub-leaf walk knows its end: a cache leaf's type (EAX 4..0), a
-// topology leaf's level type (ECX 15..8).
-enum class WalkEnd : std::uint8_t { None, CacheType, LevelType };
-
-struct VisitLeaf {
-    std::uint32_t leaf;
-    std::uint32_t subleaf;
-    WalkEnd walk;
-};
-
-// In ascending order within each range. Leaf 7 sub-leaves 1 and 2 and leaf
-// 0x1E sub-leaf 1 follow their sub-leaf 0's count (handled by the visit).
-inline constexpr VisitLeaf StandardLeaves[] = {
-    {0x1, 0, WalkEnd::None},       {0x4, 0, WalkEnd::CacheType}, {0x7, 0, WalkEnd::None},
-    {0xB, 0, WalkEnd::LevelType},  {0xD, 0, WalkEnd::None},      {0xD, 1, WalkEnd::None},
-    {0x14, 0, WalkEnd::None},      {0x19, 0, WalkEnd::None},     {0x1A, 0, WalkEnd::None},
-    {0x1E, 0, WalkEnd::None},      {0x1F, 0, WalkEnd::LevelType}, {0x24, 0, WalkEnd::None},
-};
-inline constexpr VisitLeaf ExtendedLeaves[] = {
-    {0x80000001, 0, WalkEnd::None},      {0x80000008, 0, WalkEnd::None},
-    {0x8000001D, 0, WalkEnd::CacheType}, {0x8000001E, 0, WalkEnd::None},
-    {0x80000026, 0, WalkEnd::LevelType},
-};
-// Where a processor has no deterministic cache leaf: the descriptors and
-// AMD's older cache leaves.
-inline constexpr VisitLeaf LegacyCacheLeaves[] = {
-    {0x2, 0, WalkEnd::None}, {0x80000005, 0, WalkEnd::None}, {0x80000006, 0, WalkEnd::None}};
-
-constexpr bool walk_ended(WalkEnd walk, const RegSet& regs) {
-    switch (walk) {
-    case WalkEnd::CacheType:
-        return (regs[EAX] & 0x1Fu) == 0;
-    case WalkEnd::LevelType:
-        return (regs[ECX] >> 8 & 0xFFu) == 0;
-    case WalkEnd::None:
-        break;
-    }
-    return false;
+// The most executions one visit makes: the two range leaves and every row's
+// walk through its bound.
+constexpr int MaxVisitExecutions = walk::VisitExecutions;
+constexpr int single_leaf_records() {
+    int n = 2;
+    for (const walk::Row& row : walk::Plan)
+        if (row.visit.policy != walk::Policy::UntilEnd) n += walk::walk_executions(row.visit);
+    return n;
 }
-
-// The most executions one visit makes: the two range leaves, every single
-// leaf, every walk through MachineMaxSubleaf, leaf 7 sub-leaves 1 and 2,
-// leaf 0x1E sub-leaf 1 and the legacy cache leaves.
-constexpr int max_visit_executions() {
-    int n = 2 + 3 + 3;
-    for (const VisitLeaf& v : StandardLeaves)
-        n += v.walk == WalkEnd::None ? 1 : static_cast<int>(MachineMaxSubleaf) + 1;
-    for (const VisitLeaf& v : ExtendedLeaves)
-        n += v.walk == WalkEnd::None ? 1 : static_cast<int>(MachineMaxSubleaf) + 1;
-    return n + 3;
-}
-constexpr int MaxVisitExecutions = max_visit_executions();
 // Every record a visit can keep fits, but for the walks: those are bounded
 // by the capacity (TooManyRecords).
-static_assert(2 + static_cast<int>(sizeof StandardLeaves / sizeof StandardLeaves[0]) + 3 +
-                      static_cast<int>(sizeof ExtendedLeaves / sizeof ExtendedLeaves[0]) + 3 <=
-                  ProcessorRecordCapacity / 2,
+static_assert(single_leaf_records() <= ProcessorRecordCapacity / 2,
               "the single leaves take at most half of a processor's records");
+static_assert(MachineMaxSubleaf == walk::VisitLastSubleaf, "the visit's walks end where the plan's do");
 
 class Visit {
 public:
@@ -82,64 +41,88 @@ public:
     void run(Processor& processor) {
         out_.record_count = 0;
         out_.status = VisitStatus::Visited;
-        const RegSet leaf0 = keep(processor, 0x0, 0);
-        const RegSet ext0 = keep(processor, 0x80000000, 0);
-        const std::uint32_t max_std = leaf0[EAX];
+        const RegSet leaf0 = keep(processor, walk::StandardBase, 0);
+        const RegSet ext0 = keep(processor, walk::ExtendedBase, 0);
+        max_std_ = leaf0[EAX];
         // A processor before the extended range answers other data there.
-        const std::uint32_t max_ext = (ext0[EAX] & 0xFFFF0000u) == 0x80000000u ? ext0[EAX] : 0;
-        for (const VisitLeaf& v : StandardLeaves)
-            if (v.leaf <= max_std) step(processor, v);
-        for (const VisitLeaf& v : ExtendedLeaves)
-            if (max_ext != 0 && v.leaf <= max_ext) step(processor, v);
-        if (!has_deterministic_caches()) {
-            for (const VisitLeaf& v : LegacyCacheLeaves)
-                if (v.leaf <= (v.leaf >= 0x80000000u ? max_ext : max_std)) step(processor, v);
-        }
+        max_ext_ = (ext0[EAX] & 0xFFFF0000u) == walk::ExtendedBase ? ext0[EAX] : 0;
+        walk_rows(processor, walk::Where::InRange);
+        if (!has_deterministic_caches()) walk_rows(processor, walk::Where::WithoutDeterministicCaches);
         out_.xcr0 = 0;
         const RegSet leaf1 = out_.regs(0x1, 0);
         if (extract_field(&leaf1, code::OSXSAVE) != 0) out_.xcr0 = processor.read_xcr0();
     }
 
 private:
+    bool announced(std::uint32_t leaf) const {
+        if (leaf >= walk::ExtendedBase) return max_ext_ != 0 && leaf <= max_ext_;
+        return leaf <= max_std_;
+    }
+
+    template <class Processor>
+    void walk_rows(Processor& processor, walk::Where where) {
+        for (const walk::Row& row : walk::Plan)
+            if (row.where == where && announced(row.leaf)) step(processor, row.leaf, row.visit);
+    }
+
     template <class Processor>
     RegSet keep(Processor& processor, std::uint32_t leaf, std::uint32_t subleaf) {
         RegSet regs{};
         processor.cpuid(regs, leaf, subleaf);
+        store(leaf, subleaf, regs);
+        return regs;
+    }
+
+    void store(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs) {
         if (out_.record_count < ProcessorRecordCapacity) {
             out_.records[out_.record_count++] = {leaf, subleaf, regs};
         } else {
             out_.status = VisitStatus::TooManyRecords;
         }
-        return regs;
     }
 
     template <class Processor>
-    void step(Processor& processor, const VisitLeaf& v) {
-        if (v.walk == WalkEnd::None) {
-            const RegSet regs = keep(processor, v.leaf, v.subleaf);
-            // Sub-leaf 0 EAX counts the further sub-leaves of leaves 7 and 0x1E
-            // that the instruction sets read.
-            if (v.leaf == 0x7) {
-                for (std::uint32_t s = 1; s <= 2 && s <= regs[EAX]; ++s) keep(processor, 0x7, s);
-            } else if (v.leaf == 0x1E && regs[EAX] >= 1) {
-                keep(processor, 0x1E, 1);
-            }
+    void step(Processor& processor, std::uint32_t leaf, const walk::Walk& w) {
+        switch (w.policy) {
+        case walk::Policy::Absent:
+            return;
+        case walk::Policy::First:
+            keep(processor, leaf, 0);
+            return;
+        case walk::Policy::CountInEax: {
+            const RegSet subleaf0 = keep(processor, leaf, 0);
+            for (std::uint32_t s = 1; s <= w.last && walk::subleaf_exists(leaf, s, subleaf0); ++s)
+                keep(processor, leaf, s);
             return;
         }
-        // A walk keeps the sub-leaf that ends it too: a recording then shows
-        // where it ended.
-        for (std::uint32_t s = 0; s <= MachineMaxSubleaf; ++s) {
-            if (walk_ended(v.walk, keep(processor, v.leaf, s))) break;
+        case walk::Policy::Range:
+            for (std::uint32_t s = w.first; s <= w.last; ++s) {
+                RegSet regs{};
+                processor.cpuid(regs, leaf, s);
+                if (s < w.zeros_from || !walk::all_zero(regs)) store(leaf, s, regs);
+            }
+            return;
+        case walk::Policy::UntilEnd:
+            for (std::uint32_t s = w.first; s <= w.last; ++s) {
+                RegSet regs{};
+                processor.cpuid(regs, leaf, s);
+                const bool ends = walk::walk_ends(w.end, regs);
+                if (!ends || w.keeps_end) store(leaf, s, regs);
+                if (ends) return;
+            }
+            return;
         }
     }
 
     bool has_deterministic_caches() const {
         const RegSet leaf4 = out_.regs(0x4, 0);
         const RegSet amd = out_.regs(0x8000001D, 0);
-        return (leaf4[EAX] & 0x1Fu) != 0 || (amd[EAX] & 0x1Fu) != 0;
+        return !walk::cache_list_ends(leaf4) || !walk::cache_list_ends(amd);
     }
 
     LogicalProcessor& out_;
+    std::uint32_t max_std_ = 0;
+    std::uint32_t max_ext_ = 0;
 };
 
 }  // namespace quorix::machine_detail

@@ -132,25 +132,17 @@ void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) 
         }
         out.character('}');
     }
-    // Every record, and after the sub-leaf 0 of a leaf the sub-leaves kept
-    // beside the records that exist, so that the records hold every leaf an
-    // answer reads.
+    // Every record, in the order of the leaves (7.1 after 7.0), but those
+    // that the recording lacks: a saved report's refresh reads zeros for 7.1,
+    // which its processor has, and the file must not say they are zeros.
     out.text("\n  },\n  \"records\": [");
     bool first = true;
-    for (std::int32_t i = 0; i < snapshot.InfoCount(); ++i) {
-        const InfoRecord& r = snapshot.Info[i];
+    snapshot.ForEachRecord([&](const InfoRecord& r) {
+        if (gaps.lacks(r.leaf, r.subleaf)) return;
         JsonRecord(out, r, first);
         first = false;
-        if (r.subleaf != 0) continue;
-        for (const LeafKey& beside : SubleavesBesideRecords)
-            if (beside.leaf == r.leaf && r.regs[EAX] >= beside.subleaf && !gaps.lacks(field_key(beside.leaf, beside.subleaf)))
-                JsonRecord(out, {beside.leaf, beside.subleaf, snapshot.Registers(beside.leaf, beside.subleaf)}, false);
-    }
-    // The hypervisor range's first leaf, beside the records too, where the
-    // recording holds it.
-    const bool hypervisor_leaf = snapshot.HypervisorBeneath().present && !gaps.lacks(HypervisorBase, 0);
-    if (hypervisor_leaf) JsonRecord(out, {HypervisorBase, 0, snapshot.Registers(HypervisorBase, 0)}, first);
-    out.text(first && !hypervisor_leaf ? "]" : "\n  ]");
+    });
+    out.text(first ? "]" : "\n  ]");
 }
 
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {

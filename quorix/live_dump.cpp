@@ -8,9 +8,8 @@ namespace quorix {
 
 namespace {
 
-// A scan's records, the two sub-leaves and the hypervisor leaf beside
-// them, and a visit's.
-constexpr int DumpRecordCapacity = InfoCapacity + SubleavesBesideCount + 1 + ProcessorRecordCapacity;
+// A refresh's records, those beyond the scan's included, and a visit's.
+constexpr int DumpRecordCapacity = RecordCapacity + ProcessorRecordCapacity;
 
 struct DumpRun {
     const Machine* machine;
@@ -46,15 +45,8 @@ void dump_processor(int index, void* arg) {
     const LogicalProcessor& visited = run.machine->Processor(index);
     run.snapshot.Refresh();
     run.count = 0;
-    for (int i = 0; i < run.snapshot.InfoCount(); ++i)
+    for (int i = 0; i < run.snapshot.RecordCount(); ++i)
         add(run, run.snapshot.Info[i].leaf, run.snapshot.Info[i].subleaf, run.snapshot.Info[i].regs);
-    for (const LeafKey& key : SubleavesBesideRecords) {
-        const RegSet regs = run.snapshot.Registers(key.leaf, key.subleaf);
-        // Only where sub-leaf 0 announces it, as the scan reads it.
-        if (run.snapshot.Registers(key.leaf, 0)[EAX] >= key.subleaf) add(run, key.leaf, key.subleaf, regs);
-    }
-    if (run.snapshot.HypervisorBeneath().present)
-        add(run, HypervisorBase, 0, run.snapshot.Registers(HypervisorBase, 0));
     for (int i = 0; i < visited.record_count; ++i)
         add(run, visited.records[i].leaf, visited.records[i].subleaf, visited.records[i].regs);
     sort_records(run.records, run.count);

@@ -939,19 +939,13 @@ bool writes_every_leaf(DumpFormat format) {
 // A leaf that no processor answers with zeros: leaf 1, whose family is never 0.
 bool never_all_zeros(std::uint32_t leaf, std::uint32_t subleaf) { return leaf == 0x1 && subleaf == 0; }
 
-bool kept_beside_records(std::uint32_t leaf, std::uint32_t subleaf) {
-    for (const LeafKey& key : SubleavesBesideRecords)
-        if (key.leaf == leaf && key.subleaf == subleaf) return true;
-    return false;
-}
-
 // Whether the processor that the dump records may have this leaf and
 // sub-leaf among those that the answers read: in the range that its base
 // leaf announces (a range whose base a format of every leaf lacks may be any
-// size), and sub-leaf 0, sub-leaf 1 of 0xD or a sub-leaf kept beside the
-// records that its sub-leaf 0 EAX reaches.
+// size), and sub-leaf 0, sub-leaf 1 of 0xD or a sub-leaf beyond the scan's
+// records that exists by its sub-leaf 0 (walk_plan.h).
 bool may_have(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
-    constexpr std::uint32_t ExtendedBase = 0x80000000u;
+    using walk::ExtendedBase;
     if (leaf >= HypervisorBase && leaf < ExtendedBase) return false;
     const std::uint32_t base = leaf >= ExtendedBase ? ExtendedBase : 0;
     if (leaf - base > MaxLeafOffset) return false;
@@ -960,10 +954,10 @@ bool may_have(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     } else if (!writes_every_leaf(dump.format)) {
         return false;  // a processor from before the extended range
     }
-    if (subleaf == 0 || (leaf == 0xD && subleaf == 1)) return true;
-    if (!kept_beside_records(leaf, subleaf)) return false;
+    if (subleaf == 0 || walk::scan_always_records(leaf, subleaf)) return true;
+    if (!walk::beyond_scan(leaf, subleaf)) return false;
     const InfoRecord* first = find_entry(dump, leaf, 0);
-    return first != nullptr ? first->regs[EAX] >= subleaf : writes_every_leaf(dump.format);
+    return first != nullptr ? walk::subleaf_exists(leaf, subleaf, first->regs) : writes_every_leaf(dump.format);
 }
 
 }  // namespace
@@ -971,16 +965,17 @@ bool may_have(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
 bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     if (find_entry(dump, leaf, subleaf) != nullptr) return false;
     // The hypervisor's leaf exists where leaf 1 says one is present; a report
-    // of ours keeps it beside the records, and other dumps may leave it out.
-    if (leaf == HypervisorBase) {
+    // of ours holds it beyond the scan's records, which it does not print,
+    // and other dumps may leave it out.
+    const walk::Row* row = walk::row_of(leaf);
+    if (row != nullptr && row->where == walk::Where::HypervisorAnnounced) {
         const InfoRecord* leaf1 = find_entry(dump, 0x1, 0);
-        return subleaf == 0 && leaf1 != nullptr && extract_field(&leaf1->regs, code::Hypervisor) != 0;
+        return subleaf == 0 && leaf1 != nullptr && extract_field(&leaf1->regs, walk::HypervisorPresent) != 0;
     }
     if (!may_have(dump, leaf, subleaf)) return false;
-    // A report of ours keeps the sub-leaves that the instruction sets read
-    // beside its records, never among them.
+    // A report of ours prints the scan's records alone, never those beyond.
     return writes_every_leaf(dump.format) || never_all_zeros(leaf, subleaf) ||
-           (dump.format == DumpFormat::ReportRaw && kept_beside_records(leaf, subleaf));
+           (dump.format == DumpFormat::ReportRaw && walk::beyond_scan(leaf, subleaf));
 }
 
 const char* status_text(ReadStatus status) {

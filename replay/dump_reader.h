@@ -276,9 +276,9 @@ RecordedSystem recorded_system(const Dump& dump);
 // base leaf announces (the hypervisor's where leaf 1 says one is present),
 // that the dump has no record of, where its format does not leave such a
 // leaf out for zeros. `cpuid -r` and quorix --json write each such leaf. A
-// report of ours keeps leaf 7 and 0x1E sub-leaf 1 (SubleavesBesideRecords)
-// and the hypervisor's leaf beside its records, so a saved report never
-// holds them; it writes every other leaf, and a report that announces its
+// report of ours prints the scan's records alone, not leaf 7 and 0x1E
+// sub-leaf 1 and the hypervisor's leaf beyond them (walk_plan.h), so a
+// saved report never holds those; it writes every other leaf, and a report that announces its
 // count of records cannot lose one unseen (ShortOfRecords). InstLatx64 files
 // and raw record lines without that count may leave out the leaves that are
 // all zeros: only a leaf that cannot be all zeros, leaf 1, is unknown there,

@@ -1,12 +1,11 @@
 #include "quorix.h"
 
-#include <atomic>
-#include <thread>
 #include <type_traits>
 
 #include "identity_text.h"
 #include "isa_rules.h"
 #include "processors.h"
+#include "refresh_once.h"
 #include "simd_rules.h"
 #include "snapshot_view.h"
 
@@ -17,44 +16,8 @@ namespace {
 // Constant-initialised: it exists before main with no start-up code, and its
 // trivial destructor leaves nothing to do at exit.
 QUORIX shared_instance;
+RefreshOnce shared_refresh;
 static_assert(std::is_trivially_destructible<QUORIX>::value, "never torn down");
-
-// How far the shared instance is: the first caller moves it from Empty to
-// Refreshing and, once the refresh is complete, to Ready. Constant-initialised
-// and trivially destructible like the instance; lock-free, so that a signal
-// handler may read it.
-enum SharedState : int { Empty, Refreshing, Ready };
-std::atomic<int> shared_state{Empty};
-static_assert(std::atomic<int>::is_always_lock_free, "read without a lock, also in a handler");
-static_assert(std::is_trivially_destructible<std::atomic<int>>::value, "never torn down");
-
-// The one refresh, by the caller that claims it; everyone else who arrives
-// meanwhile waits until it is complete. The refreshing thread waits for
-// nothing that a waiter holds (at most for the fault guard's lock, which is
-// held for a few system calls at a time), so it always finishes; waiters poll
-// a few times, then yield the processor to it. The one caller that could
-// wait for ever is a signal handler on the refreshing thread itself, which is
-// why handlers may not make the first call.
-void refresh_shared_instance() {
-    int expected = Empty;
-    if (shared_state.compare_exchange_strong(expected, Refreshing, std::memory_order_acquire)) {
-        shared_instance.Refresh();
-        shared_state.store(Ready, std::memory_order_release);
-        return;
-    }
-    constexpr int PollsBeforeYielding = 64;
-    for (int polls = 0; shared_state.load(std::memory_order_acquire) != Ready; ++polls)
-        if (polls >= PollsBeforeYielding) std::this_thread::yield();
-}
-
-// Walks of open-ended sub-leaf lists end when the processor says so, at the
-// latest after MaxSubleaf.
-bool ends_cache_walk(const RegSet& regs) { return (regs[EAX] & 0x1Fu) == 0; }
-bool ends_topology_walk(const RegSet& regs) { return regs[EAX] == 0 && regs[EBX] == 0; }
-bool all_zero(const RegSet& regs) { return (regs[EAX] | regs[EBX] | regs[ECX] | regs[EDX]) == 0; }
-
-// Leaf 0xD is walked through sub-leaf 63 whatever it holds; zeros are gaps.
-constexpr std::uint32_t XStateLastSubleaf = 63;
 
 // The last leaf of a range that the scan visits.
 std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
@@ -65,7 +28,7 @@ std::uint32_t range_end(std::uint32_t base, std::uint32_t largest) {
 
 // Once the instance is ready, one acquire load: no lock, no system call.
 QUORIX& QUORIX::Shared() {
-    if (shared_state.load(std::memory_order_acquire) != Ready) refresh_shared_instance();
+    shared_refresh.run([] { shared_instance.Refresh(); });
     return shared_instance;
 }
 
@@ -75,54 +38,88 @@ void QUORIX::AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSe
     ++info_count_;
 }
 
+// After the scan's records, which are complete by then.
+void QUORIX::AppendBeyondScan(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs) {
+    if (RecordCount() >= RecordCapacity) return;
+    Info[RecordCount()] = InfoRecord{leaf, subleaf, regs};
+    ++beyond_count_;
+}
+
+// The further sub-leaves of a leaf of the ranges, by the scan's walk of its
+// row; sub-leaf 0 is recorded by then. The records beyond the scan's go to
+// `beyond`, which the scan appends once its own are complete.
+template <class Processor>
+void QUORIX::ScanSubleaves(Processor& processor, const walk::Row& row, const RegSet& subleaf0,
+                           Beyond& beyond) {
+    const walk::Walk& w = row.scan;
+    if (w.policy == walk::Policy::Absent || w.policy == walk::Policy::First) return;
+    RegSet regs{};
+    for (std::uint32_t s = w.first; s <= w.last; ++s) {
+        if (w.policy == walk::Policy::CountInEax && !walk::subleaf_exists(row.leaf, s, subleaf0)) return;
+        processor.cpuid(regs, row.leaf, s);
+        switch (w.policy) {
+        case walk::Policy::UntilEnd:
+            if (walk::walk_ends(w.end, regs)) return;
+            AppendRecord(row.leaf, s, regs);
+            break;
+        case walk::Policy::Range:
+            if (s < w.zeros_from || !walk::all_zero(regs)) AppendRecord(row.leaf, s, regs);
+            break;
+        case walk::Policy::CountInEax:
+            if (beyond.count < walk::BeyondScanRecords) beyond.records[beyond.count++] = {row.leaf, s, regs};
+            break;
+        case walk::Policy::Absent:
+        case walk::Policy::First:
+            break;
+        }
+    }
+}
+
+// One range, from its base leaf up to the largest leaf it announces (at most
+// MaxLeafOffset above the base): sub-leaf 0 of each, and the further
+// sub-leaves by the plan's row of the leaf. Returns the base leaf's EAX.
+template <class Processor>
+std::uint32_t QUORIX::ScanRange(Processor& processor, std::uint32_t base, Beyond& beyond) {
+    RegSet regs{};
+    processor.cpuid(regs, base, 0);
+    AppendRecord(base, 0, regs);
+    const std::uint32_t largest = regs[EAX];
+    if (largest <= base) return largest;
+    // The plan ascends as the range does: its rows are met in turn.
+    const walk::Row* row = walk::Plan;
+    const walk::Row* const rows_end = walk::Plan + walk::PlanRows;
+    for (std::uint32_t leaf = base + 1, last = range_end(base, largest); leaf <= last; ++leaf) {
+        processor.cpuid(regs, leaf, 0);
+        AppendRecord(leaf, 0, regs);
+        while (row != rows_end && row->leaf < leaf) ++row;
+        if (row != rows_end && row->leaf == leaf) ScanSubleaves(processor, *row, regs, beyond);
+    }
+    return largest;
+}
+
 template <class Processor>
 void QUORIX::ScanLeaves(Processor& processor) {
     info_count_ = 0;
-    for (RegSet& beside : beside_records_) beside = RegSet{};
-    hypervisor_base_ = RegSet{};
-    RegSet regs{};
-    // Every execution goes into regs, which the walks then judge and append.
-    auto visit = [&](std::uint32_t leaf, std::uint32_t subleaf) -> const RegSet& {
-        processor.cpuid(regs, leaf, subleaf);
-        return regs;
-    };
-    auto walk_until = [&](std::uint32_t leaf, bool (*ends)(const RegSet&)) {
-        for (std::uint32_t s = 1; s <= MaxSubleaf; ++s) {
-            if (ends(visit(leaf, s))) return;
-            AppendRecord(leaf, s, regs);
-        }
-    };
-
-    AppendRecord(0, 0, visit(0, 0));
-    lfunc_std_ = regs[EAX];
-    const std::uint32_t std_end = range_end(0, lfunc_std_);
-    for (std::uint32_t leaf = 1; leaf <= std_end; ++leaf) {
-        AppendRecord(leaf, 0, visit(leaf, 0));
-        // Sub-leaves that hold instruction sets stay beside the records,
-        // where sub-leaf 0 EAX says they exist.
-        const std::uint32_t largest_subleaf = regs[EAX];
-        for (int k = 0; k < SubleavesBesideCount; ++k)
-            if (SubleavesBesideRecords[k].leaf == leaf && largest_subleaf >= SubleavesBesideRecords[k].subleaf)
-                beside_records_[k] = visit(leaf, SubleavesBesideRecords[k].subleaf);
-        if (leaf == 0x4) {
-            walk_until(leaf, ends_cache_walk);
-        } else if (leaf == 0xB) {
-            walk_until(leaf, ends_topology_walk);
-        } else if (leaf == 0xD) {
-            AppendRecord(leaf, 1, visit(leaf, 1));
-            for (std::uint32_t s = 2; s <= XStateLastSubleaf; ++s)
-                if (!all_zero(visit(leaf, s))) AppendRecord(leaf, s, regs);
-        }
+    beyond_count_ = 0;
+    Beyond beyond;
+    lfunc_std_ = ScanRange(processor, walk::StandardBase, beyond);
+    lfunc_ext_ = ScanRange(processor, walk::ExtendedBase, beyond);
+    for (int k = 0; k < beyond.count; ++k) {
+        const InfoRecord& r = beyond.records[k];
+        AppendBeyondScan(r.leaf, r.subleaf, r.regs);
     }
+}
 
-    constexpr std::uint32_t ExtBase = 0x80000000u;
-    AppendRecord(ExtBase, 0, visit(ExtBase, 0));
-    lfunc_ext_ = regs[EAX];
-    if (lfunc_ext_ <= ExtBase) return;
-    const std::uint32_t ext_end = range_end(ExtBase, lfunc_ext_);
-    for (std::uint32_t leaf = ExtBase + 1; leaf <= ext_end; ++leaf) {
-        AppendRecord(leaf, 0, visit(leaf, 0));
-        if (leaf == 0x8000001Du) walk_until(leaf, ends_cache_walk);
+// The hypervisor range's first leaf, where leaf 1 says a hypervisor
+// provides the range.
+template <class Processor>
+void QUORIX::ScanHypervisorLeaf(Processor& processor) {
+    if (Field(walk::HypervisorPresent) == 0) return;
+    for (const walk::Row& row : walk::Plan) {
+        if (row.where != walk::Where::HypervisorAnnounced) continue;
+        RegSet regs{};
+        processor.cpuid(regs, row.leaf, 0);
+        AppendBeyondScan(row.leaf, 0, regs);
     }
 }
 
@@ -139,9 +136,7 @@ void QUORIX::Fill(Processor& processor) {
     DeriveStrings();
     RegSet leaf1{};
     CopyRegs(&leaf1, 1, 0);
-    // A processor answers the highest basic leaf's data at 0x40000000: the
-    // range is read only where leaf 1 says a hypervisor provides it.
-    if (extract_field(&leaf1, code::Hypervisor) != 0) processor.cpuid(hypervisor_base_, HypervisorBase, 0);
+    ScanHypervisorLeaf(processor);
     hw_mmx_ = leaf1::mmx_level_of(leaf1);
     hw_sse_ = leaf1::sse_level_of(leaf1);
     mmx_ = levels::usable_mmx(hw_mmx_, processor);
@@ -164,12 +159,14 @@ void QUORIX::Fill(Processor& processor) {
 
 void QUORIX::Refresh() {
     processors::Live live;
+    recorded_ = false;
     Fill(live);
 }
 
 void QUORIX::RefreshFrom(const InfoRecord* records, std::int32_t count,
                          const RecordedSystem& system) {
     processors::Recorded recorded{records, records == nullptr || count < 0 ? 0 : count, &system};
+    recorded_ = true;
     Fill(recorded);
 }
 
@@ -196,17 +193,13 @@ Hypervisor QUORIX::HypervisorBeneath() const {
 }
 
 RegSet QUORIX::Registers(std::uint32_t leaf, std::uint32_t subleaf) const {
-    if (leaf == HypervisorBase && subleaf == 0) return hypervisor_base_;
-    for (int k = 0; k < SubleavesBesideCount; ++k)
-        if (SubleavesBesideRecords[k].leaf == leaf && SubleavesBesideRecords[k].subleaf == subleaf)
-            return beside_records_[k];
     RegSet regs{};
     CopyRegs(&regs, leaf, subleaf);
     return regs;
 }
 
 const InfoRecord* QUORIX::FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const {
-    return find_record(Info, info_count_, leaf, subleaf);
+    return find_record(Info, RecordCount(), leaf, subleaf);
 }
 
 void QUORIX::CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const {

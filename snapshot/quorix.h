@@ -11,6 +11,7 @@
 #include "hypervisor.h"
 #include "isa_sets.h"
 #include "microarchitecture.h"
+#include "walk_plan.h"
 
 namespace quorix {
 
@@ -18,24 +19,25 @@ constexpr int InfoCapacity = 256;
 
 // Bounds of the scan, so that no answer of the processor can keep it going:
 // a range is walked at most up to its base plus 0xFF (the leaves a field code
-// can name), and each open-ended sub-leaf walk ends after sub-leaf 63.
+// can name), and each open-ended sub-leaf walk ends after sub-leaf 63. The
+// walks and their ends are the plan's (walk_plan.h).
 constexpr std::uint32_t MaxLeafOffset = 0xFF;
-constexpr std::uint32_t MaxSubleaf = 63;
+constexpr std::uint32_t MaxSubleaf = walk::ScanLastSubleaf;
 
-// The most CPUID executions one refresh can make, whatever the processor
+// The most CPUID executions one scan can make, whatever the processor
 // answers: in each range the base leaf and up to MaxLeafOffset leaves above
 // it; the walks of 0x4, 0xB and 0x8000001D through sub-leaf MaxSubleaf at the
 // most; and sub-leaves 1 to 63 of 0xD, which are executed every time.
-constexpr int MaxScanExecutions =
-    2 * (1 + static_cast<int>(MaxLeafOffset)) + 3 * static_cast<int>(MaxSubleaf) + 63;
+constexpr int MaxScanExecutions = 2 * (1 + static_cast<int>(MaxLeafOffset)) + walk::ScanWalkExecutions;
 static_assert(MaxScanExecutions == 764, "2 x 256 leaves and four walks of 63 sub-leaves");
-// Beyond the records, a refresh executes leaf 7 sub-leaf 1 and leaf 0x1E
-// sub-leaf 1 for the instruction sets that they report, where sub-leaf 0 EAX
-// says they exist (SubleavesBesideRecords).
-// And the hypervisor range's first leaf, 0x40000000, where leaf 1 says a
-// hypervisor is present: beside the records too, which hold the standard
-// and extended ranges alone.
-constexpr int MaxRefreshExecutions = MaxScanExecutions + SubleavesBesideCount + 1;
+// Beyond the scan's records, a refresh executes leaf 7 sub-leaf 1 and leaf
+// 0x1E sub-leaf 1 for the instruction sets that they report, where sub-leaf
+// 0 EAX says they exist, and the hypervisor range's first leaf, 0x40000000,
+// where leaf 1 says a hypervisor is present. They are records like the
+// scan's, kept after them.
+constexpr int MaxRefreshExecutions = MaxScanExecutions + walk::BeyondScanRecords;
+// The scan's records and those beyond them.
+constexpr int RecordCapacity = InfoCapacity + walk::BeyondScanRecords;
 
 // What a recording of a processor may hold beside its registers: the XCR0
 // that was read, and the kernel's answers for the tile data and for
@@ -80,6 +82,8 @@ public:
     // counts as).
     void RefreshFrom(const InfoRecord* records, std::int32_t count,
                      const RecordedSystem& system = RecordedSystem{});
+    // The lookups see every record, the scan's and those beyond it: a leaf
+    // and sub-leaf that no record holds reads as null, zeros and 0.
     const InfoRecord* FindRecord(std::uint32_t leaf, std::uint32_t subleaf) const;
     void CopyRegs(RegSet* out, std::uint32_t leaf, std::uint32_t subleaf) const;
     std::uint32_t Field(FieldCode code) const;
@@ -88,7 +92,17 @@ public:
     std::int32_t DetectSSE(std::int32_t* hw) const;
     std::int32_t DetectAVX(std::int32_t* hw) const;
 
+    // The records of the scan: Info[0] to Info[InfoCount() - 1], in scan
+    // order, at most InfoCapacity (a full table drops further scan records).
     constexpr std::int32_t InfoCount() const { return info_count_; }
+    // Every record: the scan's, then those beyond them (Info[InfoCount()] to
+    // Info[RecordCount() - 1]), in the order the refresh executed them.
+    constexpr std::int32_t RecordCount() const { return info_count_ + beyond_count_; }
+    // Calls each(record) for every record in the order of the leaves: the
+    // scan's in scan order, each record beyond them right after the last of
+    // its leaf's scan records, or at the end where the scan has none.
+    template <class Each>
+    void ForEachRecord(Each&& each) const;
     constexpr std::uint32_t LFuncStd() const { return lfunc_std_; }
     constexpr std::uint32_t LFuncExt() const { return lfunc_ext_; }
     constexpr const char* Vendor() const { return vendor_; }
@@ -113,8 +127,7 @@ public:
     StateRefusal RefusalOf(OsState state) const;
     constexpr Level X8664Level() const { return x8664_level_; }
     constexpr Level AVX10() const { return avx10_; }  // the version; 0 when absent
-    // The registers the sets read: the records, and leaf 7 and leaf 0x1E
-    // sub-leaf 1 (zeros where they do not exist).
+    // The registers of a record (zeros where there is none), as CopyRegs.
     RegSet Registers(std::uint32_t leaf, std::uint32_t subleaf) const;
     // The microarchitecture and product line (leaves 0 and 1), and the
     // hypervisor beneath (leaf 1's bit and leaf 0x40000000).
@@ -132,18 +145,32 @@ public:
     constexpr bool UserShadowStacks() const { return user_shadow_stacks_; }
     constexpr bool UserIndirectBranchTracking() const { return user_indirect_branch_tracking_; }
 
-    // The records in scan order; the first InfoCount() are valid.
-    InfoRecord Info[InfoCapacity] = {};
+    // The records: the first InfoCount() the scan's, in scan order; up to
+    // RecordCount() the records beyond the scan. The rest are not valid.
+    InfoRecord Info[RecordCapacity] = {};
 
 private:
     void AppendRecord(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs);
+    void AppendBeyondScan(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& regs);
     template <class Processor>
     void Fill(Processor& processor);
     template <class Processor>
     void ScanLeaves(Processor& processor);
+    // The records beyond the scan's, held until the scan's are complete.
+    struct Beyond {
+        InfoRecord records[walk::BeyondScanRecords] = {};
+        int count = 0;
+    };
+    template <class Processor>
+    std::uint32_t ScanRange(Processor& processor, std::uint32_t base, Beyond& beyond);
+    template <class Processor>
+    void ScanSubleaves(Processor& processor, const walk::Row& row, const RegSet& subleaf0, Beyond& beyond);
+    template <class Processor>
+    void ScanHypervisorLeaf(Processor& processor);
     void DeriveStrings();
 
     std::int32_t info_count_ = 0;
+    std::int32_t beyond_count_ = 0;
     std::uint32_t lfunc_std_ = 0;
     std::uint32_t lfunc_ext_ = 0;
     char vendor_[13] = {};
@@ -155,8 +182,8 @@ private:
     std::int32_t hw_sse_ = 0;
     std::int32_t avx_ = 0;
     std::int32_t hw_avx_ = 0;
-    RegSet beside_records_[SubleavesBesideCount] = {};
-    RegSet hypervisor_base_ = {};  // leaf 0x40000000, zeros without a hypervisor
+    // Filled from a recording: the probes are the recorded processor's.
+    bool recorded_ = false;
     std::uint64_t xcr0_ = 0;
     bool tile_grantable_ = false;
     bool user_shadow_stacks_ = false;
@@ -164,6 +191,21 @@ private:
     Level x8664_level_ = {};
     Level avx10_ = {};
 };
+
+template <class Each>
+void QUORIX::ForEachRecord(Each&& each) const {
+    const InfoRecord* beyond = Info + info_count_;
+    auto beyond_of = [&](std::uint32_t leaf) {
+        for (int k = 0; k < beyond_count_; ++k)
+            if (beyond[k].leaf == leaf) each(beyond[k]);
+    };
+    for (std::int32_t i = 0; i < info_count_; ++i) {
+        each(Info[i]);
+        if (i + 1 == info_count_ || Info[i + 1].leaf != Info[i].leaf) beyond_of(Info[i].leaf);
+    }
+    for (int k = 0; k < beyond_count_; ++k)
+        if (find_record(Info, info_count_, beyond[k].leaf, 0) == nullptr) each(beyond[k]);
+}
 
 }  // namespace quorix
 

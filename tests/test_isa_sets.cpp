@@ -248,9 +248,7 @@ void expect_case(const Case& c) {
     QUORIX refreshed;
     refreshed.Refresh();
 
-    std::vector<InfoRecord> records(refreshed.Info, refreshed.Info + refreshed.InfoCount());
-    for (const LeafKey& beside : SubleavesBesideRecords)
-        records.push_back({beside.leaf, beside.subleaf, refreshed.Registers(beside.leaf, beside.subleaf)});
+    std::vector<InfoRecord> records(refreshed.Info, refreshed.Info + refreshed.RecordCount());
     QUORIX recorded;
     recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
 
@@ -494,14 +492,15 @@ TEST(IsaSets, TheReasonOfARefusalIsPublic) {
     EXPECT_EQ(isa_set_refusal(nullptr), -1);
 }
 
-// Sub-leaf 1 of leaf 7 is executed beside the records, only where leaf 7 EAX
-// says it exists, and never stored among them.
-TEST(IsaSets, RefreshExecutesLeaf7Subleaf1BesideTheRecords) {
+// Sub-leaf 1 of leaf 7 is executed with the scan, only where leaf 7 EAX says
+// it exists, and kept as a record after the scan's own.
+TEST(IsaSets, RefreshExecutesLeaf7Subleaf1BeyondTheScansRecords) {
     fake::Cpu& cpu = install(V4.with(&Processor::sub1_eax, Sub1EaxAvxVnni));
     QUORIX q;
     q.Refresh();
     EXPECT_EQ(cpu.count(7, 1), 1);
-    EXPECT_EQ(q.FindRecord(7, 1), nullptr);
+    ASSERT_NE(q.FindRecord(7, 1), nullptr);
+    EXPECT_GE(q.FindRecord(7, 1) - q.Info, q.InfoCount());
     EXPECT_EQ(q.Registers(7, 1)[EAX], Sub1EaxAvxVnni);
     EXPECT_EQ(q.Field(code::AVX10), 0u);
     const int executions = cpu.total();

@@ -216,6 +216,80 @@ TEST(Lookups, MissingRecordsReadAsZero) {
     EXPECT_EQ(cpu.total(), before);
 }
 
+// The records beyond the scan's (7.1, 0x1E.1, the hypervisor's leaf) are
+// records as the scan's are: every lookup sees them, Info[0..InfoCount())
+// stays the scan's, and the leaf order puts each after its leaf.
+TEST(Lookups, EveryLookupSeesTheRecordsBeyondTheScan) {
+    fake::Cpu& cpu = fake::install();
+    constexpr RegSet Leaf7{1, 0, 0, 0};                            // sub-leaf 1 exists
+    constexpr RegSet Leaf7Sub1{0x10, 0, 0, 1u << 19};              // AVX10
+    constexpr RegSet Leaf1E{1, 0, 0, 0};
+    constexpr RegSet Leaf1ESub1{0, 0, 0, 0x4F};
+    constexpr RegSet HypervisorLeaf{0x40000001, 0x4B4D564B, 0x564B4D56, 0x0000004D};  // "KVMKVMKVM"
+    cpu.set(0, {0x1E, 0, 0, 0}).set(1, {0x000906A4, 0, 1u << 31, 0});
+    cpu.set(7, 0, Leaf7).set(7, 1, Leaf7Sub1).set(7, 2, {9, 9, 9, 9});
+    cpu.set(0x1E, 0, Leaf1E).set(0x1E, 1, Leaf1ESub1);
+    cpu.set(HypervisorBase, HypervisorLeaf).set(0x80000000, {0x80000001, 0, 0, 0});
+    const QUORIX q = refreshed();
+
+    struct Beyond {
+        std::uint32_t leaf, subleaf;
+        RegSet regs;
+    };
+    for (const Beyond& b : {Beyond{7, 1, Leaf7Sub1}, Beyond{0x1E, 1, Leaf1ESub1}, Beyond{HypervisorBase, 0, HypervisorLeaf}}) {
+        SCOPED_TRACE(b.leaf);
+        EXPECT_EQ(q.Registers(b.leaf, b.subleaf), b.regs);
+        const InfoRecord* record = q.FindRecord(b.leaf, b.subleaf);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->regs, b.regs);
+        EXPECT_GE(record - q.Info, q.InfoCount());
+        EXPECT_LT(record - q.Info, q.RecordCount());
+        RegSet out{7, 7, 7, 7};
+        q.CopyRegs(&out, b.leaf, b.subleaf);
+        EXPECT_EQ(out, b.regs);
+        EXPECT_EQ(q.Field(field_code(b.leaf, b.subleaf, EDX, 31, 0)), b.regs[EDX]);
+    }
+    EXPECT_EQ(q.Field(code::AVX10), 1u);
+    EXPECT_EQ(q.Field(field_code(HypervisorBase, 0, EAX, 31, 0)), 0x40000001u);
+    EXPECT_EQ(q.FindRecord(7, 2), nullptr);  // the scan reads 7.1 alone
+    EXPECT_EQ(cpu.count(7, 2), 0);
+    EXPECT_EQ(q.RecordCount(), q.InfoCount() + 3);
+    for (int i = 0; i < q.InfoCount(); ++i)  // the scan's alone: sub-leaf 0, and 0xD's first
+        EXPECT_TRUE(q.Info[i].subleaf == 0 || (q.Info[i].leaf == 0xD && q.Info[i].subleaf == 1)) << std::hex << q.Info[i].leaf;
+
+    Keys order;
+    q.ForEachRecord([&](const InfoRecord& r) { order.push_back({r.leaf, r.subleaf}); });
+    Keys want;
+    for (std::uint32_t leaf = 0; leaf <= 0x1E; ++leaf) {
+        want.push_back({leaf, 0});
+        if (leaf == 7 || leaf == 0xD || leaf == 0x1E) want.push_back({leaf, 1});
+    }
+    want.insert(want.end(), {{0x80000000, 0}, {0x80000001, 0}, {HypervisorBase, 0}});
+    EXPECT_EQ(order, want);
+
+    // Where sub-leaf 0 EAX and leaf 1 say they do not exist, no record.
+    cpu.set(7, 0, {0, 0, 0, 0}).set(0x1E, 0, {0, 0, 0, 0}).set(1, {0x000906A4, 0, 0, 0});
+    const QUORIX without = refreshed();
+    EXPECT_EQ(without.RecordCount(), without.InfoCount());
+    EXPECT_EQ(without.Registers(7, 1), RegSet{});
+    EXPECT_EQ(without.Field(code::AVX10), 0u);
+    EXPECT_EQ(cpu.count(7, 1), 1);  // the first refresh's alone
+    EXPECT_EQ(cpu.count(HypervisorBase), 1);
+}
+
+// A full table of scan records keeps the records beyond it all the same.
+TEST(Lookups, AFullTableKeepsTheRecordsBeyondTheScan) {
+    fake::Cpu& cpu = fake::install();
+    cpu.set(0, {0xFF, 0, 0, 0}).set(1, {0, 0, 1u << 31, 0}).set(7, 0, {1, 0, 0, 0}).set(7, 1, {0, 0, 0, 1u << 19});
+    cpu.set(0x80000000, {0x800000FF, 0, 0, 0}).set(HypervisorBase, {0, 1, 2, 3});
+    const QUORIX q = refreshed();
+    EXPECT_EQ(q.InfoCount(), InfoCapacity);
+    EXPECT_EQ(q.RecordCount(), InfoCapacity + 2);
+    EXPECT_EQ(q.Field(code::AVX10), 1u);
+    EXPECT_EQ(q.Registers(HypervisorBase, 0), (RegSet{0, 1, 2, 3}));
+    EXPECT_EQ(q.FindRecord(0x800000FF, 0), nullptr);  // dropped from the full table
+}
+
 TEST(Shared, RefreshesOnceAndNeverAgain) {
     fake::Cpu& cpu = fake::install();
     cpu.set(0, fake::vendor_leaf(2, "CentaurHauls"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_cpu.h"
 #include "quorix.h"
@@ -107,6 +108,29 @@ TEST(SimdLevels, DetectWithoutPointerReturnsTheUsableLevel) {
     EXPECT_EQ(fake::cpu().xorps_probes, probes + 1);
     EXPECT_EQ(q.DetectAVX(nullptr), 2);
     EXPECT_EQ(q.DetectMMX(nullptr), Is64 ? 0 : 1);
+}
+
+// A snapshot filled from a recording answers its recorded probes, whatever
+// the processor it runs on would; a live one probes that processor.
+TEST(SimdLevels, DetectAnswersTheProbesOfTheSnapshotsProcessor) {
+    const QUORIX live = refresh_on({0xD, AllSseEcx, AllSseEdx | EdxMmx, 0, 0, 0, true, true});
+    EXPECT_EQ(live.SSE(), 0);
+    std::vector<InfoRecord> records(live.Info, live.Info + live.RecordCount());
+    QUORIX recorded;
+    recorded.RefreshFrom(records.data(), static_cast<std::int32_t>(records.size()));
+    EXPECT_EQ(recorded.SSE(), 6);
+    const int xorps = fake::cpu().xorps_probes;
+    const int emms = fake::cpu().emms_probes;
+    std::int32_t hw = -1;
+    EXPECT_EQ(recorded.DetectSSE(&hw), 6);
+    EXPECT_EQ(hw, 6);
+    EXPECT_EQ(recorded.DetectMMX(&hw), Is64 ? 0 : 1);
+    EXPECT_EQ(hw, 1);
+    EXPECT_EQ(fake::cpu().xorps_probes, xorps);
+    EXPECT_EQ(fake::cpu().emms_probes, emms);
+    EXPECT_EQ(live.DetectSSE(nullptr), 0);  // the faulting probe, afresh
+    EXPECT_EQ(fake::cpu().xorps_probes, xorps + 1);
+    EXPECT_EQ(live.DetectMMX(nullptr), 0);
 }
 
 TEST(SimdLevels, LevelNames) {
