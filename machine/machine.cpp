@@ -1,10 +1,8 @@
 #include "machine.h"
 
-#include <atomic>
-#include <thread>
-
 #include "platform.h"
 #include "processors.h"
+#include "refresh_once.h"
 #include "topology.h"
 #include "visit.h"
 
@@ -13,8 +11,7 @@ namespace quorix {
 namespace {
 
 Machine shared_machine;
-enum SharedState : int { Empty, Visiting, Ready };
-std::atomic<int> shared_state{Empty};
+RefreshOnce shared_refresh;
 
 // The live processor the calling thread runs on; the kernel's answers are
 // the process's, each asked at most once a visit.
@@ -172,14 +169,7 @@ RegSet LogicalProcessor::regs(std::uint32_t leaf, std::uint32_t subleaf) const {
 }
 
 const Machine& Machine::Shared() {
-    if (shared_state.load(std::memory_order_acquire) == Ready) return shared_machine;
-    int expected = Empty;
-    if (shared_state.compare_exchange_strong(expected, Visiting, std::memory_order_acquire)) {
-        shared_machine.Refresh();
-        shared_state.store(Ready, std::memory_order_release);
-        return shared_machine;
-    }
-    while (shared_state.load(std::memory_order_acquire) != Ready) std::this_thread::yield();
+    shared_refresh.run([] { shared_machine.Refresh(); });
     return shared_machine;
 }
 
