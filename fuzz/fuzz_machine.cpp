@@ -219,7 +219,7 @@ void check_twin(const Machine& m) {
         FUZZ_CHECK(a.status == b.status && a.record_count == b.record_count);
         FUZZ_CHECK(same_place(a.place, b.place));
         FUZZ_CHECK(a.cache_count == b.cache_count);
-        for (int w = 0; w < quorix::IsaSetWords; ++w) FUZZ_CHECK(a.usable_sets[w] == b.usable_sets[w]);
+        FUZZ_CHECK(a.usable_sets == b.usable_sets);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "field_code.h"
+#include "isa_mask.h"
 #include "isa_sets.h"
 #include "quorix.h"
 
@@ -171,9 +172,6 @@ struct OsPlace {
     std::uint32_t thread = 0;
 };
 
-// The instruction sets of one processor: bit i for IsaSets[i].
-constexpr int IsaSetWords = (IsaSetCount + 63) / 64;
-
 struct LogicalProcessor {
     // The system's number (a dump's processor index); NoId for the processor
     // the thread ran on where the system refused every pin (the machine is
@@ -196,7 +194,7 @@ struct LogicalProcessor {
     OsPlace os_place;
     std::int32_t cache_count = 0;
     std::int32_t caches[ProcessorCacheCapacity] = {};  // indices of the machine's cache instances
-    std::uint64_t usable_sets[IsaSetWords] = {};
+    IsaMask usable_sets;  // the instruction sets a program may use here
     Level x8664_level = {};
     Level avx10 = {};
 
@@ -204,7 +202,7 @@ struct LogicalProcessor {
     // The registers of a leaf and sub-leaf as visited; zeros where not.
     RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const;
     bool usable(int set_index) const {
-        return (usable_sets[set_index / 64] >> (set_index % 64) & 1u) != 0;
+        return usable_sets.has(set_index);
     }
 };
 
@@ -359,6 +357,14 @@ public:
 
 private:
     void Clear();
+    // The steps of Refresh.
+    template <class Processor>
+    void VisitAllowedProcessors(Processor& live);
+    bool AnyVisited() const;
+    template <class Processor>
+    void VisitCallingThreadsProcessor(Processor& live);
+    void ReadCpuTimeLimit();
+    void ReadOsPlaces();
     void Derive();
     void DerivePlaces();
     bool NeedsOsPlaces() const { return place_reason_ != OsPlaceReason::None; }

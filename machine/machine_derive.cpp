@@ -241,7 +241,7 @@ void Machine::DeriveSets() {
             if (!asked[state]) refused[state] = isa_rules::refusal(view, set.state);
             asked[state] = true;
             if (refused[state] != StateRefusal::Granted) continue;
-            p.usable_sets[s / 64] |= std::uint64_t{1} << (s % 64);
+            p.usable_sets.add(s);
             ++usable_on_[s];
         }
         p.x8664_level = isa_rules::x8664_level(view);

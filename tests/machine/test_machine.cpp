@@ -344,7 +344,7 @@ void expect_same_processor(const quorix::LogicalProcessor& a, const quorix::Logi
     EXPECT_EQ(place_tuple(a.place), place_tuple(b.place));
     ASSERT_EQ(a.cache_count, b.cache_count);
     for (int k = 0; k < a.cache_count; ++k) EXPECT_EQ(a.caches[k], b.caches[k]);
-    for (int w = 0; w < quorix::IsaSetWords; ++w) EXPECT_EQ(a.usable_sets[w], b.usable_sets[w]);
+    EXPECT_TRUE(a.usable_sets == b.usable_sets);
     EXPECT_EQ(a.x8664_level.usable, b.x8664_level.usable);
     EXPECT_EQ(a.avx10.usable, b.avx10.usable);
 }
