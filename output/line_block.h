@@ -95,6 +95,25 @@ inline char* decimal(char* p, std::uint32_t v, int width = 1) {
     return end;
 }
 
+// printf's %llu: a value of 32 bits as decimal() writes it; a larger one
+// as its digits above the last nine, then those nine with their zeros, so
+// that a 32-bit build divides by 10^9 twice at most instead of once a digit.
+inline char* decimal64(char* p, std::uint64_t v) {
+    if (v <= 0xFFFFFFFFu) return decimal(p, static_cast<std::uint32_t>(v));
+    p = decimal64(p, v / 1000000000u);
+    auto low = static_cast<std::uint32_t>(v % 1000000000u);
+    for (int i = 8; i >= 0; --i, low /= 10) p[i] = static_cast<char>('0' + low % 10);
+    return p + 9;
+}
+
+// printf's %.*llX with at least `least` digits (1 to 16).
+inline char* hex64(char* p, std::uint64_t v, int least = 1) {
+    const auto high = static_cast<std::uint32_t>(v >> 32);
+    if (high == 0 && least <= 8) return hex(p, static_cast<std::uint32_t>(v), least);
+    p = hex(p, high, least > 8 ? least - 8 : 1);
+    return hex(p, static_cast<std::uint32_t>(v), 8);
+}
+
 // printf's %d.
 inline char* signed_decimal(char* p, std::int32_t v) {
     if (v < 0) *p++ = '-';
@@ -167,6 +186,12 @@ public:
     LineBlock& hex(std::uint32_t v, int digits = 1) {
         return commit(digits::hex(reserve(NumberRoom), v, digits));
     }
+    // "0x" and at least `least` upper-case digits (1 to 16): the form of
+    // printf's 0x%.8X that the writers print a register or a mask in.
+    LineBlock& prefixed_hex(std::uint64_t v, int least = 1) {
+        char* p = digits::literal(reserve(2 + 2 * NumberRoom), "0x");
+        return commit(digits::hex64(p, v, least));
+    }
     // printf's %u, and %2u with its blank padding (a width up to LeastBlock).
     LineBlock& decimal(std::uint32_t v, int width = 1) {
         const std::size_t room = width > 10 ? static_cast<std::size_t>(width) : 10;
@@ -189,6 +214,8 @@ public:
         }
         return *this;
     }
+    // printf's %llu.
+    LineBlock& decimal64(std::uint64_t v) { return commit(digits::decimal64(reserve(2 * NumberRoom), v)); }
     // printf's %d.
     LineBlock& signed_decimal(std::int32_t v) {
         return commit(digits::signed_decimal(reserve(NumberRoom), v));
