@@ -13,12 +13,14 @@ constexpr int VendorLength = 12;
 constexpr int BrandLength = 48;
 
 // The 12 characters of leaf 0 (EBX, EDX, ECX) and a NUL into out[13].
-template <class View>
-void vendor_text(View& view, char* out) {
-    const RegSet leaf0 = view.regs(0, 0);
+inline void vendor_text_of(const RegSet& leaf0, char* out) {
     const std::uint32_t vendor[3] = {leaf0[EBX], leaf0[EDX], leaf0[ECX]};
     registers_to_text(out, vendor, 3);
     out[VendorLength] = '\0';
+}
+template <class View>
+void vendor_text(View& view, char* out) {
+    vendor_text_of(view.regs(0, 0), out);
 }
 
 // The 48 characters of leaves 0x80000002 to 0x80000004 and a NUL into

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "signature.h"
 #include "uarch_table.h"
 
 namespace quorix {
@@ -23,70 +24,12 @@ struct Microarchitecture {
     const char* dispute;          // why the sources leave it unknown, else null
 };
 
-// Four characters of a vendor string as a register holds them, the first
-// in the lowest byte.
-constexpr std::uint32_t text_word(const char* four) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(four[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(four[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(four[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(four[3])) << 24;
-}
-
-struct VendorName {
-    const char* text;  // the 12 characters of leaf 0: EBX, EDX, ECX
-    VendorKind kind;
-};
-
-inline constexpr VendorName VendorNames[] = {
-    {"GenuineIntel", VendorKind::Intel},   {"AuthenticAMD", VendorKind::Amd},
-    {"HygonGenuine", VendorKind::Hygon},   {"  Shanghai  ", VendorKind::Zhaoxin},
-    {"CentaurHauls", VendorKind::Centaur}, {"CyrixInstead", VendorKind::Cyrix},
-    {"RiseRiseRise", VendorKind::Rise},    {"GenuineTMx86", VendorKind::Transmeta},
-    {"TransmetaCPU", VendorKind::Transmeta},
-};
-
-// The vendor of leaf 0's EBX, EDX and ECX.
-constexpr VendorKind vendor_kind(std::uint32_t ebx, std::uint32_t edx, std::uint32_t ecx) {
-    for (const VendorName& v : VendorNames)
-        if (text_word(v.text) == ebx && text_word(v.text + 4) == edx &&
-            text_word(v.text + 8) == ecx)
-            return v.kind;
-    return VendorKind::Unknown;
-}
-
-constexpr std::uint32_t display_family(std::uint32_t signature) {
-    const std::uint32_t base = (signature >> 8) & 0xF;
-    return base == 0xF ? base + ((signature >> 20) & 0xFF) : base;
-}
-
-// Whether the vendor puts the extended model above the base model in this
-// base family.
-constexpr bool has_extended_model(VendorKind vendor, std::uint32_t base_family) {
-    switch (vendor) {
-    case VendorKind::Intel:
-        return base_family == 6 || base_family == 0xF;
-    case VendorKind::Amd:
-    case VendorKind::Hygon:
-        return base_family == 0xF;
-    default:
-        return base_family >= 6;
-    }
-}
-
-constexpr std::uint32_t display_model(VendorKind vendor, std::uint32_t signature) {
-    const std::uint32_t base = (signature >> 4) & 0xF;
-    return has_extended_model(vendor, (signature >> 8) & 0xF)
-               ? base | (((signature >> 16) & 0xF) << 4)
-               : base;
-}
-
-// From the vendor and leaf 1 EAX.
-constexpr Microarchitecture microarchitecture_of(VendorKind vendor, std::uint32_t signature) {
-    Microarchitecture m{false, vendor, nullptr, nullptr, nullptr, display_family(signature),
-                        display_model(vendor, signature), signature & 0xF, nullptr};
+// From the vendor and the display values of its signature.
+constexpr Microarchitecture microarchitecture_of(const Signature& s) {
+    Microarchitecture m{false, s.vendor, nullptr, nullptr, nullptr, s.family, s.model, s.stepping, nullptr};
     // Zhaoxin's processors that say "CentaurHauls" are its family 7 and above.
     const VendorKind rows =
-        vendor == VendorKind::Centaur && m.family >= 7 ? VendorKind::Zhaoxin : vendor;
+        s.vendor == VendorKind::Centaur && m.family >= 7 ? VendorKind::Zhaoxin : s.vendor;
     if (const UarchRow* r = find_uarch_row(rows, m.family, m.model, m.stepping)) {
         m.known = true;
         m.core = r->performance_core;
@@ -98,14 +41,16 @@ constexpr Microarchitecture microarchitecture_of(VendorKind vendor, std::uint32_
     return m;
 }
 
+// From the vendor and leaf 1 EAX.
+constexpr Microarchitecture microarchitecture_of(VendorKind vendor, std::uint32_t eax) {
+    return microarchitecture_of(signature_of(vendor, eax));
+}
+
 // Two CPUID executions: leaf 0 and leaf 1. A processor whose largest
-// standard leaf is 0 has no signature: unknown, family and model 0.
+// standard leaf is 0 has no signature: family 0, which no row names.
 template <class View>
 Microarchitecture microarchitecture(View& view) {
-    const RegSet leaf0 = view.regs(0, 0);
-    const VendorKind vendor = vendor_kind(leaf0[EBX], leaf0[EDX], leaf0[ECX]);
-    if (leaf0[EAX] < 1) return Microarchitecture{false, vendor, nullptr, nullptr, nullptr, 0, 0, 0, nullptr};
-    return microarchitecture_of(vendor, view.regs(1, 0)[EAX]);
+    return microarchitecture_of(signature(view));
 }
 
 // The longest text: two of the longest names, the product line and the

@@ -4,39 +4,25 @@
 // name the core of each core type. A processor that no row names is
 // unknown: a model is listed only where its name is certain.
 //
-// Display family and model as the vendors define them (Intel SDM Vol. 2A,
-// CPUID leaf 1; AMD APM Vol. 3, CPUID Fn0000_0001_EAX): the family is the
-// base family, plus the extended family where the base is 0xF; the model
-// takes the extended model as its high nibble where the base family is 6 or
-// 0xF (Intel), 0xF (AMD, Hygon), 6 and above (Centaur, Zhaoxin).
+// Family and model are the display values of signature.h, by each
+// vendor's rule.
 #ifndef QUORIX_IDENTITY_UARCH_TABLE_H
 #define QUORIX_IDENTITY_UARCH_TABLE_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "signature.h"
+
 namespace quorix {
 
-// The makers whose processors the table names, by their leaf-0 strings.
-// Zhaoxin's processors identify as "  Shanghai  " or, in family 7 and
-// above, as "CentaurHauls": both find Zhaoxin's rows.
+// The makers' rows are found by their VendorKind (signature.h): Zhaoxin's
+// under "  Shanghai  " and, in family 7 and above, under "CentaurHauls".
 //
 // A model is named where the sources agree on it (the Linux kernel's
 // intel-family.h, GCC's and LLVM's host processor tables, the vendors'
 // revision guides); a row's comment says where fewer of them name it.
 // Models they dispute are listed apart, unknown with the reason.
-enum class VendorKind : std::uint8_t {
-    Unknown,
-    Intel,    // "GenuineIntel"
-    Amd,      // "AuthenticAMD"
-    Hygon,    // "HygonGenuine"
-    Zhaoxin,  // "  Shanghai  "
-    Centaur,  // "CentaurHauls": IDT WinChip, VIA C3, C7, Nano, Centaur CNS
-    Cyrix,    // "CyrixInstead"
-    Rise,     // "RiseRiseRise"
-    Transmeta,  // "GenuineTMx86", and "TransmetaCPU" on early Crusoes
-};
-
 struct UarchRow {
     VendorKind vendor;
     std::uint16_t family;  // display family
@@ -409,12 +395,14 @@ constexpr bool disjoint_from_next(const UarchRow& a, const UarchRow& b) {
 }
 
 constexpr bool sound(const UarchRow& r) {
-    return r.vendor != VendorKind::Unknown && r.model_low <= r.model_high &&
+    // Family 0 stands for a processor without a signature: no row has it.
+    return r.vendor != VendorKind::Unknown && r.family != 0 && r.model_low <= r.model_high &&
            r.stepping_low <= r.stepping_high && r.stepping_high <= 0xF &&
            nonempty(r.performance_core) && nonempty(r.product_line) &&
            (r.efficiency_core == nullptr || nonempty(r.efficiency_core)) &&
-           // Only the families whose model has an extended nibble reach past 0xF.
-           (r.model_high <= 0xF || r.family >= 6);
+           // Only where the vendor's rule gives the model an extended nibble
+           // does it reach past 0xF.
+           (r.model_high <= 0xF || has_extended_model(r.vendor, base_family_of_display(r.family)));
 }
 
 constexpr bool table_sound() {
@@ -455,7 +443,7 @@ constexpr bool overlaps(const UarchDispute& d, const UarchRow& r) {
 // A disputed model has a reason and no row.
 constexpr bool disputes_sound() {
     for (const UarchDispute& d : Disputes) {
-        if (!nonempty(d.reason) || d.model_low > d.model_high) return false;
+        if (!nonempty(d.reason) || d.family == 0 || d.model_low > d.model_high) return false;
         for (const UarchRow& r : Rows)
             if (overlaps(d, r)) return false;
     }

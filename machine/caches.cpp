@@ -1,6 +1,7 @@
 #include "caches.h"
 
 #include "legacy_caches.h"
+#include "signature.h"
 #include "topology.h"
 
 namespace quorix::machine_detail {
@@ -51,9 +52,7 @@ int deterministic_caches(const LogicalProcessor& p, std::uint32_t leaf, CacheDes
 // The cores of one compute unit of AMD's family 15h (0x8000001E EBX 15..8,
 // +1), which share its instruction cache and L2; 1 elsewhere.
 std::uint32_t compute_unit_cores(const LogicalProcessor& p) {
-    const RegSet leaf1 = p.regs(0x1, 0);
-    const std::uint32_t family = (leaf1[EAX] >> 8 & 0xFu) + (leaf1[EAX] >> 20 & 0xFFu);
-    if (family != 0x15) return 1;
+    if (display_family(p.regs(0x1, 0)[EAX]) != 0x15) return 1;
     return (p.regs(0x8000001E, 0)[EBX] >> 8 & 0xFFu) + 1;
 }
 
@@ -81,36 +80,53 @@ CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, 
     return c;
 }
 
+// The deterministic leaves: leaf 4, else, on AMD's and Hygon's, 0x8000001D.
+int deterministic_leaf_caches(const LogicalProcessor& p, VendorKind vendor, CacheDescription* out,
+                              int capacity) {
+    const int count = deterministic_caches(p, 0x4, out, capacity);
+    if (count != 0 || !amd_lineage(vendor)) return count;
+    return deterministic_caches(p, 0x8000001D, out, capacity);
+}
+
+// The caches of the older leaves, and whether AMD's leaves described them
+// (which implies their sharing).
+struct LegacyCaches {
+    LegacyCache caches[ProcessorCacheCapacity];
+    int count;
+    bool from_amd_leaves;
+};
+
+// AMD's 0x80000005 / 0x80000006 on AMD's lineage and on VIA's and Zhaoxin's,
+// whose leaf 2 describes another processor's caches (a Nano reports a Core
+// 2's) while their AMD-style leaves are their own; else, and where those
+// describe none on VIA's, the leaf 2 descriptors.
+LegacyCaches legacy_leaf_caches(const LogicalProcessor& p, VendorKind vendor) {
+    LegacyCaches found{};
+    const bool amd = amd_lineage(vendor);
+    if (amd || centaur_lineage(vendor))
+        found.count = amd_legacy_caches(p.regs(0x80000005, 0), p.regs(0x80000006, 0), found.caches,
+                                        ProcessorCacheCapacity);
+    found.from_amd_leaves = found.count > 0;
+    if (found.count == 0 && !amd) {
+        const Signature s = signature_of(vendor, p.regs(0x1, 0)[EAX]);
+        found.count = leaf2_caches(p.regs(0x2, 0), s.family, s.model, found.caches, ProcessorCacheCapacity);
+    }
+    if (found.count > ProcessorCacheCapacity) found.count = ProcessorCacheCapacity;
+    return found;
+}
+
 }  // namespace
 
 int processor_caches(const LogicalProcessor& processor, CacheDescription* out, int capacity) {
-    int count = deterministic_caches(processor, 0x4, out, capacity);
-    if (count == 0 && amd_like(processor))
-        count = deterministic_caches(processor, 0x8000001D, out, capacity);
+    const VendorKind vendor = vendor_of(processor);
+    const int count = deterministic_leaf_caches(processor, vendor, out, capacity);
     if (count != 0) return count;
-    LegacyCache legacy[ProcessorCacheCapacity];
-    const bool amd = amd_like(processor);
-    // VIA's and Zhaoxin's leaf 2 describes another processor's caches (a
-    // Nano reports a Core 2's); their AMD-style leaves are their own.
-    const bool amd_leaves_first = amd || centaur_like(processor);
-    int found = 0;
-    if (amd_leaves_first)
-        found = amd_legacy_caches(processor.regs(0x80000005, 0), processor.regs(0x80000006, 0),
-                                  legacy, ProcessorCacheCapacity);
-    const bool from_amd_leaves = found > 0;
-    if (found == 0 && !amd) {
-        const RegSet leaf1 = processor.regs(0x1, 0);
-        const std::uint32_t base_family = leaf1[EAX] >> 8 & 0xFu;
-        const std::uint32_t family = base_family + (base_family == 0xF ? (leaf1[EAX] >> 20 & 0xFFu) : 0);
-        std::uint32_t model = leaf1[EAX] >> 4 & 0xFu;
-        if (base_family == 0x6 || base_family == 0xF) model |= (leaf1[EAX] >> 16 & 0xFu) << 4;
-        found = leaf2_caches(processor.regs(0x2, 0), family, model, legacy, ProcessorCacheCapacity);
-    }
-    if (found > ProcessorCacheCapacity) found = ProcessorCacheCapacity;
-    for (int i = 0; i < found && count < capacity; ++i)
-        out[count++] =
-            from_legacy(legacy[i], processor.place, from_amd_leaves, compute_unit_cores(processor));
-    return count;
+    const LegacyCaches legacy = legacy_leaf_caches(processor, vendor);
+    const std::uint32_t unit_cores = compute_unit_cores(processor);
+    int written = 0;
+    for (; written < legacy.count && written < capacity; ++written)
+        out[written] = from_legacy(legacy.caches[written], processor.place, legacy.from_amd_leaves, unit_cores);
+    return written;
 }
 
 std::uint32_t cache_instance_id(const Placement& place, const CacheDescription& cache) {

@@ -1,8 +1,6 @@
 #include "topology.h"
 
-#include <cstring>
-
-#include "identity_text.h"
+#include "signature.h"
 
 namespace quorix::machine_detail {
 
@@ -132,8 +130,7 @@ void place_legacy(Placement& out, const LogicalProcessor& p) {
             per_package = (ext8[ECX] & 0xFFu) + 1;
         }
         const RegSet ext1e = p.regs(0x8000001E, 0);
-        const std::uint32_t family = (leaf1[EAX] >> 8 & 0xFu) + (leaf1[EAX] >> 20 & 0xFFu);
-        if (family >= 0x17) per_core = (ext1e[EBX] >> 8 & 0xFFu) + 1;
+        if (display_family(leaf1[EAX]) >= 0x17) per_core = (ext1e[EBX] >> 8 & 0xFFu) + 1;
     } else {
         // Without leaf 4 the package has one core (a Pentium 4 with
         // Hyper-Threading): its logical processors are that core's threads.
@@ -173,17 +170,9 @@ void core_type_of(Placement& out, const LogicalProcessor& p) {
 
 }  // namespace
 
-bool amd_like(const LogicalProcessor& processor) {
-    char vendor[VendorLength + 1] = {};
-    vendor_text(processor, vendor);
-    return std::strcmp(vendor, "AuthenticAMD") == 0 || std::strcmp(vendor, "HygonGenuine") == 0;
-}
+bool amd_like(const LogicalProcessor& processor) { return amd_lineage(vendor_of(processor)); }
 
-bool centaur_like(const LogicalProcessor& processor) {
-    char vendor[VendorLength + 1] = {};
-    vendor_text(processor, vendor);
-    return std::strcmp(vendor, "CentaurHauls") == 0 || std::strcmp(vendor, "  Shanghai  ") == 0;
-}
+bool centaur_like(const LogicalProcessor& processor) { return centaur_lineage(vendor_of(processor)); }
 
 Placement place(const LogicalProcessor& processor) {
     Placement out;

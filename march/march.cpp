@@ -5,21 +5,19 @@
 
 namespace quorix {
 
-bool march_line_of_vendor(MarchLine line, const char* vendor) {
+bool march_line_of_vendor(MarchLine line, VendorKind vendor) {
     switch (line) {
         case MarchLine::IntelCore:
         case MarchLine::IntelAtom:
         case MarchLine::IntelPhi:
-            return isa_detail::same_name(vendor, "GenuineIntel");
+            return vendor == VendorKind::Intel;
         case MarchLine::AmdZen:
         case MarchLine::AmdBulldozer:
         case MarchLine::AmdK8:
             // Hygon's Dhyana is a Zen.
-            return isa_detail::same_name(vendor, "AuthenticAMD") ||
-                   isa_detail::same_name(vendor, "HygonGenuine");
+            return amd_lineage(vendor);
         case MarchLine::Via:
-            return isa_detail::same_name(vendor, "CentaurHauls") ||
-                   isa_detail::same_name(vendor, "  Shanghai  ");
+            return centaur_lineage(vendor);
         case MarchLine::Generic:
             return true;
     }

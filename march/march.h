@@ -7,10 +7,10 @@
 #define QUORIX_MARCH_MARCH_H
 
 #include "clang_march_table.h"
-#include "identity_text.h"
 #include "isa_rules.h"
 #include "march_compiler.h"
 #include "march_table.h"
+#include "signature.h"
 
 namespace quorix {
 
@@ -70,7 +70,7 @@ constexpr MarchNeeds march_needs(const MarchRow& row, Version gcc) {
 
 // Whether leaf 0's vendor is one whose processors the line holds; the x86-64
 // levels belong to every vendor.
-bool march_line_of_vendor(MarchLine line, const char* vendor);
+bool march_line_of_vendor(MarchLine line, VendorKind vendor);
 
 template <class View>
 bool march_sets_usable(View& view, const IsaMask& sets) {
@@ -121,9 +121,7 @@ MarchChoice march_choice(View& view, const char* microarchitecture, const Compil
     const MarchRow* chosen = nullptr;
     const char* tune = nullptr;
     if (own != nullptr && own->line != MarchLine::Generic) {
-        char vendor[VendorLength + 1] = {};
-        vendor_text(view, vendor);
-        if (march_line_of_vendor(own->line, vendor)) {
+        if (march_line_of_vendor(own->line, vendor_of(view))) {
             if (march_known(*own, compiler)) tune = own->name;
             if (march_known(*own, compiler) && march_usable(view, *own, compiler)) {
                 chosen = own;
@@ -162,9 +160,7 @@ template <class View>
 const char* best_mtune(View& view, const char* microarchitecture, const Compiler& compiler) {
     if (const char* tune = march_choice(view, microarchitecture, compiler).tune) return tune;
     if (compiler.kind == CompilerKind::Gcc) {
-        char vendor[VendorLength + 1] = {};
-        vendor_text(view, vendor);
-        if (isa_detail::same_name(vendor, "GenuineIntel")) return "intel";
+        if (vendor_of(view) == VendorKind::Intel) return "intel";
     }
     return "generic";
 }

@@ -5,12 +5,12 @@
 #ifndef QUORIX_MARCH_MARCH32_H
 #define QUORIX_MARCH_MARCH32_H
 
-#include "identity_text.h"
 #include "isa_rules.h"
 #include "march.h"
 #include "march_compiler.h"
 #include "march_of_uarch.h"
 #include "march_table.h"
+#include "signature.h"
 #include "uarch_table.h"
 
 namespace quorix {
@@ -176,12 +176,19 @@ constexpr IsaMask march32_sets_of(const March32Row& row, const Compiler& compile
     return row.sets;
 }
 
-constexpr March32Line march32_line_of_vendor(const char* vendor) {
-    if (isa_detail::same_name(vendor, "GenuineIntel")) return March32Line::Intel;
-    if (isa_detail::same_name(vendor, "AuthenticAMD") || isa_detail::same_name(vendor, "Geode by NSC"))
+// AMD's line holds the Geode too, National Semiconductor's before AMD's.
+constexpr March32Line march32_line_of_vendor(VendorKind vendor) {
+    switch (vendor) {
+    case VendorKind::Intel:
+        return March32Line::Intel;
+    case VendorKind::Amd:
+    case VendorKind::Nsc:
         return March32Line::Amd;
-    if (isa_detail::same_name(vendor, "CentaurHauls")) return March32Line::Via;
-    return March32Line::Generic;
+    case VendorKind::Centaur:
+        return March32Line::Via;
+    default:
+        return March32Line::Generic;
+    }
 }
 
 // The answer for 32-bit code and the name to tune for: the product line's
@@ -196,9 +203,7 @@ struct March32Choice {
 
 template <class View>
 March32Choice march32_choice(View& view, const char* product_line, const Compiler& compiler) {
-    char vendor[VendorLength + 1] = {};
-    vendor_text(view, vendor);
-    const March32Line line = march32_line_of_vendor(vendor);
+    const March32Line line = march32_line_of_vendor(vendor_of(view));
     const March32Row* own = find_march32_row(march32_of_product_line(product_line));
     if (own != nullptr && own->line != line) own = nullptr;
     const auto usable = [&](const March32Row& row) {
