@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include "isa_rules.h"
 #include "platform.h"
 #include "processors.h"
 #include "refresh_once.h"
@@ -62,11 +63,16 @@ constexpr bool lowest_bit_of_each() {
 }
 static_assert(lowest_bit_of_each(), "every bit's number, whatever lies above it");
 
-// The tile data needs the kernel's answer only where the processor has
-// tiles and XCR0 enables them.
+// The tile data needs the kernel's answer only where the snapshot and the
+// direct functions ask it: the processor reports a tile set and XSAVE
+// enables the tile state.
 bool asks_tiles(const LogicalProcessor& p) {
-    constexpr std::uint64_t TileBits = xcr0_bit(17) | xcr0_bit(18);
-    return (p.xcr0 & TileBits) == TileBits;
+    struct Recorded {
+        const LogicalProcessor& p;
+        RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return p.regs(leaf, subleaf); }
+        std::uint64_t xcr0() const { return p.xcr0; }
+    } view{p};
+    return isa_rules::tile_permission_decides(view);
 }
 
 bool reports(const LogicalProcessor& p, FieldCode code) {
