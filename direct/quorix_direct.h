@@ -100,21 +100,22 @@ int32_t query_microarchitecture(char* text, int32_t size);
 #define QUORIX_MARCH_NAME_MAX 16
 
 /* The -march name ("znver4", "alderlake", "x86-64-v3", ...) that GCC
- * gcc_major (12 to 15; its first release, N.1) may be given here: the
- * microarchitecture's own where that GCC knows it and every set it lets the
- * compiler emit is usable, else the widest such of the vendor's line, else
- * an x86-64 level; never a name that lacks a set of the usable level. Writes it and
- * a NUL into name[size] and returns 1. Where it does not fit (size too
+ * gcc_major (a GCC of the -march table, whose range quorix --help gives;
+ * its first release, N.1) may be given here: the microarchitecture's own
+ * where that GCC knows it and every set it lets the compiler emit is
+ * usable, else the widest such of the vendor's line, else an x86-64 level;
+ * never a name that lacks a set of the usable level. Writes it and a NUL
+ * into name[size] and returns 1. Where it does not fit (size too
  * small, or name null), writes as much as fits and a NUL (nothing where
  * size is 0) and returns the size it needs, the name's length plus 1, which
  * is more than 1, as snprintf tells a truncation. Returns 0 when not even
- * x86-64 is usable, -1 for a GCC outside 12 to 15. Executes each leaf it
+ * x86-64 is usable, -1 for a GCC outside the table. Executes each leaf it
  * reads once. */
 int32_t query_march(int32_t gcc_major, char* name, int32_t size);
 
 /* The same for a point release of GCC, gcc_major.gcc_minor (12.3, 14.2):
  * query_march(N, ...) answers for N.1, a major's first release. Returns -1
- * for a major outside 12 to 15 or a minor outside 0 to 99. */
+ * for a major outside the table or a minor outside 0 to 99. */
 int32_t query_march_release(int32_t gcc_major, int32_t gcc_minor, char* name, int32_t size);
 
 /* Asks the kernel for the tile data (on Linux, arch_prctl

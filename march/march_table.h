@@ -1,4 +1,6 @@
-// GCC's -march names for x86-64 processors, GCC 12 to 15: for each name the
+// GCC's -march names for x86-64 processors, from GCC 12 to the newest GCC
+// whose names or changes the rows hold (MarchOldestGcc, MarchNewestGcc: the
+// range the programs print and check is these two): for each name the
 // GCC releases (major.minor) that know it, its vendor line, its place in
 // that line and the instruction sets it enables. A name's sets are those of
 // its first GCC release; MarchChanges holds what a later release added or
@@ -27,9 +29,9 @@ enum class MarchLine : std::uint8_t {
     Via,       // VIA, Centaur and Zhaoxin
 };
 
-// The GCC major versions the table covers.
+// The oldest GCC major the table covers; the newest follows from the rows
+// (MarchNewestGcc, below them).
 constexpr int MarchOldestGcc = 12;
-constexpr int MarchNewestGcc = 15;
 
 // The first version of a name older than GCC 12 is as best known; only
 // versions 12 and later are asked for.
@@ -325,6 +327,26 @@ inline constexpr MarchChange MarchChanges[] = {
 };
 constexpr int MarchChangeCount = static_cast<int>(sizeof MarchChanges / sizeof MarchChanges[0]);
 
+namespace march_detail {
+// The newest GCC major the rows speak of: a name's first release, the
+// release after a name's last, a change's release.
+constexpr int newest_gcc_of_rows() {
+    int newest = MarchOldestGcc;
+    for (const MarchRow& r : MarchRows) {
+        if (r.first_gcc > newest) newest = r.first_gcc;
+        if (r.last_gcc != 0 && r.last_gcc + 1 > newest) newest = r.last_gcc + 1;
+    }
+    for (const MarchChange& c : MarchChanges)
+        if (c.gcc > newest) newest = c.gcc;
+    return newest;
+}
+}  // namespace march_detail
+
+// The newest GCC major the table covers: a GCC name or change of a newer
+// release, added to the rows, moves it, and with it the range that the
+// quorix program and the C functions take and print.
+constexpr int MarchNewestGcc = march_detail::newest_gcc_of_rows();
+
 // Whether a row is another name for a processor that has a row of its own.
 // (Strings and rows are not compared with null: GCC's sanitizer builds do
 // not fold such comparisons in constant expressions.)
@@ -426,13 +448,13 @@ constexpr bool names_unique() {
 }
 constexpr bool versions_sane() {
     for (const MarchRow& r : MarchRows) {
-        if (r.first_gcc < 3 || r.first_gcc > 15) return false;
+        if (r.first_gcc < 3 || r.first_gcc > MarchNewestGcc) return false;
         if (r.last_gcc != 0 && r.last_gcc < r.first_gcc) return false;
         if (!r.sets.contains(march_sets::Base64)) return false;
     }
     for (const MarchChange& c : MarchChanges) {
         const int i = march_row_index(c.name);
-        if (i < 0 || from_of(c) <= first_of(MarchRows[i]) || c.gcc > 15) return false;
+        if (i < 0 || from_of(c) <= first_of(MarchRows[i]) || c.gcc > MarchNewestGcc) return false;
     }
     return true;
 }
@@ -460,7 +482,7 @@ constexpr bool lines_ascend() {
 }  // namespace march_detail
 
 static_assert(march_detail::names_unique(), "a name is looked up by its spelling");
-static_assert(march_detail::versions_sane(), "GCC 3 to 15, and every name has the x86-64 baseline");
+static_assert(march_detail::versions_sane(), "GCC 3 on, and every name has the x86-64 baseline");
 static_assert(march_detail::lines_ascend(), "newer names stand later and higher in their line");
 static_assert(march_sets::V4.contains(march_sets::V3) && march_sets::V3.contains(march_sets::V2));
 

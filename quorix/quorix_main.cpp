@@ -83,10 +83,17 @@ void print_help() {
         "                      level (the level answers instead). Without long\n"
         "                      mode, the name for 32-bit code (-m32): pentium4,\n"
         "                      athlon-xp, c3-2, ... else i686, i586 or i486\n"
-        "  --gcc N             with --march or --mtune, for GCC N, 12 to 15 (N.M\n"
+        "  --gcc N             with --march or --mtune, for GCC N, ",
+        stdout);
+    // The GCC range is the -march table's (two digits each: the layout holds).
+    std::printf("%d to %d (N.M\n", quorix::MarchOldestGcc, quorix::MarchNewestGcc);
+    std::fputs(
         "                      and N.M.P for a point release, 14.2; N alone is\n"
         "                      its first release, N.1); without it, a name that\n"
-        "                      GCC 12 to 15 all take\n"
+        "                      GCC ",
+        stdout);
+    std::printf("%d to %d all take\n", quorix::MarchOldestGcc, quorix::MarchNewestGcc);
+    std::fputs(
         "  --clang N           with --march, for Clang N (14 to 19) instead\n"
         "  --mtune             prints the -mtune option (-mtune=znver4): the\n"
         "                      microarchitecture's own name where the compiler\n"
@@ -240,8 +247,12 @@ int parse_gcc(int argc, char** argv, int& i, Options& options) {
     quorix::Version release;
     if (!parse_release(text, release))
         return usage_error("--gcc takes a GCC version (14, 14.2 or 14.2.0): ", text);
-    if (release.major < quorix::MarchOldestGcc || release.major > quorix::MarchNewestGcc)
-        return usage_error("--gcc: the -march table covers GCC 12 to 15, not ", text);
+    if (release.major < quorix::MarchOldestGcc || release.major > quorix::MarchNewestGcc) {
+        char covers[64];
+        std::snprintf(covers, sizeof covers, "--gcc: the -march table covers GCC %d to %d, not ",
+                      quorix::MarchOldestGcc, quorix::MarchNewestGcc);
+        return usage_error(covers, text);
+    }
     options.gcc = quorix::gcc_release(release.major, release.minor);
     options.gcc_given = true;
     return 0;

@@ -356,9 +356,11 @@ TEST(DirectMarch, APointReleaseAnswersForItsOwnNames) {
         std::int32_t major, minor, answer;
         const char* expected;
     };
+    // The range the function takes is the table's, at both ends.
     for (const Case& c : {Case{12, 1, 1, "x86-64-v4"}, Case{12, 2, 1, "x86-64-v4"}, Case{12, 3, 1, "znver4"},
-                          Case{13, 0, 1, "znver4"}, Case{15, 9, 1, "znver4"}, Case{11, 4, -1, ""},
-                          Case{16, 1, -1, ""}, Case{12, -1, -1, ""}, Case{12, 100, -1, ""}}) {
+                          Case{13, 0, 1, "znver4"}, Case{MarchNewestGcc, 9, 1, "znver4"},
+                          Case{MarchOldestGcc - 1, 4, -1, ""}, Case{MarchNewestGcc + 1, 1, -1, ""},
+                          Case{12, -1, -1, ""}, Case{12, 100, -1, ""}}) {
         name[0] = '\0';
         EXPECT_EQ(query_march_release(c.major, c.minor, name, sizeof name), c.answer) << c.major << "." << c.minor;
         EXPECT_STREQ(name, c.expected) << c.major << "." << c.minor;

@@ -23,6 +23,9 @@ awk 'index($0, "0x0000000D[0]:") == 1 { exit } { print }' "$report" > "$tmp/cut.
 awk 'index($0, "0x80000000[0]:") == 1 { exit } { print }' "$report" > "$tmp/cut_late.txt"
 sed '2s/edx=0x69746e65/edx=0x69746e6/' "$here/../replay/samples/cpuid_r_two_cpus.txt" > "$tmp/seven.txt"
 
+# The GCC releases of the -march table, as --help gives them.
+gcc_range=$("$quorix" --help | sed -n 's/.*for GCC N, \([0-9]* to [0-9]*\) .*/\1/p')
+
 # Each bad call: exit 2, nothing on standard output, one line on standard
 # error that holds the text after the "|".
 bad_calls=(
@@ -47,11 +50,11 @@ bad_calls=(
   "--file $tmp/cut_late.txt --check x86-64|$tmp/cut_late.txt:$(grep -n '^0x' "$tmp/cut_late.txt" | tail -n 1 | cut -d: -f1): the dump ends early"
   "--file $tmp/seven.txt|$tmp/seven.txt:2: malformed CPUID register line"
   "extra|unknown argument: extra"
-  "--march --gcc 11|--gcc: the -march table covers GCC 12 to 15, not 11"
+  "--march --gcc 11|--gcc: the -march table covers GCC $gcc_range, not 11"
   "--march --gcc 1x|--gcc takes a GCC version (14, 14.2 or 14.2.0): 1x"
   "--march --gcc 14.|--gcc takes a GCC version (14, 14.2 or 14.2.0): 14."
   "--march --gcc 14.2.0.1|--gcc takes a GCC version (14, 14.2 or 14.2.0): 14.2.0.1"
-  "--march --gcc 11.4|--gcc: the -march table covers GCC 12 to 15, not 11.4"
+  "--march --gcc 11.4|--gcc: the -march table covers GCC $gcc_range, not 11.4"
   "--march --gcc|--gcc needs a GCC version"
   "--march --gcc 13 --gcc 14|--gcc given twice"
   "--gcc 13|--gcc goes with --march"
@@ -81,7 +84,7 @@ bad_calls=(
   "--file=$fixtures/GenuineIntel0000480_486_CPUID.txt -f $fixtures/GenuineIntel0000480_486_CPUID.txt|more than one dump file"
   "--file=/nonexistent/dump.txt|/nonexistent/dump.txt: cannot open"
   "--march --gcc=|--gcc needs a GCC version"
-  "--march --gcc=11|--gcc: the -march table covers GCC 12 to 15, not 11"
+  "--march --gcc=11|--gcc: the -march table covers GCC $gcc_range, not 11"
   "--march --gcc=13 --gcc 14|--gcc given twice"
   "--json=1|unknown argument: --json=1"
 )
@@ -115,7 +118,7 @@ assert doc["vendor"] == "\x1b[2JineIntel" and doc["brand"].startswith("Evil\x1b]
 ' || fail "quorix --file texts.txt --json: strings"
 
 # --march for a recorded processor: its own name where the GCC knows it;
-# without --gcc one that GCC 12 to 15 all take; never less than the usable
+# without --gcc one that every GCC of the table takes; never less than the usable
 # level (znver3 has no AVX-512). Without long mode, the name for 32-bit code
 # (Clang 19 asks PREFETCHW of the 3DNow! names, which a K7 lacks).
 knl=$fixtures/GenuineIntel0050670_KnightsLanding_CPUID.txt turin=$fixtures/AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt
