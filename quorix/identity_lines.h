@@ -10,6 +10,7 @@
 #include "gaps.h"
 #include "hypervisor.h"
 #include "identity.h"
+#include "json_emitter.h"
 #include "line_block.h"
 #include "march.h"
 #include "march32.h"
@@ -32,7 +33,7 @@ Watched<int> brand_gap(View& view, const Gaps& gaps) {
 
 // Whether the recording lacks the signature, leaf 1 EAX.
 inline Watched<int> signature_gap(const Gaps& gaps) {
-    const LeafKey leaf1 = {field_leaf(signature_codes::Stepping), field_subleaf(signature_codes::Stepping)};
+    const LeafKey leaf1 = {field_leaf(identity_codes::Stepping), field_subleaf(identity_codes::Stepping)};
     return {0, gaps.lacks(leaf1.leaf, leaf1.subleaf), leaf1};
 }
 
@@ -97,36 +98,31 @@ Watched<const char*> mtune_for(View& view, const Compiler& compiler, const Gaps&
     });
 }
 
-// ", \"reason\": \"the dump has no leaf 0x1\"}": the end of an object whose
+// "reason": "the dump has no leaf 0x1": the member of an object whose
 // answer the recording cannot tell.
-inline void ReasonMember(LineBlock& out, LeafKey lacking) {
-    out.text(", \"reason\": \"");
-    Gaps::why(out, lacking);
-    out.text("\"}");
+inline void ReasonMember(JsonEmitter& json, LeafKey lacking) {
+    json.key("reason").string_of([lacking](LineBlock& text) { Gaps::why(text, lacking); });
 }
 
 // The members "microarchitecture", "product_line", "march" and
-// "hypervisor", each followed by ",\n". What the recording cannot tell is
-// null, and its object says why ("reason").
+// "hypervisor" of the object open in json. What the recording cannot tell
+// is null, and its object says why ("reason").
 template <class View>
-void WriteIdentityMembers(LineBlock& out, View& view, void (*string)(LineBlock&, const char*),
-                          const Gaps& gaps) {
+void WriteIdentityMembers(JsonEmitter& json, View& view, const Gaps& gaps) {
     const Watched<Microarchitecture> asked = watched(view, gaps, [](auto& v) { return microarchitecture(v); });
     const Microarchitecture& m = asked.value;
+    json.key("microarchitecture").begin_object(JsonLayout::Inline);
     if (asked.unknown) {
-        out.text("  \"microarchitecture\": {\"known\": null, \"core\": null, \"efficiency_core\": null");
-        ReasonMember(out, asked.lacking);
-        out.text(",\n  \"product_line\": null");
+        json.key("known").null().key("core").null().key("efficiency_core").null();
+        ReasonMember(json, asked.lacking);
+        json.end_object().key("product_line").null();
     } else {
-        out.text("  \"microarchitecture\": {\"known\": ").text(m.known ? "true" : "false");
-        out.text(", \"core\": ");
-        if (m.known) string(out, m.core); else out.text("null");
-        out.text(", \"efficiency_core\": ");
-        if (m.known && m.efficiency_core != nullptr) string(out, m.efficiency_core); else out.text("null");
-        out.text("},\n  \"product_line\": ");
-        if (m.known && m.product_line != nullptr) string(out, m.product_line); else out.text("null");
+        json.key("known").boolean(m.known);
+        json.key("core").string_or_null(m.known ? m.core : nullptr);
+        json.key("efficiency_core").string_or_null(m.known ? m.efficiency_core : nullptr);
+        json.end_object().key("product_line").string_or_null(m.known ? m.product_line : nullptr);
     }
-    out.text(",\n  \"march\": {");
+    json.key("march").begin_object(JsonLayout::Inline);
     bool march_unknown = false;
     LeafKey march_lacking = {};
     // "gcc12" to "gcc15", then "clang14" to "clang19"; a major alone is its
@@ -138,37 +134,39 @@ void WriteIdentityMembers(LineBlock& out, View& view, void (*string)(LineBlock&,
         for (int major = oldest; major <= newest; ++major) {
             for (int minor = 1; minor <= MarchHighestMinor; ++minor) {
                 if (minor > 1 && (clang || !march_point_release(Version{major, minor}))) continue;
-                out.text(major == oldest && minor == 1 && !clang ? "\"" : ", \"").text(clang ? "clang" : "gcc");
-                out.decimal(static_cast<std::uint32_t>(major));
-                if (minor > 1) out.character('.').decimal(static_cast<std::uint32_t>(minor));
-                out.text("\": ");
+                json.key_of([&](LineBlock& name) {
+                    name.text(clang ? "clang" : "gcc").decimal(static_cast<std::uint32_t>(major));
+                    if (minor > 1) name.character('.').decimal(static_cast<std::uint32_t>(minor));
+                });
                 const Watched<const char*> name = march_for(view, Compiler{kind, Version{major, minor}}, gaps);
                 if (name.unknown && !march_unknown) march_lacking = name.lacking;
                 march_unknown = march_unknown || name.unknown;
-                if (!name.unknown && name.value != nullptr) string(out, name.value); else out.text("null");
+                json.string_or_null(name.unknown ? nullptr : name.value);
             }
         }
     }
-    if (march_unknown) ReasonMember(out, march_lacking); else out.character('}');
-    out.text(",\n  \"hypervisor\": ");
+    if (march_unknown) ReasonMember(json, march_lacking);
+    json.end_object().key("hypervisor");
     const Watched<Hypervisor> h = watched(view, gaps, [](auto& v) { return hypervisor_of(v); });
     if (h.unknown) {
-        out.text("{\"name\": null, \"known\": null, \"largest_leaf\": null");
-        ReasonMember(out, h.lacking);
-        out.text(",\n");
+        json.begin_object(JsonLayout::Inline).key("name").null().key("known").null().key("largest_leaf").null();
+        ReasonMember(json, h.lacking);
+        json.end_object();
         return;
     }
     if (!h.value.present) {
-        out.text("null,\n");
+        json.null();
         return;
     }
     char name[64];
     hypervisor_text(h.value, name, sizeof name);
-    out.text("{\"name\": ");
-    string(out, name);
-    out.text(", \"known\": ").text(h.value.name != nullptr ? "true" : "false").text(", \"largest_leaf\": ");
-    if (h.value.range_valid) out.decimal(h.value.largest_leaf); else out.text("null");
-    out.text("},\n");
+    json.begin_object(JsonLayout::Inline).key("name").string(name).key("known").boolean(h.value.name != nullptr);
+    json.key("largest_leaf");
+    if (h.value.range_valid)
+        json.number(h.value.largest_leaf);
+    else
+        json.null();
+    json.end_object();
 }
 
 }  // namespace quorix

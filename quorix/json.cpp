@@ -4,150 +4,120 @@
 #include "identity_lines.h"
 #include "isa_rules.h"
 #include "isa_sets.h"
+#include "json_emitter.h"
+#include "json_keys.h"
 #include "summary.h"
 
 namespace quorix {
 
 namespace {
 
-// A JSON string of the processor's bytes: quotes, backslashes and control
-// characters escaped, and every byte above 0x7F as the code point of the
-// same value, so that any register contents make valid JSON.
-void JsonString(LineBlock& out, const char* text) {
-    out.character('"');
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte == '"' || byte == '\\') {
-            out.character('\\').character(static_cast<char>(byte));
-        } else if (byte < 0x20 || byte > 0x7E) {
-            out.text("\\u00").hex(byte, 2);
-        } else {
-            out.character(static_cast<char>(byte));
-        }
-    }
-    out.character('"');
-}
+static_assert(EAX == 0 && EBX == 1 && ECX == 2 && EDX == 3, "a record's registers are named by their number");
 
-void JsonBool(LineBlock& out, bool value) { out.text(value ? "true" : "false"); }
-
-void JsonLevel(LineBlock& out, const char* key, const Level& level) {
-    out.text("  \"").text(key).text("\": {\"hardware\": ").signed_decimal(level.hardware);
-    out.text(", \"usable\": ").signed_decimal(level.usable).text("},\n");
+// {"hardware": 3, "usable": 2}.
+void JsonLevel(JsonEmitter& json, const char* key, const Level& level) {
+    json.key(key).begin_object(JsonLayout::Inline);
+    json.key("hardware").number(level.hardware).key("usable").number(level.usable).end_object();
 }
 
 // An answer that the recording cannot tell: nulls, and why.
-void JsonUnknown(LineBlock& out, LeafKey lacking) {
-    out.text("{\"hardware\": null, \"usable\": null");
-    ReasonMember(out, lacking);
+void JsonUnknown(JsonEmitter& json, LeafKey lacking) {
+    json.begin_object(JsonLayout::Inline).key("hardware").null().key("usable").null();
+    ReasonMember(json, lacking);
+    json.end_object();
 }
 
 // A level, or nulls and why.
-void JsonLevel(LineBlock& out, const char* key, const Watched<Level>& level) {
-    if (!level.unknown) {
-        JsonLevel(out, key, level.value);
-        return;
-    }
-    out.text("  \"").text(key).text("\": ");
-    JsonUnknown(out, level.lacking);
-    out.text(",\n");
+void JsonLevel(JsonEmitter& json, const char* key, const Watched<Level>& level) {
+    if (level.unknown)
+        JsonUnknown(json.key(key), level.lacking);
+    else
+        JsonLevel(json, key, level.value);
 }
 
 // A number of the signature, or null.
-void JsonNumber(LineBlock& out, std::uint32_t value, bool unknown) {
-    if (unknown) out.text("null"); else out.decimal(value);
+void JsonNumber(JsonEmitter& json, std::uint32_t value, bool unknown) {
+    if (unknown)
+        json.null();
+    else
+        json.number(value);
 }
 
-// "reason": why the recording cannot tell it, after an answer of null.
-void JsonReason(LineBlock& out, const char* key, LeafKey lacking) {
-    out.text(",\n  \"").text(key).text("_reason\": \"");
-    Gaps::why(out, lacking);
-    out.character('"');
+// "brand_reason": why the recording cannot tell the member before it, null.
+void JsonReason(JsonEmitter& json, const char* key, LeafKey lacking) {
+    json.key(key).string_of([lacking](LineBlock& text) { Gaps::why(text, lacking); });
 }
 
-void JsonRecord(LineBlock& out, const InfoRecord& r, bool first) {
-    out.text(first ? "\n    {\"leaf\": " : ",\n    {\"leaf\": ").decimal(r.leaf);
-    out.text(", \"subleaf\": ").decimal(r.subleaf);
-    out.text(", \"eax\": ").decimal(r.regs[EAX]).text(", \"ebx\": ").decimal(r.regs[EBX]);
-    out.text(", \"ecx\": ").decimal(r.regs[ECX]).text(", \"edx\": ").decimal(r.regs[EDX]);
-    out.character('}');
+// {"leaf": 4, "subleaf": 1, "eax": ..., "ebx": ..., "ecx": ..., "edx": ...}.
+void JsonRecord(JsonEmitter& json, const InfoRecord& r) {
+    json.begin_object(JsonLayout::Inline);
+    json.key(json_keys::Leaf.name).number(r.leaf).key(json_keys::Subleaf.name).number(r.subleaf);
+    for (int reg = 0; reg < 4; ++reg) json.key(json_keys::Registers[reg].name).number(r.regs[reg]);
+    json.end_object();
 }
 
 }  // namespace
 
-void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
+void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gaps) {
     SnapshotView view{snapshot};
     const Identity id = identity_of(view);
-    out.text("{\n  \"vendor\": ");
-    JsonString(out, id.vendor);
-    out.text(",\n  \"brand\": ");
+    json.key("vendor").string(id.vendor);
     const Watched<int> brand = brand_gap(view, gaps);
-    if (brand.unknown) {
-        out.text("null");
-        JsonReason(out, "brand", brand.lacking);
-    } else {
-        JsonString(out, id.brand_trim());
-    }
+    if (brand.unknown)
+        JsonReason(json.key("brand").null(), "brand_reason", brand.lacking);
+    else
+        json.key("brand").string(id.brand_trim());
     const Watched<int> signature = signature_gap(gaps);
-    out.text(",\n  \"family\": ");
-    JsonNumber(out, id.family, signature.unknown);
-    out.text(",\n  \"model\": ");
-    JsonNumber(out, id.model, signature.unknown);
-    out.text(",\n  \"stepping\": ");
-    JsonNumber(out, id.stepping, signature.unknown);
-    if (signature.unknown) JsonReason(out, "signature", signature.lacking);
-    out.text(",\n");
-    WriteIdentityMembers(out, view, JsonString, gaps);
+    JsonNumber(json.key("family"), id.family, signature.unknown);
+    JsonNumber(json.key("model"), id.model, signature.unknown);
+    JsonNumber(json.key("stepping"), id.stepping, signature.unknown);
+    if (signature.unknown) JsonReason(json, "signature_reason", signature.lacking);
+    WriteIdentityMembers(json, view, gaps);
     // XCR0 in sixteen hexadecimal digits: its bits reach 62, beyond the
     // integers that every JSON reader keeps exactly.
-    out.text("  \"xcr0\": \"0x").hex(static_cast<std::uint32_t>(snapshot.XCR0() >> 32), 8);
-    out.hex(static_cast<std::uint32_t>(snapshot.XCR0()), 8).text("\",\n");
-    out.text("  \"tile_grantable\": ");
-    JsonBool(out, snapshot.TileGrantable());
-    out.text(",\n  \"user_shadow_stacks\": ");
-    JsonBool(out, snapshot.UserShadowStacks());
-    out.text(",\n");
+    json.key(json_keys::Xcr0.name).hex_string(snapshot.XCR0(), 16);
+    json.key(json_keys::TileGrantable.name).boolean(snapshot.TileGrantable());
+    json.key(json_keys::UserShadowStacks.name).boolean(snapshot.UserShadowStacks());
     const Watched<Level> level = watched(view, gaps, [](auto& v) { return isa_rules::x8664_level(v); });
-    JsonLevel(out, "level", {snapshot.X8664Level(), level.unknown, level.lacking});
+    JsonLevel(json, "level", {snapshot.X8664Level(), level.unknown, level.lacking});
     const Watched<Level> avx10 = watched(view, gaps, [](auto& v) { return isa_rules::avx10(v); });
-    JsonLevel(out, "avx10", {snapshot.AVX10(), avx10.unknown, avx10.lacking});
-    out.text("  \"sets\": {");
-    for (int i = 0; i < IsaSetCount; ++i) {
-        const IsaSet& set = IsaSets[i];
-        out.text(i == 0 ? "\n    \"" : ",\n    \"").text(set.name).text("\": ");
+    JsonLevel(json, "avx10", {snapshot.AVX10(), avx10.unknown, avx10.lacking});
+    json.key("sets").begin_object();
+    for (const IsaSet& set : IsaSets) {
+        json.key(set.name);
         const Watched<Support> asked =
             watched(view, gaps, [&set](auto& v) { return isa_rules::set_support(v, set); });
         if (asked.unknown) {
-            JsonUnknown(out, asked.lacking);
+            JsonUnknown(json, asked.lacking);
             continue;
         }
         const Support s = snapshot.SupportOf(set);
-        out.text("{\"hardware\": ");
-        JsonBool(out, s.hardware);
-        out.text(", \"usable\": ");
-        JsonBool(out, s.usable);
+        json.begin_object(JsonLayout::Inline).key("hardware").boolean(s.hardware).key("usable").boolean(s.usable);
         if (s.hardware && !s.usable) {
-            out.text(", \"reason\": \"");
-            WhyRefused(out, view, set.state, isa_rules::refusal(view, set.state));
-            out.character('"');
+            json.key("reason").string_of([&](LineBlock& text) {
+                WhyRefused(text, view, set.state, isa_rules::refusal(view, set.state));
+            });
         }
-        out.character('}');
+        json.end_object();
     }
+    json.end_object();
     // Every record, in the order of the leaves (7.1 after 7.0), but those
     // that the recording lacks: a saved report's refresh reads zeros for 7.1,
     // which its processor has, and the file must not say they are zeros.
-    out.text("\n  },\n  \"records\": [");
-    bool first = true;
+    json.key(json_keys::Records.name).begin_array();
     snapshot.ForEachRecord([&](const InfoRecord& r) {
         if (gaps.lacks(r.leaf, r.subleaf)) return;
-        JsonRecord(out, r, first);
-        first = false;
+        JsonRecord(json, r);
     });
-    out.text(first ? "]" : "\n  ]");
+    json.end_array();
 }
 
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
-    WriteJsonMembers(out, snapshot, gaps);
-    out.text("\n}\n");
+    JsonEmitter json(out);
+    json.begin_object();
+    WriteJsonMembers(json, snapshot, gaps);
+    json.end_object();
+    out.character('\n');
 }
 
 }  // namespace quorix

@@ -4,6 +4,7 @@
 #define QUORIX_QUORIX_SUMMARY_H
 
 #include "gaps.h"
+#include "json_emitter.h"
 #include "live_leaves.h"
 #include "line_block.h"
 #include "quorix.h"
@@ -23,8 +24,8 @@ extern template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
 // it answers, XCR0, the tile permission, why each refused set is refused,
 // and every record that an answer reads.
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps = Gaps{});
-// Its members, without the object's closing brace: a caller may add more.
-void WriteJsonMembers(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps);
+// Its members, into the object open in json: a caller may add more.
+void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gaps);
 
 // "XCR0 lacks bits 5, 6, 7 of the AVX-512 state" and the like: why the system
 // refuses a state.

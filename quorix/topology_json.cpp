@@ -4,20 +4,20 @@
 // and the operating system's limit of processor time. Processors are named
 // by the system's numbers throughout.
 #include "isa_sets.h"
+#include "json_emitter.h"
+#include "json_keys.h"
 #include "topology_writers.h"
 
 namespace quorix {
 
 namespace {
 
-void Bool(LineBlock& out, bool value) { out.text(value ? "true" : "false"); }
-
 // A number, or null where the level is not reported.
-void IdOrNull(LineBlock& out, std::uint32_t id) {
+void IdOrNull(JsonEmitter& json, std::uint32_t id) {
     if (id == NoId)
-        out.text("null");
+        json.null();
     else
-        out.decimal(id);
+        json.number(id);
 }
 
 const char* status_text(VisitStatus status) {
@@ -48,223 +48,222 @@ const char* source_text(CacheSource source) {
 
 // [0, 2, 5]: the numbers of the processors that keep(index) selects.
 template <class Keep>
-void NumberArray(LineBlock& out, const Machine& machine, Keep keep) {
-    out.character('[');
-    const char* separator = "";
-    for (int i = 0; i < machine.ProcessorCount(); ++i) {
-        if (!keep(i)) continue;
-        out.text(separator);
-        IdOrNull(out, machine.Processor(i).number);
-        separator = ", ";
-    }
-    out.character(']');
+void NumberArray(JsonEmitter& json, const Machine& machine, Keep keep) {
+    json.begin_array(JsonLayout::Inline);
+    for (int i = 0; i < machine.ProcessorCount(); ++i)
+        if (keep(i)) IdOrNull(json, machine.Processor(i).number);
+    json.end_array();
 }
 
-void Counts(LineBlock& out, const Machine& machine) {
+void Counts(JsonEmitter& json, const Machine& machine) {
     const MachineTotals& totals = machine.Totals();
-    out.text("{\n    \"allowed\": ").signed_decimal(machine.AllowedCount());
-    out.text(", \"visited\": ").signed_decimal(machine.VisitedCount());
-    out.text(", \"capacity\": ").signed_decimal(MachineCapacity).text(", \"affinity_restored\": ");
-    Bool(out, machine.AffinityRestored());
-    out.text(",\n    \"packages\": ").signed_decimal(totals.packages);
-    out.text(", \"dies\": ").signed_decimal(totals.dies);
-    out.text(", \"cores\": ").signed_decimal(totals.cores);
-    out.text(", \"threads\": ").signed_decimal(totals.threads).text(",\n");
+    json.key("allowed").number(machine.AllowedCount());
+    json.key_on_line("visited").number(machine.VisitedCount());
+    json.key_on_line("capacity").number(MachineCapacity);
+    json.key_on_line("affinity_restored").boolean(machine.AffinityRestored());
+    json.key("packages").number(totals.packages);
+    json.key_on_line("dies").number(totals.dies);
+    json.key_on_line("cores").number(totals.cores);
+    json.key_on_line("threads").number(totals.threads);
 }
 
 // The types with their counts where a processor reports one, else none.
-void CoreTypes(LineBlock& out, const MachineTotals& totals) {
+void CoreTypes(JsonEmitter& json, const MachineTotals& totals) {
     const int unreported = totals.threads_of[static_cast<int>(CoreType::Unreported)];
     const bool reported = totals.threads != unreported;
-    out.text("    \"core_types\": [");
-    const char* separator = "";
+    json.key("core_types").begin_array(JsonLayout::Inline);
     for (CoreType type : {CoreType::Performance, CoreType::Efficiency, CoreType::LowPowerEfficiency,
                           CoreType::Unreported}) {
         const auto index = static_cast<int>(type);
         if (!reported || totals.threads_of[index] == 0) continue;
-        out.text(separator).text("{\"type\": \"").text(core_type_key(type));
-        out.text("\", \"cores\": ").signed_decimal(totals.cores_of[index]);
-        out.text(", \"threads\": ").signed_decimal(totals.threads_of[index]).character('}');
-        separator = ", ";
+        json.begin_object(JsonLayout::Inline).key("type").string(core_type_key(type));
+        json.key("cores").number(totals.cores_of[index]);
+        json.key("threads").number(totals.threads_of[index]).end_object();
     }
-    out.text("],\n");
+    json.end_array();
 }
 
 // A processor's place; nulls where it was not visited.
-void Place(LineBlock& out, const LogicalProcessor& p) {
+void Place(JsonEmitter& json, const LogicalProcessor& p) {
     if (!p.visited()) {
-        out.text(", \"apic_id\": null, \"package\": null, \"die\": null, \"tile\": null, "
-                 "\"module\": null, \"core\": null, \"thread\": null, \"core_type\": null, "
-                 "\"native_model\": null");
+        for (const char* key : {"apic_id", "package", "die", "tile", "module", "core", "thread", "core_type",
+                                "native_model"})
+            json.key(key).null();
         return;
     }
     const Placement& place = p.place;
-    out.text(", \"apic_id\": ").decimal(place.apic_id).text(", \"package\": ").decimal(place.package);
-    out.text(", \"die\": ");
-    IdOrNull(out, place.die);
-    out.text(", \"tile\": ");
-    IdOrNull(out, place.tile);
-    out.text(", \"module\": ");
-    IdOrNull(out, place.module);
-    out.text(", \"core\": ").decimal(place.core).text(", \"thread\": ").decimal(place.thread);
-    out.text(", \"core_type\": \"").text(core_type_key(place.core_type)).text("\", \"native_model\": ");
+    json.key("apic_id").number(place.apic_id);
+    json.key("package").number(place.package);
+    IdOrNull(json.key("die"), place.die);
+    IdOrNull(json.key("tile"), place.tile);
+    IdOrNull(json.key("module"), place.module);
+    json.key("core").number(place.core);
+    json.key("thread").number(place.thread);
+    json.key("core_type").string(core_type_key(place.core_type));
+    json.key("native_model");
     if (place.core_type == CoreType::Unreported)
-        out.text("null");
+        json.null();
     else
-        out.decimal(place.native_model);
+        json.number(place.native_model);
 }
 
-void Processors(LineBlock& out, const Machine& machine) {
-    out.text("    \"processors\": [");
+void Processors(JsonEmitter& json, const Machine& machine) {
+    json.key("processors").begin_array();
     for (int i = 0; i < machine.ProcessorCount(); ++i) {
         const LogicalProcessor& p = machine.Processor(i);
-        out.text(i == 0 ? "\n      {\"number\": " : ",\n      {\"number\": ");
-        IdOrNull(out, p.number);
-        out.text(", \"status\": \"").text(status_text(p.status)).character('"');
-        Place(out, p);
-        out.character('}');
+        IdOrNull(json.begin_object(JsonLayout::Inline).key("number"), p.number);
+        json.key("status").string(status_text(p.status));
+        Place(json, p);
+        json.end_object();
     }
-    out.text(machine.ProcessorCount() == 0 ? "],\n" : "\n    ],\n");
+    json.end_array();
 }
 
-void Cache(LineBlock& out, const Machine& machine, int k) {
+void Cache(JsonEmitter& json, const Machine& machine, int k) {
     const CacheDescription& cache = machine.Cache(k).cache;
-    out.text("{\"level\": ").decimal(cache.level);
-    out.text(", \"type\": \"").text(cache_type_text(cache.type)).text("\", \"size\": ");
-    Decimal64(out, cache.size);
-    out.text(", \"ways\": ").decimal(cache.ways).text(", \"line_size\": ").decimal(cache.line_size);
-    out.text(", \"sets\": ").decimal(cache.sets).text(", \"partitions\": ").decimal(cache.partitions);
-    out.text(", \"inclusive\": ");
+    json.begin_object(JsonLayout::Inline);
+    json.key("level").number(std::uint32_t{cache.level});
+    json.key("type").string(cache_type_text(cache.type));
+    json.key("size").number(cache.size);
+    json.key("ways").number(cache.ways);
+    json.key("line_size").number(cache.line_size);
+    json.key("sets").number(cache.sets);
+    json.key("partitions").number(cache.partitions);
+    json.key("inclusive");
     if (cache.inclusive < 0)
-        out.text("null");
+        json.null();
     else
-        Bool(out, cache.inclusive != 0);
-    out.text(", \"fully_associative\": ");
-    Bool(out, cache.fully_associative);
-    out.text(", \"source\": \"").text(source_text(cache.source));
-    out.text("\", \"sharing_ids\": ").decimal(cache.sharing_ids).text(", \"processors\": ");
-    NumberArray(out, machine, [&](int i) { return machine.Shares(k, i); });
-    out.character('}');
+        json.boolean(cache.inclusive != 0);
+    json.key("fully_associative").boolean(cache.fully_associative);
+    json.key("source").string(source_text(cache.source));
+    json.key("sharing_ids").number(cache.sharing_ids);
+    NumberArray(json.key("processors"), machine, [&](int i) { return machine.Shares(k, i); });
+    json.end_object();
 }
 
-void Caches(LineBlock& out, const Machine& machine) {
-    out.text("    \"caches\": [");
-    for (int k = 0; k < machine.CacheCount(); ++k) {
-        out.text(k == 0 ? "\n      " : ",\n      ");
-        Cache(out, machine, k);
-    }
-    out.text(machine.CacheCount() == 0 ? "],\n" : "\n    ],\n");
+void Caches(JsonEmitter& json, const Machine& machine) {
+    json.key("caches").begin_array();
+    for (int k = 0; k < machine.CacheCount(); ++k) Cache(json, machine, k);
+    json.end_array();
 }
 
-void Sets(LineBlock& out, const Machine& machine) {
-    out.text("    \"sets_everywhere\": [");
-    const char* separator = "";
-    for (const IsaSet& set : IsaSets) {
-        if (!machine.UsableEverywhere(set)) continue;
-        out.text(separator).character('"').text(set.name).character('"');
-        separator = ", ";
-    }
-    out.text("],\n    \"sets_somewhere\": [");
-    separator = "";
+void Sets(JsonEmitter& json, const Machine& machine) {
+    json.key("sets_everywhere").begin_array(JsonLayout::Inline);
+    for (const IsaSet& set : IsaSets)
+        if (machine.UsableEverywhere(set)) json.string(set.name);
+    json.end_array();
+    json.key("sets_somewhere").begin_array(JsonLayout::Inline);
     for (const IsaSet& set : IsaSets) {
         const int on = machine.UsableOn(set);
         if (on == 0 || on == machine.VisitedCount()) continue;
         const ProcessorSet where = machine.UsableWhere(set);
-        out.text(separator).text("{\"name\": \"").text(set.name).text("\", \"processors\": ");
-        NumberArray(out, machine, [&](int i) { return where.has(i); });
-        out.character('}');
-        separator = ", ";
+        json.begin_object(JsonLayout::Inline).key("name").string(set.name);
+        NumberArray(json.key("processors"), machine, [&](int i) { return where.has(i); });
+        json.end_object();
     }
-    out.text("],\n    \"x86_64_level_everywhere\": ").signed_decimal(machine.X8664LevelEverywhere().usable);
-    out.text(", \"avx10_everywhere\": ").signed_decimal(machine.AVX10Everywhere().usable).text(",\n");
+    json.end_array();
+    json.key("x86_64_level_everywhere").number(machine.X8664LevelEverywhere().usable);
+    json.key_on_line("avx10_everywhere").number(machine.AVX10Everywhere().usable);
 }
 
-void Differences(LineBlock& out, const Machine& machine) {
-    out.text("    \"differences\": [");
+void Differences(JsonEmitter& json, const Machine& machine) {
+    json.key("differences").begin_array();
     for (int d = 0; d < machine.DifferenceCount(); ++d) {
         const LeafDifference& difference = machine.Difference(d);
-        out.text(d == 0 ? "\n      {\"leaf\": " : ",\n      {\"leaf\": ").decimal(difference.leaf);
-        out.text(", \"subleaf\": ").decimal(difference.subleaf).text(", \"register\": \"");
-        out.text(&"eax\0ebx\0ecx\0edx"[4 * (difference.reg & 3)]);
-        out.text("\", \"bits\": \"0x").hex(difference.bits, 8).text("\", \"normal\": ");
-        Bool(out, difference.normal);
-        out.text(", \"processors\": ").signed_decimal(difference.processors).character('}');
+        json.begin_object(JsonLayout::Inline);
+        json.key(json_keys::Leaf.name).number(difference.leaf);
+        json.key(json_keys::Subleaf.name).number(difference.subleaf);
+        json.key("register").string(json_keys::Registers[difference.reg & 3].name);
+        json.key("bits").hex_string(difference.bits, 8);
+        json.key("normal").boolean(difference.normal);
+        json.key("processors").number(difference.processors).end_object();
     }
-    out.text(machine.DifferenceCount() == 0 ? "],\n" : "\n    ],\n");
+    json.end_array();
 }
 
-void CpuTimeLimit(LineBlock& out, const Machine& machine) {
-    out.text("    \"cpu_time_limit\": ");
+void CpuTimeLimit(JsonEmitter& json, const Machine& machine) {
+    json.key("cpu_time_limit");
     if (!machine.HasCpuTimeLimit()) {
-        out.text("null,\n");
+        json.null();
         return;
     }
-    out.text("{\"quota_us\": ");
-    Decimal64(out, machine.CpuQuotaMicroseconds());
-    out.text(", \"period_us\": ");
-    Decimal64(out, machine.CpuPeriodMicroseconds());
-    out.text(", \"source\": \"operating system\"},\n");
+    json.begin_object(JsonLayout::Inline);
+    json.key("quota_us").number(machine.CpuQuotaMicroseconds());
+    json.key("period_us").number(machine.CpuPeriodMicroseconds());
+    json.key("source").string("operating system").end_object();
 }
 
+// Why the places are the operating system's; null where they are CPUID's.
 const char* reason_text(OsPlaceReason reason) {
     switch (reason) {
     case OsPlaceReason::CoresFromThreads:
-        return "\"cores_from_threads\"";
+        return "cores_from_threads";
     case OsPlaceReason::EqualApicIds:
-        return "\"equal_apic_ids\"";
+        return "equal_apic_ids";
     case OsPlaceReason::NoPlace:
-        return "\"no_place\"";
+        return "no_place";
     case OsPlaceReason::None:
         break;
     }
-    return "null";
+    return nullptr;
 }
 
 // The processors the system has, where the places come from, and what the
 // records contradict.
-void Places(LineBlock& out, const Machine& machine) {
-    out.text("    \"system\": ").signed_decimal(machine.SystemCount());
+void Places(JsonEmitter& json, const Machine& machine) {
+    json.key("system").number(machine.SystemCount());
     const bool os = machine.Places() == PlaceSource::OperatingSystem;
-    out.text(", \"places\": {\"source\": \"").text(os ? "operating system" : "cpuid");
-    out.text("\", \"reason\": ").text(os ? reason_text(machine.PlaceReason()) : "null");
-    out.text("},\n    \"inconsistencies\": [");
+    json.key_on_line("places").begin_object(JsonLayout::Inline);
+    json.key("source").string(os ? "operating system" : "cpuid");
+    const char* reason = os ? reason_text(machine.PlaceReason()) : nullptr;
+    if (reason != nullptr)
+        json.key("reason").string(reason);
+    else
+        json.key("reason").null();
+    json.end_object();
+    json.key("inconsistencies").begin_array();
     for (int k = 0; k < machine.InconsistencyCount(); ++k) {
         const Inconsistency& found = machine.InconsistencyAt(k);
-        out.text(k == 0 ? "\n      {\"kind\": \"" : ",\n      {\"kind\": \"");
-        out.text(inconsistency_name(found.kind)).text("\", \"value\": ");
+        json.begin_object(JsonLayout::Inline).key("kind").string(inconsistency_name(found.kind));
+        json.key("value");
         if (inconsistency_value_name(found.kind) != nullptr)
-            out.decimal(found.value);
+            json.number(found.value);
         else
-            out.text("null");
-        out.text(", \"processors\": ");
-        NumberArray(out, machine, [&](int i) { return found.processors.has(i); });
-        out.character('}');
+            json.null();
+        NumberArray(json.key("processors"), machine, [&](int i) { return found.processors.has(i); });
+        json.end_object();
     }
-    out.text(machine.InconsistencyCount() == 0 ? "],\n" : "\n    ],\n");
-    out.text("    \"inconsistencies_overflow\": ");
-    Bool(out, machine.InconsistencyOverflow());
-    out.character('\n');
+    json.end_array();
+    json.key("inconsistencies_overflow").boolean(machine.InconsistencyOverflow());
+}
+
+void TopologyObject(JsonEmitter& json, const Machine& machine) {
+    json.begin_object();
+    Counts(json, machine);
+    CoreTypes(json, machine.Totals());
+    Processors(json, machine);
+    Caches(json, machine);
+    Sets(json, machine);
+    Differences(json, machine);
+    CpuTimeLimit(json, machine);
+    Places(json, machine);
+    json.end_object();
 }
 
 }  // namespace
 
 void WriteTopologyJson(LineBlock& out, const Machine& machine) {
-    Counts(out, machine);
-    CoreTypes(out, machine.Totals());
-    Processors(out, machine);
-    Caches(out, machine);
-    Sets(out, machine);
-    Differences(out, machine);
-    CpuTimeLimit(out, machine);
-    Places(out, machine);
-    out.text("  }");
+    JsonEmitter json(out, 1);
+    TopologyObject(json, machine);
 }
 
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Machine& machine, const Gaps& gaps) {
-    WriteJsonMembers(out, snapshot, gaps);
-    out.text(",\n  \"topology\": ");
-    WriteTopologyJson(out, machine);
-    out.text("\n}\n");
+    JsonEmitter json(out);
+    json.begin_object();
+    WriteJsonMembers(json, snapshot, gaps);
+    TopologyObject(json.key("topology"), machine);
+    json.end_object();
+    out.character('\n');
 }
 
 }  // namespace quorix

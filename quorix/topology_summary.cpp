@@ -109,7 +109,7 @@ void CoreTypeLines(LineBlock& out, const Machine& machine) {
 
 // A number of hundredths as "1.25", "1.5" or "2".
 void Hundredths(LineBlock& out, std::uint64_t hundredths) {
-    Decimal64(out, hundredths / 100);
+    out.decimal64(hundredths / 100);
     if (hundredths % 100 == 0) return;
     out.character('.').character(static_cast<char>('0' + hundredths / 10 % 10));
     if (hundredths % 10 != 0) out.character(static_cast<char>('0' + hundredths % 10));
@@ -123,10 +123,10 @@ void Size(LineBlock& out, std::uint64_t bytes) {
         Hundredths(out, bytes * 100 / MiB);
         out.text(" MiB");
     } else if (bytes >= KiB && bytes % KiB == 0) {
-        Decimal64(out, bytes / KiB);
+        out.decimal64(bytes / KiB);
         out.text(" KiB");
     } else {
-        Decimal64(out, bytes);
+        out.decimal64(bytes);
         out.text(" B");
     }
 }

@@ -26,17 +26,6 @@ void WriteTopologyJson(LineBlock& out, const Machine& machine);
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Machine& machine,
                const Gaps& gaps = Gaps{});
 
-// printf's %llu.
-inline void Decimal64(LineBlock& out, std::uint64_t value) {
-    char digits[20];
-    std::size_t n = 0;
-    do {
-        digits[sizeof digits - 1 - n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    out.bytes(digits + sizeof digits - n, n);
-}
-
 // The numbers of the processors that keep(index) selects, in the machine's
 // order, as Linux writes a list of CPUs: "0-7,12,14-15".
 template <class Keep>
