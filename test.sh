@@ -9,6 +9,25 @@ bash tests/require-packages.sh cmake g++ g++-multilib clang clang-15 clang-16 cl
 build=${QUORIX_BUILD_DIR:-build}
 mkdir -p "$build"
 
+# The time of each step, and in total, on standard error.
+started=$SECONDS
+step_started=$SECONDS
+step_done() {
+  printf 'test.sh: %s: %d s (%d s in all)\n' "$1" $((SECONDS - step_started)) $((SECONDS - started)) >&2
+  step_started=$SECONDS
+}
+
+# The builds below compile many sources again with the same compiler and
+# flags (the benchmark's tree, the consumers' sub-projects): one compiler
+# cache for them where ccache is to be had, in the build tree, so that a run
+# starts without one and leaves nothing outside. Paths below the sources hash
+# as relative ones, so that trees in other folders share it.
+if [[ $(id -u) -eq 0 ]]; then bash tests/require-packages.sh ccache; fi
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=$PWD/$build/ccache CCACHE_BASEDIR=$PWD CCACHE_DEPEND=1
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
 # The 32-bit programs under qemu-i386 compare with a 32-bit cpuid. Debian's
 # cpuid exists for one architecture at a time, so the i386 one is unpacked
 # into the build tree instead of installed.
@@ -22,6 +41,7 @@ if [[ ! -x $cpuid32 && $(id -u) -eq 0 ]]; then
     dpkg-deb -x cpuid_*_i386.deb peer) || echo "no 32-bit cpuid: its comparisons are skipped" >&2
   # It needs the 32-bit C library, which g++-multilib brings.
 fi
+step_done setup
 cpuid32_option=()
 [[ -x $cpuid32 ]] && cpuid32_option=(-DQUORIX_CPUID32="$cpuid32")
 
@@ -29,38 +49,50 @@ cpuid32_option=()
 # install without tests configured before; a run without tests fails.
 bash tests/consumers/test_tree.sh configure "$build" "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+step_done build
 # Recorded dumps of real processors, where this checkout sits beside them.
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d ../shared/dumps ]]; then
   QUORIX_SHARED_DUMPS=$(cd ../shared/dumps && pwd)
   export QUORIX_SHARED_DUMPS
 fi
 bash tests/consumers/test_tree.sh test "$build"
+step_done tests
 
 # The benchmark's limit and floors: built, and checked to execute the CPUIDs
 # of the programs they stand for (the timing itself is bench/run.sh's).
 QUORIX_BENCH_BUILD_DIR=$build-bench bash bench/run.sh check
+step_done "benchmark check"
 
 # The same tree with Clang, warnings as errors too.
 CC=clang CXX=clang++ bash tests/consumers/test_tree.sh configure "$build-clang" \
   "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build-clang" -j"$(nproc)" >/dev/null
+step_done "Clang build"
+# The same tests, longest first by their times in the GCC tree.
+mkdir -p "$build-clang/Testing/Temporary"
+cp "$build/Testing/Temporary/CTestCostData.txt" "$build-clang/Testing/Temporary/"
 bash tests/consumers/test_tree.sh test "$build-clang" >/dev/null ||
   { (cd "$build-clang" && ctest --no-tests=error --output-on-failure --rerun-failed); exit 1; }
 echo "Clang build: all tests passed"
+step_done "Clang tests"
 
 # The installed library as its users see it: find_package, pkg-config and
 # add_subdirectory consumers in both widths.
 bash tests/consumers/run.sh "$build"
+step_done consumers
 
 # The Debian packages: built with CPack, checked with lintian, installed,
 # used and removed again on a private copy of the system (as root; otherwise
 # only built and checked).
 bash tests/packages/run.sh "$build"
+step_done packages
 
 # Hostile processors and bad input: the sanitizer builds in both widths,
 # bounded fuzzing of every fuzz target, clang-tidy and cppcheck.
 bash tests/hostile/run.sh
+step_done "hostile checks"
 
 # The Windows programs, cross-built with MinGW-w64 and checked under Wine
 # against the Linux programs just built.
 bash tests/windows/ci.sh "$build"
+step_done "Windows checks"

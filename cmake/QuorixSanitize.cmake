@@ -23,15 +23,17 @@ if(QUORIX_SANITIZE AND QUORIX_SANITIZE_THREADS)
   message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer do not go into one build")
 endif()
 
+# Line tables (-g1) are all that the reports' stack traces read; full debug
+# information makes the instrumented tests compile a third slower.
 if(QUORIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
-    -fno-omit-frame-pointer -g)
+    -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(QUORIX_SANITIZE_THREADS)
   set(QUORIX_WIDTHS 64)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
 endif()
 

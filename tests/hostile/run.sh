@@ -36,6 +36,12 @@ failures=()
 step() { printf '\n== %s\n' "$*"; }
 failed() { failures+=("$1"); echo "FAILED: $1"; }
 
+# The sanitizer builds of the tests at -O1, the level that the sanitizers'
+# documentation advises (less inlined, their reports point closer to the
+# fault); their instrumented tests compile a third faster than at -O2.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
+
 # 1. Sanitizers. Every report is fatal; leaks count as findings too.
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -43,7 +49,7 @@ step "sanitizer build (GCC, 32-bit and 64-bit)"
 cpuid32_option=()
 cpuid32=${QUORIX_CPUID32:-$root/build/peer/usr/bin/cpuid}
 [[ -x $cpuid32 ]] && cpuid32_option=(-DQUORIX_CPUID32="$cpuid32")
-cmake -S "$root" -B "$work/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON \
+cmake -S "$root" -B "$work/sanitize" "${sanitizer_flags[@]}" -DQUORIX_SANITIZE=ON \
   -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null
 cmake --build "$work/sanitize" -j"$jobs" >/dev/null
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d $root/../shared/dumps ]]; then
@@ -55,7 +61,7 @@ fi
 # Threads: only the threaded tests are built (the label "threads"); the
 # first race or unsafe call in a signal handler ends the run.
 step "thread sanitizer build (GCC, 64-bit): the threaded tests"
-cmake -S "$root" -B "$work/threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$work/threads" "${sanitizer_flags[@]}" \
   -DQUORIX_SANITIZE_THREADS=ON -DQUORIX_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$work/threads" -j"$jobs" --target quorix_threaded_tests >/dev/null
 (cd "$work/threads" && TSAN_OPTIONS=halt_on_error=1:report_signal_unsafe=1 \
@@ -66,7 +72,19 @@ step "fuzz build (Clang, 64-bit)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$work/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORIX_FUZZ=ON -DQUORIX_BUILD_TESTS=OFF -DQUORIX_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-cmake --build "$work/fuzz" -j"$jobs" >/dev/null
+# target, seed folder, largest input: the processor targets take 16 bytes
+# for each of the scan's executions behind a 9-byte header (the machine
+# target behind 9 bytes of shape more).
+targets=(
+  "fuzz_report processor 12288"
+  "fuzz_direct processor 12288"
+  "fuzz_dump_reader dump 65536"
+  "fuzz_machine machine 12297"
+)
+# Only what the fuzzing runs: the targets and the seed maker, not the programs.
+build_targets=(make_seed)
+for entry in "${targets[@]}"; do build_targets+=("${entry%% *}"); done
+cmake --build "$work/fuzz" -j"$jobs" --target "${build_targets[@]}" >/dev/null
 fuzzers=$work/fuzz/fuzz
 
 # Seeds: the dump fixtures as the processor targets draw them, and as bytes
@@ -84,16 +102,6 @@ for seed in "$corpus"/processor/*.bin; do
   { printf '\003'; head -c 8 /dev/zero; cat "$seed"; } >"$corpus/machine/$(basename "$seed")"
 done
 
-# target, seed folder, largest input: the processor targets take 16 bytes
-# for each of the scan's executions behind a 9-byte header (the machine
-# target behind 9 bytes of shape more).
-targets=(
-  "fuzz_report processor 12288"
-  "fuzz_direct processor 12288"
-  "fuzz_dump_reader dump 65536"
-  "fuzz_machine machine 12297"
-)
-
 step "fuzz regressions"
 for entry in "${targets[@]}"; do
   read -r target _ _ <<<"$entry"
@@ -107,21 +115,24 @@ for entry in "${targets[@]}"; do
   fi
 done
 
-step "fuzzing, ${fuzz_seconds}s for each target"
-pids=()
+# At most one target a processor at a time, so that each has a processor of
+# its own for all of its time, as many targets as processors at once.
+step "fuzzing, ${fuzz_seconds}s for each target, $jobs at a time"
 for entry in "${targets[@]}"; do
   read -r target seeds max_len <<<"$entry"
   mkdir -p "$work/run/$target"
   cp "$corpus/$seeds"/* "$work/run/$target/"
-  "$fuzzers/$target" -max_total_time="$fuzz_seconds" -max_len="$max_len" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
-    "$work/run/$target" >"$work/findings/$target.log" 2>&1 &
-  pids+=($!)
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
+  { status=0
+    "$fuzzers/$target" -max_total_time="$fuzz_seconds" -max_len="$max_len" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
+      "$work/run/$target" >"$work/findings/$target.log" 2>&1 || status=$?
+    echo "$status" >"$work/findings/$target.status"; } &
 done
-for i in "${!targets[@]}"; do
-  read -r target _ _ <<<"${targets[$i]}"
-  status=0
-  wait "${pids[$i]}" || status=$?
+wait
+for entry in "${targets[@]}"; do
+  read -r target _ _ <<<"$entry"
+  status=$(cat "$work/findings/$target.status")
   units=$(grep -m1 'stat::number_of_executed_units' "$work/findings/$target.log" | awk '{print $2}')
   if ((status == 0)); then
     echo "ok   $target: ${units:-?} executions"
@@ -141,38 +152,83 @@ step "clang-tidy"
 CC=clang CXX=clang++ cmake -S "$root" -B "$work/tidy" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 python3 - "$root" "$work/tidy/compile_commands.json" "$work/fuzz/compile_commands.json" \
   "$work/tidy-db" <<'EOF'
-import json, os, sys
+import json, os, shlex, subprocess, sys
 root, tidy, fuzz, out = sys.argv[1:]
-# One database per width: clang-tidy takes one command for each file.
-widths = {'32': [], '64': []}
+# One database of both widths: clang-tidy checks a file once for each of its
+# commands, so that one run of it balances all of them over the processors.
+entries = []
 for db, dirs in ((tidy, ('platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine', 'output', 'report', 'direct', 'replay', 'quorix', 'tests')), (fuzz, ('fuzz',))):
     for e in json.load(open(db)):
         rel = os.path.relpath(e['file'], root)
         if rel.split('/')[0] not in dirs or not rel.endswith(('.cpp', '.c')):
             continue
-        width = '32' if ' -m32' in e['command'] else '64'
-        if width == '32' and rel.startswith('tests/'):
+        if ' -m32' in e['command'] and rel.startswith('tests/'):
             continue
-        widths[width].append(e)
-for width, entries in widths.items():
-    os.makedirs(os.path.join(out, width), exist_ok=True)
-    json.dump(entries, open(os.path.join(out, width, 'compile_commands.json'), 'w'), indent=1)
-    print(width + "-bit:", len(entries), "translation units")
+        entries.append(e)
+
+# A file that several targets compile alike, but for search directories that
+# none of its headers comes from, is one translation unit: it is checked once.
+def split(e):
+    """The command without its output, and its search directories apart."""
+    args, dirs, words = [], [], shlex.split(e['command'])
+    i = 0
+    while i < len(words):
+        w = words[i]
+        if w in ('-o', '-I', '-isystem'):
+            if w != '-o':
+                dirs.append(os.path.join(e['directory'], words[i + 1]))
+            i += 2
+            continue
+        if w.startswith('-I'):
+            dirs.append(os.path.join(e['directory'], w[2:]))
+        else:
+            args.append(w)
+        i += 1
+    return args, {os.path.realpath(d) for d in dirs}
+
+def headers(e):
+    args = [a for a in shlex.split(e['command']) if a != '-c']
+    if '-o' in args:
+        del args[args.index('-o'):args.index('-o') + 2]
+    rule = subprocess.run(args + ['-E', '-M'], cwd=e['directory'], check=True,
+                          capture_output=True, text=True).stdout
+    return {os.path.realpath(w) for w in rule.replace('\\\n', ' ').split()[1:]}
+
+kept, same = [], 0
+for e in entries:
+    args, dirs = split(e)
+    twin = None
+    for k in kept:
+        if k['file'] != e['file'] or k['args'] != args:
+            continue
+        apart = dirs ^ k['dirs']
+        used = k['headers'] if 'headers' in k else k.setdefault('headers', headers(k['entry']))
+        if not any(h.startswith(d + '/') for h in used | headers(e) for d in apart):
+            twin = k
+            break
+    if twin:
+        same += 1
+    else:
+        kept.append({'file': e['file'], 'args': args, 'dirs': dirs, 'entry': e})
+os.makedirs(out, exist_ok=True)
+json.dump([k['entry'] for k in kept], open(os.path.join(out, 'compile_commands.json'), 'w'), indent=1)
+for width in ('32', '64'):
+    n = sum(1 for k in kept if (' -m32' in k['entry']['command']) == (width == '32'))
+    print(width + "-bit:", n, "translation units")
+print(same, "commands of the same translation units as others left out")
 EOF
 tidy_ok=1
-for width in 32 64; do
-  run-clang-tidy -quiet -p "$work/tidy-db/$width" -j"$jobs" >"$work/tidy$width.log" 2>&1 || tidy_ok=0
-done
+run-clang-tidy -quiet -p "$work/tidy-db" -j"$jobs" >"$work/tidy.log" 2>&1 || tidy_ok=0
 if ((tidy_ok)); then
   echo "ok   clang-tidy"
 else
-  grep -h -E 'warning:|error:' "$work"/tidy*.log | sort -u | head -n 50
+  grep -E 'warning:|error:' "$work/tidy.log" | sort -u | head -n 50
   failed "clang-tidy"
 fi
 
 step "cppcheck"
 if (cd "$root" && cppcheck --enable=warning,performance,portability,style --std=c++17 \
-  --library=googletest --inline-suppr --quiet --error-exitcode=1 \
+  --library=googletest --inline-suppr --quiet --error-exitcode=1 -j"$jobs" \
   --suppressions-list=tests/hostile/cppcheck-suppressions.txt \
   -I platform -I cpuid -I isa -I identity -I catalogue -I snapshot -I march -I machine -I output -I report -I direct -I replay -I quorix -I fuzz -I tests \
   --template='{file}:{line}: {severity} {id}: {message}' \
