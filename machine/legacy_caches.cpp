@@ -3,6 +3,7 @@
 #include "legacy_caches.h"
 
 #include "descriptor_caches.h"
+#include "leaf2_descriptors.h"
 
 namespace quorix::machine_detail {
 namespace {
@@ -21,18 +22,6 @@ private:
     int capacity_;
     int count_ = 0;
 };
-
-constexpr std::uint32_t NoDescriptors = 0x80000000u;
-
-// Calls visit(byte) for each descriptor byte of the registers.
-template <class Visit>
-void each_descriptor(const RegSet& leaf2, Visit visit) {
-    for (int r = 0; r < 4; ++r) {
-        const std::uint32_t reg = leaf2[r];
-        if ((reg & NoDescriptors) != 0) continue;
-        for (int b = r == EAX ? 1 : 0; b < 4; ++b) visit(static_cast<std::uint8_t>(reg >> (8 * b)));
-    }
-}
 
 // The AMD APM's L2 / L3 ways codes; described is false where the code
 // describes no cache here (disabled, or described by another leaf).
@@ -79,18 +68,18 @@ bool amd_outer(std::uint8_t level, std::uint64_t size, std::uint32_t reg, Legacy
 
 int leaf2_caches(const RegSet& leaf2, std::uint32_t family, std::uint32_t model,
                  LegacyCache* out, int capacity) {
-    bool use_leaf4 = false;
-    each_descriptor(leaf2, [&](std::uint8_t byte) { use_leaf4 |= byte == UseLeaf4Descriptor; });
-    if (use_leaf4) return 0;
+    const Leaf2Descriptors descriptors = leaf2_descriptors(leaf2);
+    for (const std::uint8_t byte : descriptors)
+        if (byte == UseLeaf4Descriptor) return 0;
     const bool xeon_mp = family == XeonMpFamily && model == XeonMpModel;
     CacheList list(out, capacity);
-    each_descriptor(leaf2, [&](std::uint8_t byte) {
+    for (const std::uint8_t byte : descriptors) {
         const DescriptorCache* row = descriptor_cache(byte);
-        if (row == nullptr) return;
+        if (row == nullptr) continue;
         const std::uint8_t level =
             xeon_mp && byte == L2OrXeonMpL3Descriptor ? XeonMpL3Level : row->level;
         list.add({level, row->type, row->ways, row->line_size, std::uint64_t{row->size_kb} * KB});
-    });
+    }
     return list.count();
 }
 

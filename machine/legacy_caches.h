@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "leaf2_descriptors.h"
 #include "machine.h"
 
 namespace quorix::machine_detail {
@@ -20,17 +21,15 @@ struct LegacyCache {
     std::uint64_t size;       // bytes
 };
 
-// The most caches either decoder can describe: 15 descriptor bytes, or AMD's
-// four (L1 data, L1 instruction, L2, L3).
-constexpr int Leaf2CacheMax = 15;
+// The most caches either decoder can describe: one per descriptor byte, or
+// AMD's four (L1 data, L1 instruction, L2, L3).
+constexpr int Leaf2CacheMax = Leaf2DescriptorMax;
 constexpr int AmdLegacyCacheMax = 4;
 
 // The caches that leaf 2's descriptor bytes describe, in the order of the
-// bytes (EAX, EBX, ECX, EDX, each from its low byte up). A register with bit
-// 31 set carries no descriptors; the low byte of EAX is the count of leaf 2
-// executions, not a descriptor (every processor that reports caches here
-// answers 1; only this first execution is decoded). Descriptor 0xFF says
-// that leaf 4 describes the caches: then no cache is described here. Only
+// bytes (leaf2_descriptors.h: of the registers whose bit 31 is clear, EAX's
+// count byte left out; only this first execution is decoded). Descriptor
+// 0xFF says that leaf 4 describes the caches: then none is described here. Only
 // the data, instruction and unified caches: not the TLBs, the prefetch
 // sizes, nor the trace caches (0x70-0x72), which hold decoded micro-ops and
 // are none of these types. Descriptor 0x49 is the L2 but on family 0xF

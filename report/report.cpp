@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "cache_descriptor_text.h"
+#include "leaf2_descriptors.h"
 #include "line_block.h"
 #include "quorix/quorix_version.h"
 
@@ -21,15 +22,12 @@ bool decoded_as_subleaf0(std::uint32_t leaf) {
     return leaf == 0x4u || leaf == 0xBu || leaf == 0x8000001Du;
 }
 
-// "\t0x%.2X:\t%s\n" for each non-zero descriptor byte of leaf 2, except EAX's
-// lowest byte.
+// "\t0x%.2X:\t%s\n" for each descriptor byte of leaf 2, also of a register
+// whose bit 31 says it holds none: the report shows what the processor
+// answered.
 void DumpDescriptors(LineBlock& out, const RegSet& regs) {
-    for (int r = 0; r < 4; ++r)
-        for (int b = r == 0 ? 1 : 0; b < 4; ++b) {
-            const std::uint32_t byte = (regs[r] >> (8 * b)) & 0xFFu;
-            if (byte != 0)
-                out.text("\t0x").hex(byte, 2).text(":\t").text(CacheDescriptorText[byte]).character('\n');
-        }
+    for (const std::uint8_t byte : leaf2_descriptors(regs, Leaf2Registers::Every))
+        out.text("\t0x").hex(byte, 2).text(":\t").text(CacheDescriptorText[byte]).character('\n');
 }
 
 // The text of a level's flag lines: "\tSSE\n" for each level up to hw.
