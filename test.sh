@@ -89,7 +89,7 @@ step_done packages
 
 # Hostile processors and bad input: the sanitizer builds in both widths,
 # bounded fuzzing of every fuzz target, clang-tidy and cppcheck.
-bash tests/hostile/run.sh
+QUORIX_TEST_COSTS=$PWD/$build/Testing/Temporary/CTestCostData.txt bash tests/hostile/run.sh
 step_done "hostile checks"
 
 # The Windows programs, cross-built with MinGW-w64 and checked under Wine

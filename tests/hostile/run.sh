@@ -15,6 +15,9 @@
 #
 # usage: tests/hostile/run.sh
 #   QUORIX_FUZZ_SECONDS  time for each fuzz target (default 60)
+#   QUORIX_TEST_COSTS    ctest's times of another build tree of the tests
+#                        (Testing/Temporary/CTestCostData.txt): the
+#                        sanitizer build runs its tests longest first
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -55,6 +58,11 @@ cmake --build "$work/sanitize" -j"$jobs" >/dev/null
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d $root/../shared/dumps ]]; then
   QUORIX_SHARED_DUMPS=$(cd "$root/../shared/dumps" && pwd)
   export QUORIX_SHARED_DUMPS
+fi
+# Longest first, where the caller names the tests' times in another tree.
+if [[ -f ${QUORIX_TEST_COSTS:-} ]]; then
+  mkdir -p "$work/sanitize/Testing/Temporary"
+  cp "$QUORIX_TEST_COSTS" "$work/sanitize/Testing/Temporary/CTestCostData.txt"
 fi
 (cd "$work/sanitize" && ctest --output-on-failure -j"$jobs") || failed "tests under the sanitizers"
 
