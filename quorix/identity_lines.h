@@ -33,7 +33,7 @@ Watched<int> brand_gap(View& view, const Gaps& gaps) {
 
 // Whether the recording lacks the signature, leaf 1 EAX.
 inline Watched<int> signature_gap(const Gaps& gaps) {
-    const LeafKey leaf1 = {field_leaf(identity_codes::Stepping), field_subleaf(identity_codes::Stepping)};
+    const LeafKey leaf1 = {field_leaf(signature_codes::Stepping), field_subleaf(signature_codes::Stepping)};
     return {0, gaps.lacks(leaf1.leaf, leaf1.subleaf), leaf1};
 }
 
