@@ -85,33 +85,11 @@ inline constexpr March32Row March32Rows[] = {
 };
 constexpr int March32RowCount = static_cast<int>(sizeof March32Rows / sizeof March32Rows[0]);
 
-// The 32-bit name of a product line of the microarchitecture table. Lines
-// without one (the K5, the Cyrix, Rise and Transmeta processors, Yonah, the
-// 32-bit Atoms, Quark, whose lakemont means soft float) take the widest usable name of
-// their vendor's line, or a generic one.
-struct ProductMarch32 {
-    const char* product_line;
-    const char* march;
-};
-
-inline constexpr ProductMarch32 ProductMarches32[] = {
-    {"P5", "pentium"}, {"P54C", "pentium"}, {"P54CS", "pentium"}, {"P24T OverDrive", "pentium"},
-    {"P55C", "pentium-mmx"}, {"Tillamook", "pentium-mmx"},
-    {"Pentium Pro", "pentiumpro"}, {"Klamath", "pentium2"}, {"Deschutes", "pentium2"},
-    {"Mendocino / Dixon", "pentium2"}, {"Katmai", "pentium3"}, {"Coppermine", "pentium3"},
-    {"Cascades", "pentium3"}, {"Tualatin", "pentium3"},
-    {"Banias", "pentium-m"}, {"Dothan", "pentium-m"}, {"Tolapai", "pentium-m"},
-    {"Willamette / Foster", "pentium4"}, {"Northwood / Prestonia / Gallatin", "pentium4"},
-    {"Prescott / Nocona", "prescott"}, {"Prescott / Smithfield / Nocona / Irwindale / Paxville", "prescott"},
-    {"Cedar Mill / Presler / Dempsey / Tulsa", "prescott"},
-    {"K6", "k6"}, {"Little Foot", "k6"}, {"K6-2", "k6-2"}, {"K6-III", "k6-3"}, {"K6-2+ / K6-III+", "k6-3"},
-    {"Argon", "athlon"}, {"Pluto / Orion", "athlon"}, {"Spitfire", "athlon"}, {"Thunderbird", "athlon"},
-    {"Palomino", "athlon-xp"}, {"Morgan", "athlon-xp"}, {"Thoroughbred / Applebred", "athlon-xp"},
-    {"Barton / Thorton", "athlon-xp"}, {"Geode LX", "geode"},
-    // The C3s from Samuel to Ezra-T have 3DNow!, Nehemiah SSE instead: c3
-    // is not usable there, and the line gives c3-2.
-    {"WinChip C6", "winchip-c6"}, {"C3", "c3"}, {"C3 / Antaur", "c3-2"},
-};
+// The 32-bit names of the microarchitecture table's rows are in its
+// gcc_march column (uarch_table.h), beside the x86-64 ones. Lines without
+// one (the K5, the Cyrix, Rise and Transmeta processors, Yonah, the 32-bit
+// Atoms, Quark, whose lakemont means soft float) take the widest usable name
+// of their vendor's line, or a generic one.
 
 namespace march32_detail {
 constexpr bool same(const char* a, const char* b) {
@@ -123,11 +101,6 @@ constexpr int index_of(const char* name) {
         if (same(March32Rows[i].name, name)) return i;
     return -1;
 }
-constexpr bool product_line_known(const char* line) {
-    for (const UarchRow& uarch : uarch_rows::Rows)
-        if (same(uarch.product_line, line)) return true;
-    return false;
-}
 constexpr bool rows_sound() {
     for (int i = 0; i < March32RowCount; ++i) {
         if (March32Rows[i].sets.has(isa::lm)) return false;
@@ -138,19 +111,16 @@ constexpr bool rows_sound() {
         // No 32-bit name is one of the x86-64 table.
         if (march_row_index(March32Rows[i].name) >= 0) return false;
     }
-    constexpr int n = static_cast<int>(sizeof ProductMarches32 / sizeof ProductMarches32[0]);
-    for (int i = 0; i < n; ++i) {
-        if (!product_line_known(ProductMarches32[i].product_line) || index_of(ProductMarches32[i].march) < 0)
+    // A row's -march name is one of the x86-64 table or of this one.
+    for (const UarchRow& uarch : uarch_rows::Rows)
+        if (uarch.gcc_march[0] != '\0' && march_row_index(uarch.gcc_march) < 0 && index_of(uarch.gcc_march) < 0)
             return false;
-        for (int j = i + 1; j < n; ++j)
-            if (same(ProductMarches32[i].product_line, ProductMarches32[j].product_line)) return false;
-    }
     return true;
 }
 }  // namespace march32_detail
 static_assert(march32_detail::rows_sound(),
-              "32-bit names once each, without long mode, ascending in their line; product lines of the "
-              "microarchitecture table once each, with a 32-bit name");
+              "32-bit names once each, without long mode, ascending in their line; each -march name of "
+              "the microarchitecture table one of the x86-64 or the 32-bit names");
 
 constexpr const March32Row* find_march32_row(const char* name) {
     if (name == nullptr) return nullptr;
@@ -161,9 +131,10 @@ constexpr const March32Row* find_march32_row(const char* name) {
 // The 32-bit name of a product line, or null.
 constexpr const char* march32_of_product_line(const char* product_line) {
     if (product_line == nullptr) return nullptr;
-    for (const ProductMarch32& p : ProductMarches32)
-        if (march32_detail::same(p.product_line, product_line)) return p.march;
-    return nullptr;
+    const int i = march_detail::first_row_of_line(product_line);
+    if (i < 0) return nullptr;
+    const char* name = uarch_rows::Rows[i].gcc_march;
+    return march32_detail::index_of(name) >= 0 ? name : nullptr;
 }
 
 // What a name lets the compiler emit: Clang 19 enables PREFETCHW for the
