@@ -202,71 +202,88 @@ void Machine::Clear() {
     cpu_period_us_ = 0;
 }
 
-// Pins the thread to each processor the process may use, in the system's
-// order, and puts the thread's own affinity back at the end. Where the
-// system tells neither the processors nor the thread's affinity, nothing is
-// pinned: the processor the thread runs on is the one visited.
+// Visits every processor the process may use, else the calling thread's
+// own; then the system's limits and, where CPUID cannot place the
+// processors, the system's places; then every derivation.
 void Machine::Refresh() {
     Clear();
     LiveVisit live;
-    platform::ProcessorMask allowed;
-    platform::ProcessorMask own;
-    if (platform::allowed_processors(allowed) && platform::thread_affinity(own)) {
-        // The allowed processors in ascending order, a word at a time: the
-        // mask has room for 8192 and a machine uses a few of them.
-        for (std::uint32_t w = 0; w < platform::MaxProcessorNumbers / 64; ++w) {
-            for (std::uint64_t bits = allowed.words[w]; bits != 0; bits &= bits - 1) {
-                const std::uint32_t n = 64 * w + lowest_bit(bits);
-                ++allowed_;
-                if (count_ >= MachineCapacity) continue;
-                LogicalProcessor& p = processors_[count_++];
-                p = LogicalProcessor{};
-                p.number = n;
-                p.status = VisitStatus::Refused;
-                if (!platform::pin_thread(n)) continue;
-                machine_detail::Visit(p).run(live);
-                ask_kernel(p, live);
-            }
-        }
-        affinity_restored_ = platform::set_thread_affinity(own);
-    }
-    bool any_visited = false;
-    for (int i = 0; i < count_; ++i) any_visited |= processors_[i].visited();
-    // Nothing pinned, or every pin refused: the processor the thread runs
-    // on is still one of the machine's. Where the system named processors
-    // and refused them all, which one it is is unknown: the machine is that
-    // one processor of those allowed, its number unknown.
-    if (!any_visited) {
-        const bool refused_all = count_ > 0;
-        for (int i = 0; i < count_; ++i) processors_[i] = LogicalProcessor{};
-        count_ = 1;
-        if (!refused_all) allowed_ = 1;
-        LogicalProcessor& p = processors_[0];
-        p = LogicalProcessor{};
-        p.number = refused_all ? NoId : 0;
-        machine_detail::Visit(p).run(live);
-        ask_kernel(p, live);
-    }
-    platform::CpuTimeLimit limit{};
-    if (platform::cpu_time_limit(limit)) {
-        has_cpu_limit_ = true;
-        cpu_quota_us_ = limit.quota_us;
-        cpu_period_us_ = limit.period_us;
-    }
+    VisitAllowedProcessors(live);
+    if (!AnyVisited()) VisitCallingThreadsProcessor(live);
+    ReadCpuTimeLimit();
     system_ = static_cast<int>(platform::system_processors());
     DerivePlaces();
-    // The system's places only where CPUID's cannot answer: file reads, no
-    // CPUID.
-    if (NeedsOsPlaces()) {
-        for (int i = 0; i < count_; ++i) {
-            LogicalProcessor& p = processors_[i];
-            platform::ProcessorPlace os{};
-            if (!p.visited() || p.number == NoId || !platform::processor_place(p.number, os))
-                continue;
-            p.os_place = OsPlace{true, os.package, os.core, os.thread};
+    if (NeedsOsPlaces()) ReadOsPlaces();
+    DeriveRest();
+}
+
+// Pins the thread to each processor the process may use, in the system's
+// order, and puts the thread's own affinity back at the end. Where the
+// system tells neither the processors nor the thread's affinity, nothing is
+// pinned.
+template <class LiveProcessor>
+void Machine::VisitAllowedProcessors(LiveProcessor& live) {
+    platform::ProcessorMask allowed;
+    platform::ProcessorMask own;
+    if (!platform::allowed_processors(allowed) || !platform::thread_affinity(own)) return;
+    // The allowed processors in ascending order, a word at a time: the
+    // mask has room for 8192 and a machine uses a few of them.
+    for (std::uint32_t w = 0; w < platform::MaxProcessorNumbers / 64; ++w) {
+        for (std::uint64_t bits = allowed.words[w]; bits != 0; bits &= bits - 1) {
+            const std::uint32_t n = 64 * w + lowest_bit(bits);
+            ++allowed_;
+            if (count_ >= MachineCapacity) continue;
+            LogicalProcessor& p = processors_[count_++];
+            p = LogicalProcessor{};
+            p.number = n;
+            p.status = VisitStatus::Refused;
+            if (!platform::pin_thread(n)) continue;
+            machine_detail::Visit(p).run(live);
+            ask_kernel(p, live);
         }
     }
-    DeriveRest();
+    affinity_restored_ = platform::set_thread_affinity(own);
+}
+
+bool Machine::AnyVisited() const {
+    for (int i = 0; i < count_; ++i)
+        if (processors_[i].visited()) return true;
+    return false;
+}
+
+// Nothing pinned, or every pin refused: the processor the thread runs on is
+// still one of the machine's. Where the system named processors and refused
+// them all, which one it is is unknown: the machine is that one processor of
+// those allowed, its number unknown.
+template <class LiveProcessor>
+void Machine::VisitCallingThreadsProcessor(LiveProcessor& live) {
+    const bool refused_all = count_ > 0;
+    for (int i = 0; i < count_; ++i) processors_[i] = LogicalProcessor{};
+    count_ = 1;
+    if (!refused_all) allowed_ = 1;
+    LogicalProcessor& p = processors_[0];
+    p = LogicalProcessor{};
+    p.number = refused_all ? NoId : 0;
+    machine_detail::Visit(p).run(live);
+    ask_kernel(p, live);
+}
+
+void Machine::ReadCpuTimeLimit() {
+    platform::CpuTimeLimit limit{};
+    if (!platform::cpu_time_limit(limit)) return;
+    has_cpu_limit_ = true;
+    cpu_quota_us_ = limit.quota_us;
+    cpu_period_us_ = limit.period_us;
+}
+
+// The system's places of the visited processors: file reads, no CPUID.
+void Machine::ReadOsPlaces() {
+    for (int i = 0; i < count_; ++i) {
+        LogicalProcessor& p = processors_[i];
+        platform::ProcessorPlace os{};
+        if (!p.visited() || p.number == NoId || !platform::processor_place(p.number, os)) continue;
+        p.os_place = OsPlace{true, os.package, os.core, os.thread};
+    }
 }
 
 bool Machine::RunOnEach(void (*body)(int index, void* arg), void* arg) const {

@@ -358,11 +358,11 @@ public:
 private:
     void Clear();
     // The steps of Refresh.
-    template <class Processor>
-    void VisitAllowedProcessors(Processor& live);
+    template <class LiveProcessor>
+    void VisitAllowedProcessors(LiveProcessor& live);
     bool AnyVisited() const;
-    template <class Processor>
-    void VisitCallingThreadsProcessor(Processor& live);
+    template <class LiveProcessor>
+    void VisitCallingThreadsProcessor(LiveProcessor& live);
     void ReadCpuTimeLimit();
     void ReadOsPlaces();
     void Derive();

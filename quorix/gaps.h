@@ -13,8 +13,8 @@
 namespace quorix {
 
 // The leaves that a recording cannot tell although its processor has them:
-// a saved report of ours holds no sub-leaf kept beside the records (leaf 7
-// sub-leaf 1) and no hypervisor leaf, and a dump may lack a leaf that its
+// a saved report of ours holds none of the records beyond the scan's (leaf
+// 7 sub-leaf 1, the hypervisor leaf), and a dump may lack a leaf that its
 // range announces. An answer that reads one is unknown. None for a
 // processor that answers every question (the live one, a dump that holds
 // every leaf).

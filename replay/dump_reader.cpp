@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "json_keys.h"
 #include "quorix.h"
 
 namespace quorix::replay {
@@ -243,10 +242,8 @@ bool skip_json_scalar(Cursor& c) {
     return c.decimal(ignored);
 }
 
-// The members of a record of quorix --json, in the order it writes them:
-// the leaf, the sub-leaf, then the registers from EAX.
-constexpr int JsonRecordMemberCount = static_cast<int>(json_keys::RecordMemberCount);
-static_assert(JsonRecordMemberCount == 2 + 4, "a record is its leaf, its sub-leaf and four registers");
+// The members of a record of quorix --json, in the order it writes them.
+constexpr const char* JsonRecordMembers[6] = {"leaf", "subleaf", "eax", "ebx", "ecx", "edx"};
 
 // '    {"leaf": 4, "subleaf": 1, "eax": 469778722, "ebx": 29360191, "ecx": 63,
 // "edx": 0},' on one line: a record of quorix --json, the numbers in
@@ -257,8 +254,8 @@ static_assert(JsonRecordMemberCount == 2 + 4, "a record is its leaf, its sub-lea
 LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
     c.skip_blanks();
     if (!c.literal("{")) return LineKind::Other;
-    bool seen[JsonRecordMemberCount] = {};
-    std::uint32_t values[JsonRecordMemberCount] = {};
+    bool seen[6] = {};
+    std::uint32_t values[6] = {};
     bool other_member = false;
     bool parsed = true;
     for (bool first = true;; first = false) {
@@ -269,9 +266,9 @@ LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
             parsed = false;
             break;
         }
-        for (int i = 0; i < JsonRecordMemberCount && member < 0; ++i) {
+        for (int i = 0; i < 6 && member < 0; ++i) {
             Cursor name = c;
-            if (name.literal(json_keys::RecordMembers[i]) && name.literal("\"")) {
+            if (name.literal(JsonRecordMembers[i]) && name.literal("\"")) {
                 member = i;
                 c = name;
             }
@@ -332,9 +329,9 @@ LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
 // another shape is Malformed.
 LineKind take_json_system_line(Cursor c, Dump& dump) {
     c.skip_blanks();
-    const bool xcr0 = c.literal(json_keys::Xcr0.quoted);
-    const bool shadow_stacks = !xcr0 && c.literal(json_keys::UserShadowStacks.quoted);
-    if (!xcr0 && !shadow_stacks && !c.literal(json_keys::TileGrantable.quoted)) return LineKind::Other;
+    const bool xcr0 = c.literal("\"xcr0\"");
+    const bool shadow_stacks = !xcr0 && c.literal("\"user_shadow_stacks\"");
+    if (!xcr0 && !shadow_stacks && !c.literal("\"tile_grantable\"")) return LineKind::Other;
     c.skip_blanks();
     if (!c.literal(":")) return LineKind::Malformed;
     c.skip_blanks();
@@ -399,7 +396,7 @@ bool looks_like(DumpFormat format, Cursor c) {
             return c.literal_nocase("CPUID") && c.skip_blanks() > 0 && leaf_like(c) &&
                    (c.at_end() || c.blank_next() || c.peek() == ':');
         case DumpFormat::QuorixJson: {
-            if (!c.skip_past(json_keys::Leaf.quoted)) return false;
+            if (!c.skip_past("\"leaf\"")) return false;
             c.skip_blanks();
             return c.literal(":");
         }
@@ -605,6 +602,35 @@ std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
     return seen ? highest + 1 : 0;
 }
 
+// A line read in the dump's format; before its first register line, in
+// the first format that reads the line as one (which becomes the dump's).
+LineKind parse_in_format(DumpFormat& format, const Cursor& text, RegisterLine& parsed) {
+    if (format != DumpFormat::None) return parse_line(format, text, parsed);
+    LineKind kind = LineKind::Other;
+    for (DumpFormat candidate : KnownFormats) {
+        kind = parse_line(candidate, text, parsed);
+        if (kind == LineKind::Other || kind == LineKind::Text) continue;
+        if (kind == LineKind::Register) format = candidate;
+        break;
+    }
+    return kind;  // of the last format tried where none reads it
+}
+
+// A line of a register line's shape is one, or refused: a leaf does not
+// vanish as text. One of another format than the first register line's
+// mixes two dumps, whose processors are no one machine's. Ok for a line of
+// no register line's shape.
+ReadStatus register_shaped_refusal(DumpFormat format, const Cursor& text) {
+    for (DumpFormat candidate : KnownFormats) {
+        if (!looks_like(candidate, text)) continue;
+        RegisterLine other;
+        const bool mixed = format != DumpFormat::None && candidate != format &&
+                           parse_line(candidate, text, other) == LineKind::Register;
+        return mixed ? ReadStatus::MixedFormats : ReadStatus::MalformedLine;
+    }
+    return ReadStatus::Ok;
+}
+
 }  // namespace
 
 DumpStream::DumpStream(Dump& out) : out_(out) {
@@ -781,49 +807,30 @@ bool DumpStream::take_other_line(const char* begin, const char* end) {
     return true;
 }
 
+// A line beyond the bytes that a dump may take.
+bool DumpStream::fail_past_byte_limit() {
+    // Without a register line so far there is no processor to end.
+    if (out_.count == 0 && processors_ended_ == 0) return fail(ReadStatus::NoRegisterLineInLimit, 0);
+    const bool every = every_processor_.take != nullptr;
+    return fail(every ? ReadStatus::NoEndInLimit : ReadStatus::TooLarge, line_number_);
+}
+
 // One line, its LF removed; false once nothing more is to be read.
 bool DumpStream::take_line(const char* begin, const char* end) {
     ++line_number_;
-    if (line_start_ >= byte_limit_) {
-        // Without a register line so far there is no processor to end.
-        if (out_.count == 0 && processors_ended_ == 0) {
-            return fail(ReadStatus::NoRegisterLineInLimit, 0);
-        }
-        const bool every = every_processor_.take != nullptr;
-        return fail(every ? ReadStatus::NoEndInLimit : ReadStatus::TooLarge, line_number_);
-    }
+    if (line_start_ >= byte_limit_) return fail_past_byte_limit();
     line_start_ += static_cast<std::size_t>(end - begin) + 1;
     if (end > begin && end[-1] == '\r') --end;
     if (static_cast<std::size_t>(end - begin) > MaxLineBytes) {
         return fail(ReadStatus::LineTooLong, line_number_);
     }
     const Cursor text(begin, end);
-
     RegisterLine parsed;
-    LineKind kind = LineKind::Other;
-    if (out_.format == DumpFormat::None) {
-        for (DumpFormat candidate : KnownFormats) {
-            kind = parse_line(candidate, text, parsed);
-            if (kind == LineKind::Other || kind == LineKind::Text) continue;
-            if (kind == LineKind::Register) out_.format = candidate;
-            break;
-        }
-    } else {
-        kind = parse_line(out_.format, text, parsed);
-    }
+    const LineKind kind = parse_in_format(out_.format, text, parsed);
     if (kind == LineKind::Other) {
-        // A line of a register line's shape is one, or refused: a leaf does
-        // not vanish as text. One of another format than the first register
-        // line's mixes two dumps, whose processors are no one machine's.
-        for (DumpFormat candidate : KnownFormats) {
-            if (!looks_like(candidate, text)) continue;
-            RegisterLine other;
-            const bool mixed = out_.format != DumpFormat::None && candidate != out_.format &&
-                               parse_line(candidate, text, other) == LineKind::Register;
-            return fail(mixed ? ReadStatus::MixedFormats : ReadStatus::MalformedLine, line_number_);
-        }
+        const ReadStatus refused = register_shaped_refusal(out_.format, text);
+        if (refused != ReadStatus::Ok) return fail(refused, line_number_);
     }
-
     if (kind == LineKind::Malformed) return fail(ReadStatus::MalformedLine, line_number_);
     if (kind != LineKind::Register) return take_other_line(begin, end);
     return take_record(InfoRecord{parsed.leaf, parsed.subleaf, parsed.regs}, parsed.explicit_subleaf);

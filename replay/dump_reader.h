@@ -221,6 +221,7 @@ public:
 
 private:
     bool take_line(const char* begin, const char* end);
+    bool fail_past_byte_limit();
     bool take_other_line(const char* begin, const char* end);
     bool take_record(InfoRecord record, bool explicit_subleaf);
     bool ends_announced_dump() const;
@@ -271,8 +272,8 @@ RecordedSystem recorded_system(const Dump& dump);
 
 // Whether the dump cannot tell the registers of this leaf and sub-leaf,
 // which the processor it records has: one of the leaves that the answers
-// read (sub-leaf 0 of a leaf, 0xD sub-leaf 1, the sub-leaves kept beside a
-// scan's records, the hypervisor's leaf 0x40000000), in the range that its
+// read (sub-leaf 0 of a leaf, 0xD sub-leaf 1, the records beyond a scan's:
+// 7.1, 0x1E.1 and the hypervisor's leaf 0x40000000), in the range that its
 // base leaf announces (the hypervisor's where leaf 1 says one is present),
 // that the dump has no record of, where its format does not leave such a
 // leaf out for zeros. `cpuid -r` and quorix --json write each such leaf. A

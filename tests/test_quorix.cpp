@@ -121,7 +121,7 @@ TEST(Scan, GarbageLargestLeavesAndEndlessWalksStayBounded) {
     EXPECT_EQ(cpu.count(0x8000001D, MaxSubleaf + 1), 0);
     // 256 leaves per range, three walks of 63 further sub-leaves, and 0xD's 63,
     // then sub-leaf 1 of leaves 7 and 0x1E and the hypervisor's first leaf
-    // beside the records (and nothing above them): the most that any
+    // beyond the scan's records (and nothing above them): the most that any
     // processor can draw from a refresh.
     for (std::uint32_t leaf : {0x7u, 0x1Eu}) {
         EXPECT_EQ(cpu.count(leaf, 1), 1);
