@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "json_keys.h"
 #include "quorix.h"
 
 namespace quorix::replay {
@@ -242,8 +243,10 @@ bool skip_json_scalar(Cursor& c) {
     return c.decimal(ignored);
 }
 
-// The members of a record of quorix --json, in the order it writes them.
-constexpr const char* JsonRecordMembers[6] = {"leaf", "subleaf", "eax", "ebx", "ecx", "edx"};
+// The members of a record of quorix --json, in the order it writes them:
+// the leaf, the sub-leaf, then the registers from EAX.
+constexpr int JsonRecordMemberCount = static_cast<int>(json_keys::RecordMemberCount);
+static_assert(JsonRecordMemberCount == 2 + 4, "a record is its leaf, its sub-leaf and four registers");
 
 // '    {"leaf": 4, "subleaf": 1, "eax": 469778722, "ebx": 29360191, "ecx": 63,
 // "edx": 0},' on one line: a record of quorix --json, the numbers in
@@ -254,8 +257,8 @@ constexpr const char* JsonRecordMembers[6] = {"leaf", "subleaf", "eax", "ebx", "
 LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
     c.skip_blanks();
     if (!c.literal("{")) return LineKind::Other;
-    bool seen[6] = {};
-    std::uint32_t values[6] = {};
+    bool seen[JsonRecordMemberCount] = {};
+    std::uint32_t values[JsonRecordMemberCount] = {};
     bool other_member = false;
     bool parsed = true;
     for (bool first = true;; first = false) {
@@ -266,9 +269,9 @@ LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
             parsed = false;
             break;
         }
-        for (int i = 0; i < 6 && member < 0; ++i) {
+        for (int i = 0; i < JsonRecordMemberCount && member < 0; ++i) {
             Cursor name = c;
-            if (name.literal(JsonRecordMembers[i]) && name.literal("\"")) {
+            if (name.literal(json_keys::RecordMembers[i]) && name.literal("\"")) {
                 member = i;
                 c = name;
             }
@@ -329,9 +332,9 @@ LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
 // another shape is Malformed.
 LineKind take_json_system_line(Cursor c, Dump& dump) {
     c.skip_blanks();
-    const bool xcr0 = c.literal("\"xcr0\"");
-    const bool shadow_stacks = !xcr0 && c.literal("\"user_shadow_stacks\"");
-    if (!xcr0 && !shadow_stacks && !c.literal("\"tile_grantable\"")) return LineKind::Other;
+    const bool xcr0 = c.literal(json_keys::Xcr0.quoted);
+    const bool shadow_stacks = !xcr0 && c.literal(json_keys::UserShadowStacks.quoted);
+    if (!xcr0 && !shadow_stacks && !c.literal(json_keys::TileGrantable.quoted)) return LineKind::Other;
     c.skip_blanks();
     if (!c.literal(":")) return LineKind::Malformed;
     c.skip_blanks();
@@ -396,7 +399,7 @@ bool looks_like(DumpFormat format, Cursor c) {
             return c.literal_nocase("CPUID") && c.skip_blanks() > 0 && leaf_like(c) &&
                    (c.at_end() || c.blank_next() || c.peek() == ':');
         case DumpFormat::QuorixJson: {
-            if (!c.skip_past("\"leaf\"")) return false;
+            if (!c.skip_past(json_keys::Leaf.quoted)) return false;
             c.skip_blanks();
             return c.literal(":");
         }
