@@ -103,53 +103,76 @@ struct MarchChoice {
     const char* tune;   // the line's name the answer stands for, null for none
 };
 
-// microarchitecture is GCC's name for the processor's microarchitecture, or
-// null where none is known; an alias ("corei7") answers as itself. Of its
-// line only names up to its own are considered, and only where the line's
-// vendor is the processor's (leaf 0). A line holds client and server names
-// by date, so of the usable names the one that lets the compiler use the
-// most sets wins, the newer of equals: a Granite Rapids with a GCC that does
-// not know it gets sapphirerapids, not the later but narrower alderlake.
-// The line's name never gives less than the usable x86-64 level: where it
-// lacks a set of the level (a Tremont whose model is given SSE4.2 and AVX2
-// but whose line's usable names end at bonnell), the level is the answer
-// and the line's name the tuning. The tuning is the processor's own name
-// wherever the compiler knows it.
+namespace march_detail {
+// The row of GCC's name for the processor's microarchitecture, where it
+// stands in a vendor line of the processor's vendor (leaf 0); else null.
 template <class View>
-MarchChoice march_choice(View& view, const char* microarchitecture, const Compiler& compiler) {
+const MarchRow* own_row(View& view, const char* microarchitecture) {
     const MarchRow* own = microarchitecture != nullptr ? find_march_row(microarchitecture) : nullptr;
-    const MarchRow* chosen = nullptr;
-    const char* tune = nullptr;
-    if (own != nullptr && own->line != MarchLine::Generic) {
-        if (march_line_of_vendor(own->line, vendor_of(view))) {
-            if (march_known(*own, compiler)) tune = own->name;
-            if (march_known(*own, compiler) && march_usable(view, *own, compiler)) {
-                chosen = own;
-            } else {
-                int best_count = -1;
-                for (const MarchRow& row : MarchRows) {
-                    if (row.line != own->line || is_alias(row) || row.order > own->order ||
-                        !march_known(row, compiler))
-                        continue;
-                    const int count = march_needs(row, compiler).sets.count();
-                    if ((chosen == nullptr || count > best_count ||
-                         (count == best_count && row.order > chosen->order)) &&
-                        march_usable(view, row, compiler)) {
-                        chosen = &row;
-                        best_count = count;
-                    }
-                }
-            }
+    if (own == nullptr || own->line == MarchLine::Generic) return nullptr;
+    return march_line_of_vendor(own->line, vendor_of(view)) ? own : nullptr;
+}
+
+// Of the names of own's line up to own that the compiler knows and the
+// processor may use, the one that lets the compiler use the most sets, the
+// newer of equals; null for none. A line holds client and server names by
+// date: a Granite Rapids with a GCC that does not know it gets
+// sapphirerapids, not the later but narrower alderlake.
+template <class View>
+const MarchRow* widest_usable_of_line(View& view, const MarchRow& own, const Compiler& compiler) {
+    const MarchRow* widest = nullptr;
+    int widest_count = -1;
+    for (const MarchRow& row : MarchRows) {
+        if (row.line != own.line || is_alias(row) || row.order > own.order || !march_known(row, compiler))
+            continue;
+        const int count = march_needs(row, compiler).sets.count();
+        const bool wider = widest == nullptr || count > widest_count ||
+                           (count == widest_count && row.order > widest->order);
+        if (wider && march_usable(view, row, compiler)) {
+            widest = &row;
+            widest_count = count;
         }
     }
-    if (chosen != nullptr && tune == nullptr) tune = chosen->name;
+    return widest;
+}
+
+// The row of the highest x86-64 level the processor may use, or null.
+template <class View>
+const MarchRow* usable_level_row(View& view) {
     const int level = isa_rules::x8664_level(view).usable;
-    const MarchRow* level_row = level >= 1 ? find_march_row(X8664LevelName[level]) : nullptr;
-    if (chosen != nullptr &&
-        (level_row == nullptr ||
-         march_enabled_sets(*chosen, compiler).contains(march_level_floor(*level_row, compiler))))
-        return {chosen->name, tune};
-    return {level_row != nullptr ? level_row->name : nullptr, tune};
+    return level >= 1 ? find_march_row(X8664LevelName[level]) : nullptr;
+}
+
+// Whether a line's name enables each set of the usable level (null: none).
+constexpr bool covers_level(const MarchRow& name, const MarchRow* level, const Compiler& compiler) {
+    return level == nullptr || march_enabled_sets(name, compiler).contains(march_level_floor(*level, compiler));
+}
+}  // namespace march_detail
+
+// microarchitecture is GCC's name for the processor's microarchitecture, or
+// null where none is known; an alias ("corei7") answers as itself. The
+// answer: that name where the compiler knows it and the processor may use
+// it; else the widest usable name of its line up to it; but never less than
+// the usable x86-64 level: where the line's name lacks a set of the level
+// (a Tremont whose model is given SSE4.2 and AVX2 but whose line's usable
+// names end at bonnell), the level answers and the line's name is the
+// tuning. The tuning is the processor's own name wherever the compiler
+// knows it.
+template <class View>
+MarchChoice march_choice(View& view, const char* microarchitecture, const Compiler& compiler) {
+    const MarchRow* own = march_detail::own_row(view, microarchitecture);
+    const bool own_known = own != nullptr && march_known(*own, compiler);
+    const MarchRow* line_name = nullptr;
+    if (own_known && march_usable(view, *own, compiler))
+        line_name = own;
+    else if (own != nullptr)
+        line_name = march_detail::widest_usable_of_line(view, *own, compiler);
+    const char* tune = own_known ? own->name : line_name != nullptr ? line_name->name : nullptr;
+
+    const MarchRow* level = march_detail::usable_level_row(view);
+    if (line_name != nullptr && march_detail::covers_level(*line_name, level, compiler))
+        return {line_name->name, tune};
+    return {level != nullptr ? level->name : nullptr, tune};
 }
 
 // The -mtune name: the processor's own where the compiler knows it, else
