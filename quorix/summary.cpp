@@ -92,67 +92,91 @@ constexpr OsState FamilyEnd(OsState first) {
 }
 static_assert(FamilyEnd(OsState::None) == OsState::Lwp && FamilyEnd(OsState::Tile) == OsState::TileAvx512);
 
-template <class View>
-void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const Gaps& gaps) {
-    const auto in_family = [&](const IsaSet& set) { return set.state >= first && set.state <= last; };
-    // Each set of the family asked once; the leaves lacking, in ascending order.
+// The answers for one family's sets, each set asked once, and the leaves
+// that a recording lacks for them, in ascending order.
+struct FamilyAnswers {
+    OsState first, last;
     Watched<Support> answers[IsaSetCount] = {};
     LeafKey lacking[IsaSetCount] = {};
     int lacking_count = 0;
-    for (int i = 0; i < IsaSetCount; ++i) {
-        const IsaSet& set = IsaSets[i];
-        if (!in_family(set)) continue;
-        answers[i] = watched(view, gaps, [&](auto& v) { return isa_rules::set_support(v, set); });
-        if (!answers[i].unknown) continue;
-        const LeafKey key = answers[i].lacking;
+
+    bool in_family(int i) const { return IsaSets[i].state >= first && IsaSets[i].state <= last; }
+    bool known(int i) const { return in_family(i) && !answers[i].unknown; }
+    bool usable(int i) const { return known(i) && answers[i].value.usable; }
+    // Unknown because the recording lacks this leaf.
+    bool unknown_for(int i, LeafKey leaf) const {
+        return in_family(i) && answers[i].unknown && same_leaf(answers[i].lacking, leaf);
+    }
+    // Reported by the hardware, but refused by this state's rule.
+    bool refused(int i, OsState state) const {
+        return known(i) && IsaSets[i].state == state && answers[i].value.hardware && !answers[i].value.usable;
+    }
+    // Keeps a lacking leaf once, in order.
+    void add_lacking(LeafKey key) {
         int at = 0;
         while (at < lacking_count && (lacking[at].leaf < key.leaf ||
                                       (lacking[at].leaf == key.leaf && lacking[at].subleaf < key.subleaf)))
             ++at;
-        if (at < lacking_count && same_leaf(lacking[at], key)) continue;
+        if (at < lacking_count && same_leaf(lacking[at], key)) return;
         for (int k = lacking_count; k > at; --k) lacking[k] = lacking[k - 1];
         lacking[at] = key;
         ++lacking_count;
     }
-    const auto known = [&](int i) { return in_family(IsaSets[i]) && !answers[i].unknown; };
-    Label(out, os_state_family(first));
+};
+
+template <class View>
+void AskFamily(View& view, const Gaps& gaps, FamilyAnswers& family) {
+    for (int i = 0; i < IsaSetCount; ++i) {
+        if (!family.in_family(i)) continue;
+        const IsaSet& set = IsaSets[i];
+        family.answers[i] = watched(view, gaps, [&](auto& v) { return isa_rules::set_support(v, set); });
+        if (family.answers[i].unknown) family.add_lacking(family.answers[i].lacking);
+    }
+}
+
+// "AVX      avx avx2 fma ...": the family's usable sets, or '-'.
+void UsableLine(LineBlock& out, const FamilyAnswers& family) {
+    Label(out, os_state_family(family.first));
     {
         Words usable(out);
         for (int i = 0; i < IsaSetCount; ++i)
-            if (known(i) && answers[i].value.usable) usable.word(IsaSets[i].name);
+            if (family.usable(i)) usable.word(IsaSets[i].name);
         if (usable.empty()) out.character('-');
     }
     out.character('\n');
-    // The sets that the recording cannot tell, by the leaf it lacks.
-    for (int k = 0; k < lacking_count; ++k) {
+}
+
+// The sets that the recording cannot tell, a line for each leaf it lacks.
+void UnknownLines(LineBlock& out, const FamilyAnswers& family) {
+    for (int k = 0; k < family.lacking_count; ++k) {
         out.text(Indent);
         Words names(out);
         names.word("unknown:");
         for (int i = 0; i < IsaSetCount; ++i)
-            if (in_family(IsaSets[i]) && answers[i].unknown && same_leaf(answers[i].lacking, lacking[k]))
-                names.word(IsaSets[i].name);
+            if (family.unknown_for(i, family.lacking[k])) names.word(IsaSets[i].name);
         const Phrase why = composed([&](LineBlock& text) {
             text.character('(');
-            Gaps::why(text, lacking[k]);
+            Gaps::why(text, family.lacking[k]);
             text.character(')');
         });
         names.word(why.text, why.size);
         out.character('\n');
     }
-    // A line for each state of the family that refuses sets the hardware has.
-    const auto refused = [&](int i, OsState state) {
-        return known(i) && IsaSets[i].state == state && answers[i].value.hardware && !answers[i].value.usable;
-    };
-    for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) {
+}
+
+// A line for each state of the family that refuses sets the hardware has.
+template <class View>
+void RefusedLines(LineBlock& out, View& view, const FamilyAnswers& family) {
+    for (int s = static_cast<int>(family.first); s <= static_cast<int>(family.last); ++s) {
         const auto state = static_cast<OsState>(s);
         bool any = false;
-        for (int i = 0; i < IsaSetCount; ++i) any = any || refused(i, state);
+        for (int i = 0; i < IsaSetCount; ++i) any = any || family.refused(i, state);
         if (!any) continue;
         out.text(Indent);
         Words names(out);
         names.word("not usable:");
         for (int i = 0; i < IsaSetCount; ++i)
-            if (refused(i, state)) names.word(IsaSets[i].name);
+            if (family.refused(i, state)) names.word(IsaSets[i].name);
         const Phrase why = composed([&](LineBlock& text) {
             text.character('(');
             WhyRefused(text, view, state, isa_rules::refusal(view, state));
@@ -161,6 +185,17 @@ void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const 
         names.word(why.text, why.size);
         out.character('\n');
     }
+}
+
+// The lines of one family of states (first to last): its usable sets, those
+// a recording cannot tell, those its states refuse.
+template <class View>
+void FamilyLines(LineBlock& out, View& view, OsState first, OsState last, const Gaps& gaps) {
+    FamilyAnswers family{first, last};
+    AskFamily(view, gaps, family);
+    UsableLine(out, family);
+    UnknownLines(out, family);
+    RefusedLines(out, view, family);
 }
 
 template <class View>
