@@ -1,5 +1,6 @@
 // The machine in brief, a line an item: what a person sizing a thread pool
 // or reading a hybrid processor wants on one screen.
+#include "isa_mask.h"
 #include "isa_sets.h"
 #include "text_layout.h"
 #include "topology_writers.h"
@@ -260,11 +261,11 @@ bool same_processors(const ProcessorSet& a, const ProcessorSet& b) {
 
 // A line for each group of sets usable on the same processors, some only.
 bool SomeSetsLines(LineBlock& out, const Machine& machine, const char*& lead) {
-    bool shown[IsaSetCount] = {};
+    IsaMask shown;
     bool any = false;
     for (int s = 0; s < IsaSetCount; ++s) {
         const int on = machine.UsableOn(IsaSets[s]);
-        if (shown[s] || on == 0 || on == machine.VisitedCount()) continue;
+        if (shown.has(s) || on == 0 || on == machine.VisitedCount()) continue;
         const ProcessorSet where = machine.UsableWhere(IsaSets[s]);
         out.text(lead);
         lead = Indent;
@@ -272,8 +273,8 @@ bool SomeSetsLines(LineBlock& out, const Machine& machine, const char*& lead) {
         Words words(out, IndentWidth + 2);
         words.words("usable on some processors only:", 31);
         for (int t = s; t < IsaSetCount; ++t) {
-            if (shown[t] || !same_processors(machine.UsableWhere(IsaSets[t]), where)) continue;
-            shown[t] = true;
+            if (shown.has(t) || !same_processors(machine.UsableWhere(IsaSets[t]), where)) continue;
+            shown.add(t);
             words.word(IsaSets[t].name);
         }
         const Phrase list = composed([&](LineBlock& text) {
