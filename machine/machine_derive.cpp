@@ -232,11 +232,22 @@ void Machine::DeriveSets() {
         ProcessorView view(p);
         // isa_rules::set_support, set by set, but each state's rule asked
         // once for the processor rather than once for each of its sets.
+        // A run of sets in one leaf reads its registers once.
         StateRefusal refused[StateCount] = {};
         bool asked[StateCount] = {};
+        bool fetched = false;
+        std::uint32_t leaf = 0;
+        std::uint32_t subleaf = 0;
+        RegSet regs{};
         for (int s = 0; s < IsaSetCount; ++s) {
             const IsaSet& set = IsaSets[s];
-            if (!isa_rules::has(view, set.code)) continue;
+            if (!fetched || !field_belongs(set.code, leaf, subleaf)) {
+                leaf = field_leaf(set.code);
+                subleaf = field_subleaf(set.code);
+                regs = view.regs(leaf, subleaf);
+                fetched = true;
+            }
+            if (extract_field(&regs, set.code) == 0) continue;
             const auto state = static_cast<int>(set.state);
             if (!asked[state]) refused[state] = isa_rules::refusal(view, set.state);
             asked[state] = true;
@@ -293,8 +304,12 @@ void Machine::DeriveDifferences() {
     auto note = [&](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits,
                     std::int16_t* remembered) {
         int d = remembered != nullptr ? *remembered : -1;
-        const machine_detail::EntryKey key{leaf, subleaf, static_cast<std::uint32_t>(reg)};
-        if (d < 0) d = known_differences.find(key);
+        const std::uint32_t hash = machine_detail::key_hash(leaf, subleaf, reg);
+        const auto same = [&](int k) {
+            const LeafDifference& known = differences_[k];
+            return known.leaf == leaf && known.subleaf == subleaf && known.reg == reg;
+        };
+        if (d < 0) d = known_differences.find(hash, same);
         if (d >= 0) {
             LeafDifference& known = differences_[d];
             known.bits |= bits;
@@ -304,10 +319,10 @@ void Machine::DeriveDifferences() {
             difference_overflow_ = true;
             return;
         } else {
-            known_differences.add(key);
             d = difference_count_++;
             differences_[d] =
                 LeafDifference{leaf, subleaf, reg, bits, normal_difference(leaf, *current, *base), 1};
+            known_differences.add(hash, d, same);
         }
         if (remembered != nullptr) *remembered = static_cast<std::int16_t>(d);
     };

@@ -11,61 +11,56 @@
 
 namespace quorix::machine_detail {
 
-// A leaf, a sub-leaf and a tag of 8 bits (a register, or 0).
-struct EntryKey {
-    std::uint32_t leaf = 0;
-    std::uint32_t subleaf = 0;
-    std::uint32_t tag = 0;
-    constexpr bool operator==(const EntryKey& other) const {
-        return leaf == other.leaf && subleaf == other.subleaf && tag == other.tag;
-    }
-};
+// Where a leaf, a sub-leaf and a tag of 8 bits (a register, or 0) start
+// their search: the high bits of a product, which every bit of the key
+// moves (the low bits would not tell 0x1E from 0x8000001E).
+constexpr std::uint32_t key_hash(std::uint32_t leaf, std::uint32_t subleaf, std::uint32_t tag = 0) {
+    const std::uint64_t key = std::uint64_t{subleaf} << 32 | leaf;
+    return static_cast<std::uint32_t>(
+        (key * 0x9E3779B97F4A7C15u ^ std::uint64_t{tag & 0xFFu} * 0xC2B2AE3D27D4EB4Fu) >> 32);
+}
 
-// Up to Slots / 2 entries, numbered from 0 as they are added; the first
-// entry of a key is the one found, as a scan in order would find it.
+// The numbers of up to Slots / 2 entries that the caller keeps, by their
+// keys' hashes; the caller tells whether an entry has the key sought. The
+// first entry added under a key is the one found, as a scan in order would
+// find it.
 template <int Slots>
 class KeyIndex {
     static_assert(Slots >= 2 && (Slots & (Slots - 1)) == 0, "a power of two of slots");
-    static_assert(Slots / 2 <= 0xFFFF, "entries are numbered in 16 bits");
+    static_assert(Slots / 2 < 0xFF, "entries are numbered in a byte");
+
+    static constexpr int bits_of(int n) { return n <= 1 ? 0 : 1 + bits_of(n / 2); }
+    static constexpr int SlotBits = bits_of(Slots);
+    // The hash's high bits: its best mixed.
+    static constexpr std::uint32_t home(std::uint32_t hash) { return hash >> (32 - SlotBits); }
 
 public:
     static constexpr int Capacity = Slots / 2;
 
-    // The entry of a key, or -1.
-    constexpr int find(const EntryKey& key) const {
-        for (unsigned s = home(key);; s = (s + 1) % Slots) {
-            if (slots_[s].entry == 0) return -1;
-            if (slots_[s].key == key) return slots_[s].entry - 1;
+    // The entry for which has_key(entry) holds, or -1.
+    template <class HasKey>
+    constexpr int find(std::uint32_t hash, HasKey has_key) const {
+        for (std::uint32_t s = home(hash);; s = (s + 1) % Slots) {
+            const int entry = slots_[s] - 1;
+            if (entry < 0 || has_key(entry)) return entry;
         }
     }
-    // Adds the next entry under its key; false (nothing added) where the
-    // key is there already or the index is full. Either way the entry's
-    // number is taken, so that numbers follow the caller's order.
-    constexpr bool add(const EntryKey& key) {
-        const int entry = next_++;
-        if (count_ >= Capacity) return false;
-        unsigned s = home(key);
-        for (; slots_[s].entry != 0; s = (s + 1) % Slots)
-            if (slots_[s].key == key) return false;
-        slots_[s] = Slot{key, static_cast<std::uint16_t>(entry + 1)};
+    // Adds the entry under its key's hash; false (nothing added) where an
+    // entry of the key is there already or the index is full.
+    template <class HasKey>
+    constexpr bool add(std::uint32_t hash, int entry, HasKey has_key) {
+        if (count_ >= Capacity || entry < 0 || entry >= 0xFF) return false;
+        std::uint32_t s = home(hash);
+        for (; slots_[s] != 0; s = (s + 1) % Slots)
+            if (has_key(slots_[s] - 1)) return false;
+        slots_[s] = static_cast<std::uint8_t>(entry + 1);
         ++count_;
         return true;
     }
-    constexpr int count() const { return count_; }
 
 private:
-    struct Slot {
-        EntryKey key;
-        std::uint16_t entry = 0;  // the entry + 1; 0 for an empty slot
-    };
-    static constexpr unsigned home(const EntryKey& key) {
-        const std::uint32_t h = key.leaf * 0x9E3779B1u ^ key.subleaf * 0x85EBCA77u ^
-                                (key.tag & 0xFFu) * 0xC2B2AE3Du;
-        return (h ^ h >> 15) % Slots;
-    }
-    Slot slots_[Slots] = {};
+    std::uint8_t slots_[Slots] = {};  // an entry + 1; 0 for an empty slot
     int count_ = 0;
-    int next_ = 0;
 };
 
 // The records of one processor, by leaf and sub-leaf: what find_record
@@ -73,15 +68,15 @@ private:
 template <int Slots>
 class RecordIndex {
 public:
-    constexpr RecordIndex(const InfoRecord* records, int count) : records_(records) {
-        for (int i = 0; i < count && i < KeyIndex<Slots>::Capacity; ++i)
-            index_.add({records[i].leaf, records[i].subleaf, 0});
+    constexpr RecordIndex(const InfoRecord* records, int count) : records_(records), count_(count) {
         // Records beyond the index's capacity are found by a scan.
         tail_ = count > KeyIndex<Slots>::Capacity ? KeyIndex<Slots>::Capacity : count;
-        count_ = count;
+        for (int i = 0; i < tail_; ++i)
+            index_.add(key_hash(records[i].leaf, records[i].subleaf), i,
+                       Same{records, records[i].leaf, records[i].subleaf});
     }
     constexpr const InfoRecord* find(std::uint32_t leaf, std::uint32_t subleaf) const {
-        const int i = index_.find({leaf, subleaf, 0});
+        const int i = index_.find(key_hash(leaf, subleaf), Same{records_, leaf, subleaf});
         if (i >= 0) return &records_[i];
         return find_record(records_ + tail_, count_ - tail_, leaf, subleaf);
     }
@@ -91,10 +86,18 @@ public:
     }
 
 private:
+    struct Same {
+        const InfoRecord* records;
+        std::uint32_t leaf;
+        std::uint32_t subleaf;
+        constexpr bool operator()(int i) const {
+            return records[i].leaf == leaf && records[i].subleaf == subleaf;
+        }
+    };
     const InfoRecord* records_;
-    KeyIndex<Slots> index_;
-    int tail_ = 0;
     int count_ = 0;
+    int tail_ = 0;
+    KeyIndex<Slots> index_;
 };
 
 namespace record_index_check {
