@@ -30,6 +30,7 @@
 #include "snapshot_view.h"
 #include "summary.h"
 #include "topology_writers.h"
+#include "visit_threads.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ int usage_error(const char* what, const char* detail) {
     return 2;
 }
 
-enum class Mode { Summary, Json, Check };
+// What the program answers: the summary unless an option chooses another.
+// Help and Version answer before any other option is read.
+enum class Mode { Summary, Json, Check, Help, Version };
 
 // Without --gcc, --march answers with a name that every GCC of the table
 // takes and that is safe with each.
@@ -153,8 +156,6 @@ struct Options {
     bool verbose = false;
 };
 
-bool is_verbose(const char* arg) { return std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "-v") == 0; }
-
 // A flag: false, after the error, where it was given before.
 bool set_once(bool& flag, const char* arg) {
     if (flag) {
@@ -163,31 +164,6 @@ bool set_once(bool& flag, const char* arg) {
     }
     flag = true;
     return true;
-}
-
-int parse_mode(int argc, char** argv, int& i, Options& options) {
-    const char* arg = argv[i];
-    if (options.mode == (arg[2] == 'j' ? Mode::Json : Mode::Check)) return usage_error(arg, " given twice");
-    if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
-    if (arg[2] == 'j') {
-        options.mode = Mode::Json;
-        return 0;
-    }
-    options.mode = Mode::Check;
-    // The names, with --verbose before, among or after them: gathered at
-    // the front of their stretch of argv, as GNU getopt permutes arguments.
-    char** names = argv + i + 1;
-    while (i + 1 < argc && (is_verbose(argv[i + 1]) || argv[i + 1][0] != '-')) {
-        const char* next = argv[++i];
-        if (!is_verbose(next)) {
-            names[options.name_count++] = argv[i];
-        } else if (!set_once(options.verbose, next)) {
-            return 2;
-        }
-    }
-    options.names = names;
-    if (options.name_count == 0) return usage_error("--check needs at least one name", "");
-    return 0;
 }
 
 // The value of an option that takes one: after its '=' (--gcc=14, as GNU
@@ -207,10 +183,7 @@ bool is_option(const char* arg, const char* name) {
 }
 
 // --file DUMP, -f DUMP, --file=DUMP.
-int parse_file(int argc, char** argv, int& i, Options& options) {
-    const char* name = argv[i][1] == 'f' ? "-f" : "--file";
-    const char* path = option_value(argc, argv, i, name);
-    if (path == nullptr) return usage_error(name, " needs a file name");
+int take_file(const char* path, Options& options) {
     if (options.file != nullptr) return usage_error("more than one dump file", "");
     options.file = path;
     return 0;
@@ -240,10 +213,7 @@ bool parse_release(const char* text, quorix::Version& release) {
 }
 
 // --gcc N[.M]: a GCC release of the -march table.
-int parse_gcc(int argc, char** argv, int& i, Options& options) {
-    if (options.gcc_given) return usage_error("--gcc", " given twice");
-    const char* text = option_value(argc, argv, i, "--gcc");
-    if (text == nullptr) return usage_error("--gcc", " needs a GCC version");
+int take_gcc(const char* text, Options& options) {
     quorix::Version release;
     if (!parse_release(text, release))
         return usage_error("--gcc takes a GCC version (14, 14.2 or 14.2.0): ", text);
@@ -254,23 +224,126 @@ int parse_gcc(int argc, char** argv, int& i, Options& options) {
         return usage_error(covers, text);
     }
     options.gcc = quorix::gcc_release(release.major, release.minor);
-    options.gcc_given = true;
     return 0;
 }
 
 // --clang N[.M]: a Clang release of its -march table ("19", "19.1.7").
-int parse_clang(int argc, char** argv, int& i, Options& options) {
-    if (options.clang_given) return usage_error("--clang", " given twice");
-    const char* text = option_value(argc, argv, i, "--clang");
-    if (text == nullptr) return usage_error("--clang", " needs a Clang version");
+int take_clang(const char* text, Options& options) {
     quorix::Version release;
     if (!parse_release(text, release))
         return usage_error("--clang takes a Clang version (19, 19.1 or 19.1.7): ", text);
     if (release.major < quorix::ClangOldest || release.major > quorix::ClangNewest)
         return usage_error("--clang: the -march table covers Clang 14 to 19, not ", text);
     options.clang = quorix::clang_release(release.major, release.minor);
-    options.clang_given = true;
     return 0;
+}
+
+// What an option takes after its name: nothing, a value (after the name
+// or its '=', after a short name the next argument only), or the names
+// that follow it.
+enum class Takes { Nothing, Value, Names };
+
+struct OptionRow {
+    const char* name;
+    const char* short_name;  // null where it has none
+    Takes takes;
+    Mode mode;  // the mode it chooses; Summary where it chooses none
+    // The flag it sets; for a value, the flag that it was given, which the
+    // taker below leaves to the parser (null where the taker tells itself).
+    bool Options::*flag;
+    const char* value_name;  // "a GCC version": what a value option needs
+    int (*take)(const char* value, Options& options);
+};
+
+// Every option of the program. Each may be given once.
+constexpr OptionRow OptionTable[] = {
+    {"--json", nullptr, Takes::Nothing, Mode::Json, nullptr, nullptr, nullptr},
+    {"--check", nullptr, Takes::Names, Mode::Check, nullptr, nullptr, nullptr},
+    {"--verbose", "-v", Takes::Nothing, Mode::Summary, &Options::verbose, nullptr, nullptr},
+    {"--list", nullptr, Takes::Nothing, Mode::Summary, &Options::list, nullptr, nullptr},
+    {"--topology", nullptr, Takes::Nothing, Mode::Summary, &Options::topology, nullptr, nullptr},
+    {"--march", nullptr, Takes::Nothing, Mode::Summary, &Options::march, nullptr, nullptr},
+    {"--mtune", nullptr, Takes::Nothing, Mode::Summary, &Options::mtune, nullptr, nullptr},
+    {"--gcc", nullptr, Takes::Value, Mode::Summary, &Options::gcc_given, "a GCC version", take_gcc},
+    {"--clang", nullptr, Takes::Value, Mode::Summary, &Options::clang_given, "a Clang version", take_clang},
+    {"--file", "-f", Takes::Value, Mode::Summary, nullptr, "a file name", take_file},
+    {"--dump", nullptr, Takes::Nothing, Mode::Summary, &Options::dump, nullptr, nullptr},
+    {"--help", "-h", Takes::Nothing, Mode::Help, nullptr, nullptr, nullptr},
+    {"--version", nullptr, Takes::Nothing, Mode::Version, nullptr, nullptr, nullptr},
+};
+
+// A value option has its taker and chooses no mode; any other sets one
+// mode or one flag; the names follow --check alone.
+constexpr bool rows_complete() {
+    for (const OptionRow& row : OptionTable) {
+        const bool taker = row.take != nullptr && row.value_name != nullptr;
+        const bool mode = row.mode != Mode::Summary;
+        if (row.takes == Takes::Value ? !taker || mode : taker || mode == (row.flag != nullptr)) return false;
+        if ((row.takes == Takes::Names) != (row.mode == Mode::Check)) return false;
+    }
+    return true;
+}
+static_assert(rows_complete(), "an option takes its value, or sets one mode or one flag");
+
+// The row of an argument: the name alone or a short name, or for a value
+// option its name and '='; null where none is.
+const OptionRow* option_of(const char* arg) {
+    for (const OptionRow& row : OptionTable) {
+        if (row.short_name != nullptr && std::strcmp(arg, row.short_name) == 0) return &row;
+        if (row.takes == Takes::Value ? is_option(arg, row.name) : std::strcmp(arg, row.name) == 0) return &row;
+    }
+    return nullptr;
+}
+
+bool is_verbose(const char* arg) {
+    const OptionRow* row = option_of(arg);
+    return row != nullptr && row->flag == &Options::verbose;
+}
+
+int choose_mode(Mode mode, const char* arg, Options& options) {
+    if (options.mode == mode) return usage_error(arg, " given twice");
+    if (options.mode != Mode::Summary) return usage_error("--json and --check exclude each other", "");
+    options.mode = mode;
+    return 0;
+}
+
+// The names after --check, with --verbose before, among or after them:
+// gathered at the front of their stretch of argv, as GNU getopt permutes
+// arguments.
+int take_names(int argc, char** argv, int& i, Options& options) {
+    char** names = argv + i + 1;
+    while (i + 1 < argc && (is_verbose(argv[i + 1]) || argv[i + 1][0] != '-')) {
+        const char* next = argv[++i];
+        if (!is_verbose(next)) {
+            names[options.name_count++] = argv[i];
+        } else if (!set_once(options.verbose, next)) {
+            return 2;
+        }
+    }
+    options.names = names;
+    if (options.name_count == 0) return usage_error("--check needs at least one name", "");
+    return 0;
+}
+
+// argv[i], of the row, and what it takes after it.
+int take_option(const OptionRow& row, int argc, char** argv, int& i, Options& options) {
+    const char* arg = argv[i];
+    if (row.takes == Takes::Value) {
+        const bool short_name = row.short_name != nullptr && std::strcmp(arg, row.short_name) == 0;
+        const char* name = short_name ? row.short_name : row.name;
+        if (row.flag != nullptr && options.*row.flag) return usage_error(name, " given twice");
+        const char* value = option_value(argc, argv, i, name);
+        if (value == nullptr) {
+            std::fprintf(stderr, "%s: %s needs %s (see quorix --help)\n", ProgramName, name, row.value_name);
+            return 2;
+        }
+        if (const int status = row.take(value, options); status != 0) return status;
+        if (row.flag != nullptr) options.*row.flag = true;
+        return 0;
+    }
+    if (row.flag != nullptr) return set_once(options.*row.flag, arg) ? 0 : 2;
+    if (const int status = choose_mode(row.mode, arg, options); status != 0) return status;
+    return row.takes == Takes::Names ? take_names(argc, argv, i, options) : 0;
 }
 
 // A name that --check does not take, with the one it most likely means.
@@ -312,32 +385,9 @@ int check_combination(const Options& options) {
 // options may come before or after. Every option may be given once.
 int parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        int status = 0;
-        if (std::strcmp(arg, "--json") == 0 || std::strcmp(arg, "--check") == 0) {
-            status = parse_mode(argc, argv, i, options);
-        } else if (is_verbose(arg)) {
-            if (!set_once(options.verbose, arg)) return 2;
-        } else if (std::strcmp(arg, "--march") == 0) {
-            if (!set_once(options.march, arg)) return 2;
-        } else if (std::strcmp(arg, "--mtune") == 0) {
-            if (!set_once(options.mtune, arg)) return 2;
-        } else if (is_option(arg, "--gcc")) {
-            status = parse_gcc(argc, argv, i, options);
-        } else if (is_option(arg, "--clang")) {
-            status = parse_clang(argc, argv, i, options);
-        } else if (std::strcmp(arg, "--topology") == 0) {
-            if (!set_once(options.topology, arg)) return 2;
-        } else if (is_option(arg, "--file") || std::strcmp(arg, "-f") == 0) {
-            status = parse_file(argc, argv, i, options);
-        } else if (std::strcmp(arg, "--dump") == 0) {
-            if (!set_once(options.dump, arg)) return 2;
-        } else if (std::strcmp(arg, "--list") == 0) {
-            if (!set_once(options.list, arg)) return 2;
-        } else {
-            return usage_error("unknown argument: ", arg);
-        }
-        if (status != 0) return status;
+        const OptionRow* row = option_of(argv[i]);
+        if (row == nullptr) return usage_error("unknown argument: ", argv[i]);
+        if (const int status = take_option(*row, argc, argv, i, options); status != 0) return status;
     }
     return check_combination(options);
 }
@@ -515,12 +565,15 @@ int write_dump() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version anywhere, whatever else is given; as a value
+    // too (--file --help).
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        const OptionRow* row = option_of(argv[i]);
+        if (row != nullptr && row->mode == Mode::Help) {
             print_help();
             return quorix::finish_output(ProgramName, 0);
         }
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (row != nullptr && row->mode == Mode::Version) {
             write_line("quorix ", QUORIX_VERSION);
             return quorix::finish_output(ProgramName, 0);
         }
@@ -542,10 +595,10 @@ int main(int argc, char** argv) {
         // only the leaves they read.
         snapshot.Refresh();
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
+        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared(quorix::visit_threads()) : nullptr);
     } else {
         quorix::LiveLeaves live;
-        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
+        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared(quorix::visit_threads()) : nullptr);
     }
     return quorix::finish_output(ProgramName, status);
 }

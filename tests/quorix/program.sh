@@ -87,6 +87,17 @@ bad_calls=(
   "--march --gcc=11|--gcc: the -march table covers GCC $gcc_range, not 11"
   "--march --gcc=13 --gcc 14|--gcc given twice"
   "--json=1|unknown argument: --json=1"
+  # A value option: given twice before its value is read, its value before
+  # a second dump file is; a short name, a mode, a flag take no '='.
+  "--march --gcc 14 --gcc|--gcc given twice"
+  "--march --clang 18 --clang=19|--clang given twice"
+  "--march --clang|--clang needs a Clang version"
+  "--file $fixtures/GenuineIntel0000480_486_CPUID.txt --file|--file needs a file name"
+  "-f=$fixtures/GenuineIntel0000480_486_CPUID.txt|unknown argument: -f="
+  "--check=avx2|unknown argument: --check=avx2"
+  "--topology=1|unknown argument: --topology=1"
+  "--gccx 14|unknown argument: --gccx"
+  "--help=1|unknown argument: --help=1"
 )
 for entry in "${bad_calls[@]}"; do
   call=${entry%%|*} message=${entry#*|}
@@ -200,8 +211,10 @@ if [[ -c /dev/full ]]; then
   done
 fi
 
-for call in --help -h --version; do
-  "$quorix" "$call" > "$tmp/out" 2> "$tmp/err" || fail "quorix $call: exit $?"
+# --help and --version answer wherever they stand, whatever else is given.
+for call in --help -h --version "--bogus --help" "--json --json -h" "--file --version"; do
+  # shellcheck disable=SC2086
+  "$quorix" $call > "$tmp/out" 2> "$tmp/err" || fail "quorix $call: exit $?"
   [[ -s $tmp/out && ! -s $tmp/err ]] || fail "quorix $call: output"
 done
 grep -qx "quorix [0-9.]*" <("$quorix" --version) || fail "quorix --version: $("$quorix" --version)"
