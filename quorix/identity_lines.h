@@ -72,7 +72,7 @@ void WriteIdentityLines(LineBlock& out, View& view, const Gaps& gaps) {
         char name[64];
         hypervisor_text(h.value, name, sizeof name);
         out.escaped(name);
-        if (h.value.present && h.value.range_valid) out.text(", leaves to 0x").hex(h.value.largest_leaf, 8);
+        if (h.value.present && h.value.range_valid) out.text(", leaves to ").prefixed_hex(h.value.largest_leaf, 8);
     }
     out.character('\n');
 }

@@ -69,7 +69,7 @@ template void WhyRefused(LineBlock&, SnapshotView&, OsState, StateRefusal);
 
 void Gaps::why(LineBlock& out, LeafKey key) {
     if (key.leaf == HypervisorBase) out.text("the hypervisor bit is set, ");
-    out.text("the dump has no leaf 0x").hex(key.leaf);
+    out.text("the dump has no leaf ").prefixed_hex(key.leaf);
     if (key.subleaf != 0) out.text(" sub-leaf ").decimal(key.subleaf);
 }
 
@@ -77,7 +77,7 @@ namespace {
 
 // "CPUID leaf 0x7 sub-leaf 1 EDX bit 4": where the processor reports a bit.
 void BitName(LineBlock& out, FieldCode code) {
-    out.text("CPUID leaf 0x").hex(field_leaf(code));
+    out.text("CPUID leaf ").prefixed_hex(field_leaf(code));
     if (field_subleaf(code) != 0) out.text(" sub-leaf ").decimal(field_subleaf(code));
     out.character(' ').text(&"EAX\0EBX\0ECX\0EDX"[4 * field_register(code)]);
     out.text(" bit ").decimal(field_low_bit(code));

@@ -345,7 +345,7 @@ const char* const RegisterName[] = {"EAX", "EBX", "ECX", "EDX"};
 
 // "leaf 0x7 sub-leaf 1 EBX".
 void LeafName(LineBlock& out, const LeafDifference& d) {
-    out.text("leaf 0x").hex(d.leaf);
+    out.text("leaf ").prefixed_hex(d.leaf);
     if (d.subleaf != 0) out.text(" sub-leaf ").decimal(d.subleaf);
     out.character(' ').text(RegisterName[d.reg & 3]);
 }
@@ -373,7 +373,7 @@ bool NormalDifferenceLine(LineBlock& out, const Machine& machine, const char*& l
     const char* separator = "";
     for (int d = 0; d < machine.DifferenceCount(); ++d) {
         if (!machine.Difference(d).normal || earlier(d)) continue;
-        out.text(separator).text("0x").hex(machine.Difference(d).leaf);
+        out.text(separator).prefixed_hex(machine.Difference(d).leaf);
         separator = ", ";
     }
     out.text(leaves == 1 ? " differs" : " differ");
@@ -395,7 +395,7 @@ void DifferenceLines(LineBlock& out, const Machine& machine) {
         if (difference.normal) continue;
         out.text(lead);
         LeafName(out, difference);
-        out.text(" bits 0x").hex(difference.bits, 8).text(" differ on ");
+        out.text(" bits ").prefixed_hex(difference.bits, 8).text(" differ on ");
         Count(out, difference.processors, "processor", "processors");
         out.character('\n');
         lead = Indent;
@@ -452,7 +452,7 @@ void InconsistencyLines(LineBlock& out, const Machine& machine) {
                 text.text(value_name).character(' ');
                 if (found.kind == InconsistencyKind::LevelsOutOfOrder ||
                     found.kind == InconsistencyKind::ShiftTooWide)
-                    text.text("0x").hex(found.value);
+                    text.prefixed_hex(found.value);
                 else
                     text.decimal(found.value);
                 text.text(": ");

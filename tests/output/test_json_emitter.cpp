@@ -99,7 +99,9 @@ TEST(JsonEmitter, LaysOutContainersAsTheWritersPrint) {
          },
          "{\"gcc12.3\": \"znver4\", \"reason\": \"leaf 0x00000007\"}"},
         {"a string or null", 0,
-         [](JsonEmitter& j) { j.begin_array(JsonLayout::Inline).string_or_null("Zen 4").string_or_null(nullptr).end_array(); },
+         [](JsonEmitter& j) {
+             j.begin_array(JsonLayout::Inline).string_or_null("Zen 4").string_or_null(nullptr).end_array();
+         },
          "[\"Zen 4\", null]"},
         {"the keys that the reader reads back", 0,
          [](JsonEmitter& j) {
