@@ -9,23 +9,33 @@ bash tests/require-packages.sh cmake g++ g++-multilib clang clang-15 clang-16 cl
 build=${QUORIX_BUILD_DIR:-build}
 mkdir -p "$build"
 
-# The time of each step, and in total, on standard error.
+# The time of each step, and in total, on standard error: elapsed, and the
+# processor time of the commands that it ran (which another load on the
+# machine changes less).
 started=$SECONDS
 step_started=$SECONDS
+step_cpu=0
 step_done() {
-  printf 'test.sh: %s: %d s (%d s in all)\n' "$1" $((SECONDS - step_started)) $((SECONDS - started)) >&2
-  step_started=$SECONDS
+  local cpu
+  times >"$build/times"  # in this shell: its children's times
+  cpu=$(awk 'NR == 2 { gsub(/[ms]/, " "); print int($1 * 60 + $2 + $3 * 60 + $4) }' "$build/times")
+  printf 'test.sh: %s: %d s, %d s of processor time (%d s in all)\n' "$1" $((SECONDS - step_started)) \
+    $((cpu - step_cpu)) $((SECONDS - started)) >&2
+  step_started=$SECONDS step_cpu=$cpu
 }
 
-# The builds below compile many sources again with the same compiler and
-# flags (the benchmark's tree, the consumers' sub-projects): one compiler
-# cache for them where ccache is to be had, in the build tree, so that a run
+# The benchmark's tree and the consumers' sub-projects compile sources again
+# with the same compiler and flags as the GCC tree or as each other: those
+# builds share a compiler cache, where ccache is to be had (the others would
+# only fill it). The trees name it in their compiler launcher, so that a
+# later build in them uses it too; it lies in the build tree, so that a run
 # starts without one and leaves nothing outside. Paths below the sources hash
 # as relative ones, so that trees in other folders share it.
 if [[ $(id -u) -eq 0 ]]; then bash tests/require-packages.sh ccache; fi
+cached=(env)
 if command -v ccache >/dev/null; then
-  export CCACHE_DIR=$PWD/$build/ccache CCACHE_BASEDIR=$PWD CCACHE_DEPEND=1
-  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  launcher="env;CCACHE_DIR=$PWD/$build/ccache;CCACHE_BASEDIR=$PWD;CCACHE_DEPEND=1;ccache"
+  cached+=(CMAKE_C_COMPILER_LAUNCHER="$launcher" CMAKE_CXX_COMPILER_LAUNCHER="$launcher")
 fi
 
 # The 32-bit programs under qemu-i386 compare with a 32-bit cpuid. Debian's
@@ -47,7 +57,7 @@ cpuid32_option=()
 
 # The tests, both widths and the install rules, also in a tree that an
 # install without tests configured before; a run without tests fails.
-bash tests/consumers/test_tree.sh configure "$build" "${cpuid32_option[@]}" >/dev/null
+"${cached[@]}" bash tests/consumers/test_tree.sh configure "$build" "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 step_done build
 # Recorded dumps of real processors, where this checkout sits beside them.
@@ -60,7 +70,7 @@ step_done tests
 
 # The benchmark's limit and floors: built, and checked to execute the CPUIDs
 # of the programs they stand for (the timing itself is bench/run.sh's).
-QUORIX_BENCH_BUILD_DIR=$build-bench bash bench/run.sh check
+"${cached[@]}" QUORIX_BENCH_BUILD_DIR="$build-bench" bash bench/run.sh check
 step_done "benchmark check"
 
 # The same tree with Clang, warnings as errors too.
@@ -78,7 +88,7 @@ step_done "Clang tests"
 
 # The installed library as its users see it: find_package, pkg-config and
 # add_subdirectory consumers in both widths.
-bash tests/consumers/run.sh "$build"
+"${cached[@]}" bash tests/consumers/run.sh "$build"
 step_done consumers
 
 # The Debian packages: built with CPack, checked with lintian, installed,
