@@ -39,7 +39,7 @@ for compiler in "${compilers[@]}"; do
             failed+=("$compiler-$arch")
             continue
         fi
-        (cd "$build" && ctest --output-on-failure) || failed+=("$compiler-$arch")
+        (cd "$build" && ctest --output-on-failure -j"$(nproc)") || failed+=("$compiler-$arch")
     done
 done
 if ((${#failed[@]})); then
