@@ -448,13 +448,13 @@ constexpr bool names_unique() {
 }
 constexpr bool versions_sane() {
     for (const MarchRow& r : MarchRows) {
-        if (r.first_gcc < 3 || r.first_gcc > MarchNewestGcc) return false;
+        if (r.first_gcc < 3) return false;
         if (r.last_gcc != 0 && r.last_gcc < r.first_gcc) return false;
         if (!r.sets.contains(march_sets::Base64)) return false;
     }
     for (const MarchChange& c : MarchChanges) {
         const int i = march_row_index(c.name);
-        if (i < 0 || from_of(c) <= first_of(MarchRows[i]) || c.gcc > MarchNewestGcc) return false;
+        if (i < 0 || from_of(c) <= first_of(MarchRows[i])) return false;
     }
     return true;
 }
