@@ -3,6 +3,7 @@
 #include "legacy_caches.h"
 #include "signature.h"
 #include "topology.h"
+#include "walk_plan.h"
 
 namespace quorix::machine_detail {
 
@@ -41,8 +42,8 @@ int deterministic_caches(const LogicalProcessor& p, std::uint32_t leaf, CacheDes
     int count = 0;
     for (std::uint32_t s = 0; s <= MachineMaxSubleaf && count < capacity; ++s) {
         const RegSet regs = p.regs(leaf, s);
+        if (walk::cache_list_ends(regs)) break;
         const std::uint32_t type = extract_field(&regs, TypeField);
-        if (type == 0) break;
         if (type > 3) continue;  // a type the leaf does not define
         out[count++] = deterministic(regs);
     }

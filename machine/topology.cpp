@@ -1,6 +1,7 @@
 #include "topology.h"
 
 #include "signature.h"
+#include "walk_plan.h"
 
 namespace quorix::machine_detail {
 
@@ -36,8 +37,8 @@ Levels levels_of(const LogicalProcessor& p, std::uint32_t leaf) {
     Levels levels{};
     for (std::uint32_t s = 0; s <= MachineMaxSubleaf; ++s) {
         const RegSet regs = p.regs(leaf, s);
+        if (walk::topology_ends_by_level_type(regs)) break;
         const std::uint32_t type = regs[ECX] >> 8 & 0xFFu;
-        if (type == 0) break;
         if (s == 0) levels.x2apic = regs[EDX];
         std::uint32_t shift = regs[EAX] & ShiftField;
         if (regs[EAX] > ShiftField) {
@@ -137,7 +138,7 @@ void place_legacy(Placement& out, const LogicalProcessor& p) {
         // CPUID cannot tell that from cores of one thread (an emulator's
         // processors): the machine may take the system's answer.
         const RegSet leaf4 = p.regs(0x4, 0);
-        const bool counts_cores = (leaf4[EAX] & 0x1Fu) != 0;
+        const bool counts_cores = !walk::cache_list_ends(leaf4);
         const std::uint32_t cores = counts_cores ? (leaf4[EAX] >> 26) + 1 : 1;
         per_core = per_package > cores ? per_package / cores : 1;
         out.cores_unknown = !counts_cores && per_package > 1;

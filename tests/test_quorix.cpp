@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,14 @@ TEST(Lookups, EveryLookupSeesTheRecordsBeyondTheScan) {
     cpu.set(0x1E, 0, Leaf1E).set(0x1E, 1, Leaf1ESub1);
     cpu.set(HypervisorBase, HypervisorLeaf).set(0x80000000, {0x80000001, 0, 0, 0});
     const QUORIX q = refreshed();
+    // Executed where they were before they were records: each sub-leaf 1 right
+    // after its sub-leaf 0, the hypervisor's leaf after the whole scan.
+    const auto at = [&cpu](fake::Key key) { return std::find(cpu.order.begin(), cpu.order.end(), key) - cpu.order.begin(); };
+    EXPECT_EQ(at({7, 1}), at({7, 0}) + 1);
+    EXPECT_EQ(at({0x1E, 1}), at({0x1E, 0}) + 1);
+    EXPECT_EQ(cpu.order.back(), (fake::Key{HypervisorBase, 0}));
+    // and the sub-leaves that end the walks of 4 and 0xB, and 0xD's empty 2 to 63
+    EXPECT_EQ(cpu.total(), q.RecordCount() + 2 + 62);
 
     struct Beyond {
         std::uint32_t leaf, subleaf;
