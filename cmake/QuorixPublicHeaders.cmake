@@ -11,6 +11,7 @@ set(QUORIX_PUBLIC_HEADERS
   isa/isa_sets.h
   isa/isa_mask.h
   identity/hypervisor.h
+  identity/signature.h
   identity/microarchitecture.h
   identity/uarch_table.h
   catalogue/field_table.h

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Every include of the library and the programs points down the house.
+"""Every include of the library and the programs points down the house, and an
+installed header includes only installed ones.
 
 The folders stand in layers: each may include headers of its own folder and of
 the folders listed before it, never of one after it. A header name must be
@@ -33,6 +34,15 @@ for rank, layer in enumerate(LAYERS):
                     continue  # generated (quorix_version.h) or outside the house
                 if LAYERS.index(home[target]) > rank:
                     faults.append(f'{layer}/{name} includes {home[target]}/{target}, a folder above it')
+# An installed header is all its users have: what it includes must be installed too.
+with open(os.path.join(root, 'cmake', 'QuorixPublicHeaders.cmake'), encoding='utf-8') as f:
+    listed = f.read().split('set(QUORIX_PUBLIC_HEADERS', 1)[1].split(')', 1)[0].split()
+public = {os.path.basename(path) for path in listed}
+for path in listed:
+    with open(os.path.join(root, path), encoding='utf-8') as f:
+        for target in include.findall(f.read()):
+            if os.path.basename(target) in home and os.path.basename(target) not in public:
+                faults.append(f'{path} is installed, and includes {target}, which is not')
 for fault in faults:
     print(fault)
 print(f'{len(home)} headers in {len(LAYERS)} folders: {len(faults)} faults')
