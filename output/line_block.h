@@ -96,14 +96,20 @@ inline char* decimal(char* p, std::uint32_t v, int width = 1) {
 }
 
 // printf's %llu: a value of 32 bits as decimal() writes it; a larger one
-// as its digits above the last nine, then those nine with their zeros, so
-// that a 32-bit build divides by 10^9 twice at most instead of once a digit.
+// in groups of nine digits from the right until what is left has 32 bits,
+// so that a 32-bit build divides by 10^9 twice at most instead of once a
+// digit; each group with its zeros.
 inline char* decimal64(char* p, std::uint64_t v) {
-    if (v <= 0xFFFFFFFFu) return decimal(p, static_cast<std::uint32_t>(v));
-    p = decimal64(p, v / 1000000000u);
-    auto low = static_cast<std::uint32_t>(v % 1000000000u);
-    for (int i = 8; i >= 0; --i, low /= 10) p[i] = static_cast<char>('0' + low % 10);
-    return p + 9;
+    std::uint32_t groups[2];
+    int count = 0;
+    for (; v > 0xFFFFFFFFu; v /= 1000000000u) groups[count++] = static_cast<std::uint32_t>(v % 1000000000u);
+    p = decimal(p, static_cast<std::uint32_t>(v));
+    while (count > 0) {
+        std::uint32_t group = groups[--count];
+        for (int i = 8; i >= 0; --i, group /= 10) p[i] = static_cast<char>('0' + group % 10);
+        p += 9;
+    }
+    return p;
 }
 
 // printf's %.*llX with at least `least` digits (1 to 16).

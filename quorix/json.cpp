@@ -67,11 +67,11 @@ void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gap
         JsonReason(json.key("brand").null(), "brand_reason", brand.lacking);
     else
         json.key("brand").string(id.brand_trim());
-    const Watched<int> signature = signature_gap(gaps);
-    JsonNumber(json.key("family"), id.family, signature.unknown);
-    JsonNumber(json.key("model"), id.model, signature.unknown);
-    JsonNumber(json.key("stepping"), id.stepping, signature.unknown);
-    if (signature.unknown) JsonReason(json, "signature_reason", signature.lacking);
+    const Watched<int> signature_read = signature_gap(gaps);
+    JsonNumber(json.key("family"), id.family, signature_read.unknown);
+    JsonNumber(json.key("model"), id.model, signature_read.unknown);
+    JsonNumber(json.key("stepping"), id.stepping, signature_read.unknown);
+    if (signature_read.unknown) JsonReason(json, "signature_reason", signature_read.lacking);
     WriteIdentityMembers(json, view, gaps);
     // XCR0 in sixteen hexadecimal digits: its bits reach 62, beyond the
     // integers that every JSON reader keeps exactly.
