@@ -248,8 +248,9 @@ struct OptionRow {
     const char* short_name;  // null where it has none
     Takes takes;
     Mode mode;  // the mode it chooses; Summary where it chooses none
-    // The flag it sets; for a value, the flag that it was given, which the
-    // taker below leaves to the parser (null where the taker tells itself).
+    // The flag it sets; for a value option, the flag that says it was
+    // given, set once its value is taken (null where the taker refuses a
+    // second one itself, as --file does with its own words).
     bool Options::*flag;
     const char* value_name;  // "a GCC version": what a value option needs
     int (*take)(const char* value, Options& options);
@@ -325,7 +326,7 @@ int take_names(int argc, char** argv, int& i, Options& options) {
     return 0;
 }
 
-// argv[i], of the row, and what it takes after it.
+// argv[i], an option of the row, and what it takes after it.
 int take_option(const OptionRow& row, int argc, char** argv, int& i, Options& options) {
     const char* arg = argv[i];
     if (row.takes == Takes::Value) {
