@@ -26,7 +26,8 @@ enum class JsonLayout : std::uint8_t {
 
 class JsonEmitter {
 public:
-    // The containers open at once, at most: quorix --json opens four.
+    // The containers open at once, at most: quorix --topology --json opens
+    // five (a cache's processors).
     static constexpr int MaxDepth = 8;
 
     // `level`: the indentation level of the first value written, 0 for a
