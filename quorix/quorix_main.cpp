@@ -30,7 +30,6 @@
 #include "snapshot_view.h"
 #include "summary.h"
 #include "topology_writers.h"
-#include "visit_threads.h"
 
 namespace {
 
@@ -596,10 +595,10 @@ int main(int argc, char** argv) {
         // only the leaves they read.
         snapshot.Refresh();
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared(quorix::visit_threads()) : nullptr);
+        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
     } else {
         quorix::LiveLeaves live;
-        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared(quorix::visit_threads()) : nullptr);
+        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
     }
     return quorix::finish_output(ProgramName, status);
 }
