@@ -1,5 +1,7 @@
 #include "machine.h"
 
+#include <atomic>
+
 #include "isa_rules.h"
 #include "platform.h"
 #include "processors.h"
@@ -179,6 +181,11 @@ const Machine& Machine::Shared() {
     return shared_machine;
 }
 
+const Machine& Machine::Shared(const VisitThreads& threads) {
+    shared_refresh.run([&threads] { shared_machine.Refresh(threads); });
+    return shared_machine;
+}
+
 void Machine::Clear() {
     for (int i = 0; i < count_; ++i) processors_[i] = LogicalProcessor{};
     allowed_ = 0;
@@ -205,27 +212,58 @@ void Machine::Clear() {
 // Visits every processor the process may use, else the calling thread's
 // own; then the system's limits and, where CPUID cannot place the
 // processors, the system's places; then every derivation.
-void Machine::Refresh() {
+void Machine::Refresh() { Refresh(VisitThreads{}); }
+
+void Machine::Refresh(const VisitThreads& threads) {
     Clear();
     LiveVisit live;
-    VisitAllowedProcessors(live);
+    const bool limits_read = VisitAllowedProcessors(live, threads);
     if (!AnyVisited()) VisitCallingThreadsProcessor(live);
-    ReadCpuTimeLimit();
-    system_ = static_cast<int>(platform::system_processors());
+    if (!limits_read) ReadSystemLimits();
     DerivePlaces();
     if (NeedsOsPlaces()) ReadOsPlaces();
     DeriveRest();
 }
 
+namespace {
+// The tasks of a visit on the caller's threads.
+struct ThreadVisit {
+    Machine* machine = nullptr;
+    std::atomic<bool> restored{true};  // every thread's affinity put back
+};
+}  // namespace
+
+// One processor's visit on one of the caller's threads: a thread whose
+// affinity cannot be read, and so not put back, visits nothing. The kernel
+// is asked afterwards, on the calling thread. The task after the last
+// processor's reads the system's limits meanwhile.
+void Machine::VisitOnThread(int index, void* arg) {
+    auto& visit = *static_cast<ThreadVisit*>(arg);
+    if (index == visit.machine->count_) visit.machine->ReadSystemLimits();
+    if (index < 0 || index >= visit.machine->count_) return;
+    LogicalProcessor& p = visit.machine->processors_[index];
+    platform::ProcessorMask own;
+    if (!platform::thread_affinity(own)) {
+        visit.restored.store(false, std::memory_order_relaxed);
+        return;
+    }
+    if (platform::pin_thread(p.number)) {
+        LiveVisit live;
+        machine_detail::Visit(p).run(live);
+    }
+    if (!platform::set_thread_affinity(own)) visit.restored.store(false, std::memory_order_relaxed);
+}
+
 // Pins the thread to each processor the process may use, in the system's
-// order, and puts the thread's own affinity back at the end. Where the
-// system tells neither the processors nor the thread's affinity, nothing is
-// pinned.
+// order, and puts the thread's own affinity back at the end; or hands the
+// processors to the caller's threads, and then says whether the system's
+// limits were read meanwhile. Where the system tells neither the processors
+// nor the thread's affinity, nothing is pinned.
 template <class LiveProcessor>
-void Machine::VisitAllowedProcessors(LiveProcessor& live) {
+bool Machine::VisitAllowedProcessors(LiveProcessor& live, const VisitThreads& threads) {
     platform::ProcessorMask allowed;
     platform::ProcessorMask own;
-    if (!platform::allowed_processors(allowed) || !platform::thread_affinity(own)) return;
+    if (!platform::allowed_processors(allowed) || !platform::thread_affinity(own)) return false;
     // The allowed processors in ascending order, a word at a time: the
     // mask has room for 8192 and a machine uses a few of them.
     for (std::uint32_t w = 0; w < platform::MaxProcessorNumbers / 64; ++w) {
@@ -237,12 +275,23 @@ void Machine::VisitAllowedProcessors(LiveProcessor& live) {
             p = LogicalProcessor{};
             p.number = n;
             p.status = VisitStatus::Refused;
-            if (!platform::pin_thread(n)) continue;
+            if (threads.run != nullptr || !platform::pin_thread(n)) continue;
             machine_detail::Visit(p).run(live);
             ask_kernel(p, live);
         }
     }
-    affinity_restored_ = platform::set_thread_affinity(own);
+    if (threads.run == nullptr) {
+        affinity_restored_ = platform::set_thread_affinity(own);
+        return false;
+    }
+    ThreadVisit visit;
+    visit.machine = this;
+    threads.run(threads.context, count_ + 1, VisitOnThread, &visit);
+    for (int i = 0; i < count_; ++i)
+        if (processors_[i].visited()) ask_kernel(processors_[i], live);
+    // The calling thread may have run tasks too.
+    affinity_restored_ = platform::set_thread_affinity(own) && visit.restored.load();
+    return true;
 }
 
 bool Machine::AnyVisited() const {
@@ -268,7 +317,10 @@ void Machine::VisitCallingThreadsProcessor(LiveProcessor& live) {
     ask_kernel(p, live);
 }
 
-void Machine::ReadCpuTimeLimit() {
+// The processor time and the processors of the system: file reads, no
+// CPUID.
+void Machine::ReadSystemLimits() {
+    system_ = static_cast<int>(platform::system_processors());
     platform::CpuTimeLimit limit{};
     if (!platform::cpu_time_limit(limit)) return;
     has_cpu_limit_ = true;

@@ -288,6 +288,19 @@ private:
     T items[N];
 };
 
+// Threads of the caller's for a visit: run(context, count, task, arg) calls
+// task(index, arg) once for each index below count, on threads of its own
+// (the calling thread among them or not), and returns once every call has
+// returned. The library starts no thread: moving one thread from processor
+// to processor in turn is most of a visit (a processor that has been idle
+// is woken first), and a program with threads may move several at once.
+// Each task pins the thread it runs on and puts that thread's affinity
+// back before it returns.
+struct VisitThreads {
+    void (*run)(void* context, int count, void (*task)(int index, void* arg), void* arg) = nullptr;
+    void* context = nullptr;
+};
+
 class Machine {
 public:
     // The process-wide machine, visited on the first call and never again;
@@ -295,10 +308,16 @@ public:
     // The visit pins the calling thread to each processor in turn and puts
     // its affinity back.
     static const Machine& Shared();
+    // The same, the first call's visit on the caller's threads.
+    static const Machine& Shared(const VisitThreads& threads);
 
     // Visits every processor the process may run on. The calling thread's
     // affinity is what it was afterwards, also where a processor refused.
     void Refresh();
+    // The same, the processors visited by tasks on the caller's threads;
+    // each thread's affinity is what it was afterwards. Without a run, the
+    // calling thread visits them in turn.
+    void Refresh(const VisitThreads& threads);
     // Fills the machine from recorded processors, by the same walks.
     // recorded_total: how many processors the recording holds where more
     // than count (those beyond the capacity are counted, not visited).
@@ -359,11 +378,12 @@ private:
     void Clear();
     // The steps of Refresh.
     template <class LiveProcessor>
-    void VisitAllowedProcessors(LiveProcessor& live);
+    bool VisitAllowedProcessors(LiveProcessor& live, const VisitThreads& threads);
+    static void VisitOnThread(int index, void* arg);
     bool AnyVisited() const;
     template <class LiveProcessor>
     void VisitCallingThreadsProcessor(LiveProcessor& live);
-    void ReadCpuTimeLimit();
+    void ReadSystemLimits();
     void ReadOsPlaces();
     void Derive();
     void DerivePlaces();

@@ -641,6 +641,31 @@ TEST(MachineSystem, AboveTheCapacityTheRestIsCountedNotVisited) {
     EXPECT_TRUE(m->AffinityRestored());
 }
 
+// A machine refreshed again on fewer processors keeps nothing of the
+// larger one: its counts, caches, differences and the processors that may
+// use each set are a fresh machine's.
+TEST(MachineSystem, ARefreshOnFewerProcessorsKeepsNothingOfTheLargerOne) {
+    std::vector<Processor> large = four_cores(true);
+    for (Processor& p : large) p.avx512f = true;
+    large[3].caches[2].sets = 2048;  // a difference between processors
+    std::vector<Processor> small = four_cores(false);
+    small.resize(2);
+    auto m = std::make_unique<Machine>();
+    fake::install_machine(machine_build::make_all(large));
+    m->Refresh();
+    ASSERT_EQ(m->ProcessorCount(), 8);
+    ASSERT_GT(m->DifferenceCount(), 0);
+    fake::install_machine(machine_build::make_all(small));
+    m->Refresh();
+    const auto fresh = refreshed();
+    expect_same_machine(*m, *fresh);
+    for (const quorix::IsaSet& set : quorix::IsaSets)
+        EXPECT_EQ(m->UsableOn(set), fresh->UsableOn(set)) << set.name;
+    EXPECT_EQ(m->UsableOn(*quorix::find_isa_set("avx512f")), 0);
+    EXPECT_EQ(m->UsableOn(*quorix::find_isa_set("sse2")), 2);
+    EXPECT_EQ(m->DifferenceCount(), 0);
+}
+
 // A processor that refuses the pin is Refused and executes nothing; the
 // others answer; the thread's own affinity (narrower than the process's
 // here) is put back also when the last pin failed.
