@@ -39,12 +39,6 @@ failures=()
 step() { printf '\n== %s\n' "$*"; }
 failed() { failures+=("$1"); echo "FAILED: $1"; }
 
-# The sanitizer builds of the tests at -O1, the level that the sanitizers'
-# documentation advises (less inlined, their reports point closer to the
-# fault); their instrumented tests compile a third faster than at -O2.
-sanitizer_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG")
-
 # 1. Sanitizers. Every report is fatal; leaks count as findings too.
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -52,7 +46,7 @@ step "sanitizer build (GCC, 32-bit and 64-bit)"
 cpuid32_option=()
 cpuid32=${QUORIX_CPUID32:-$root/build/peer/usr/bin/cpuid}
 [[ -x $cpuid32 ]] && cpuid32_option=(-DQUORIX_CPUID32="$cpuid32")
-cmake -S "$root" -B "$work/sanitize" "${sanitizer_flags[@]}" -DQUORIX_SANITIZE=ON \
+cmake -S "$root" -B "$work/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON \
   -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null
 cmake --build "$work/sanitize" -j"$jobs" >/dev/null
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d $root/../shared/dumps ]]; then
@@ -69,7 +63,7 @@ fi
 # Threads: only the threaded tests are built (the label "threads"); the
 # first race or unsafe call in a signal handler ends the run.
 step "thread sanitizer build (GCC, 64-bit): the threaded tests"
-cmake -S "$root" -B "$work/threads" "${sanitizer_flags[@]}" \
+cmake -S "$root" -B "$work/threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORIX_SANITIZE_THREADS=ON -DQUORIX_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$work/threads" -j"$jobs" --target quorix_threaded_tests >/dev/null
 (cd "$work/threads" && TSAN_OPTIONS=halt_on_error=1:report_signal_unsafe=1 \
