@@ -30,6 +30,7 @@
 #include "snapshot_view.h"
 #include "summary.h"
 #include "topology_writers.h"
+#include "visit_threads.h"
 
 namespace {
 
@@ -595,10 +596,10 @@ int main(int argc, char** argv) {
         // only the leaves they read.
         snapshot.Refresh();
         quorix::SnapshotView view{snapshot};
-        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
+        status = answer(options, view, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared(quorix::visit_threads()) : nullptr);
     } else {
         quorix::LiveLeaves live;
-        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared() : nullptr);
+        status = answer(options, live, quorix::Gaps{}, options.topology ? &quorix::Machine::Shared(quorix::visit_threads()) : nullptr);
     }
     return quorix::finish_output(ProgramName, status);
 }
