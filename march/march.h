@@ -122,14 +122,15 @@ template <class View>
 const MarchRow* widest_usable_of_line(View& view, const MarchRow& own, const Compiler& compiler) {
     const MarchRow* widest = nullptr;
     int widest_count = -1;
-    for (const MarchRow& row : MarchRows) {
-        if (row.line != own.line || is_alias(row) || row.order > own.order || !march_known(row, compiler))
+    for (const MarchRow& candidate : MarchRows) {
+        if (candidate.line != own.line || is_alias(candidate) || candidate.order > own.order ||
+            !march_known(candidate, compiler))
             continue;
-        const int count = march_needs(row, compiler).sets.count();
+        const int count = march_needs(candidate, compiler).sets.count();
         const bool wider = widest == nullptr || count > widest_count ||
-                           (count == widest_count && row.order > widest->order);
-        if (wider && march_usable(view, row, compiler)) {
-            widest = &row;
+                           (count == widest_count && candidate.order > widest->order);
+        if (wider && march_usable(view, candidate, compiler)) {
+            widest = &candidate;
             widest_count = count;
         }
     }

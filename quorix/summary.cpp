@@ -303,8 +303,8 @@ void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
         out.escaped(id.brand_trim());
     out.character('\n');
     Label(out, "family");
-    if (const Watched<int> signature = signature_gap(gaps); signature.unknown)
-        UnknownText(out, signature.lacking);
+    if (const Watched<int> signature_watch = signature_gap(gaps); signature_watch.unknown)
+        UnknownText(out, signature_watch.lacking);
     else
         out.decimal(id.family).text(", model ").decimal(id.model).text(", stepping ").decimal(id.stepping);
     out.character('\n');
