@@ -5,6 +5,7 @@
 #include "isa_rules.h"
 #include "platform.h"
 #include "processors.h"
+#include "record_index.h"
 #include "refresh_once.h"
 #include "topology.h"
 #include "visit.h"
@@ -76,6 +77,17 @@ bool asks_tiles(const LogicalProcessor& p) {
     } view{p};
     return isa_rules::tile_permission_decides(view);
 }
+
+// A recorded processor whose records are indexed: the visit asks it for
+// each of its leaves, and a scan of the records for each was quadratic.
+struct IndexedRecording : processors::Recorded {
+    machine_detail::RecordIndex<2 * 128> index;
+    explicit IndexedRecording(const RecordedProcessor& r)
+        : processors::Recorded{r.records, r.count, &r.system}, index(r.records, r.count) {}
+    void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) const {
+        out = index.regs(leaf, subleaf);
+    }
+};
 
 bool reports(const LogicalProcessor& p, FieldCode code) {
     const RegSet regs = p.regs(field_leaf(code), field_subleaf(code));
@@ -363,8 +375,7 @@ void Machine::RefreshFrom(const RecordedProcessor* processors, int count, int re
         p = LogicalProcessor{};
         p.number = processors[i].number;
         p.os_place = processors[i].os_place;
-        processors::Recorded recorded{processors[i].records, processors[i].count,
-                                      &processors[i].system};
+        const IndexedRecording recorded(processors[i]);
         machine_detail::Visit(p).run(recorded);
         ask_kernel(p, recorded);
     }

@@ -329,9 +329,22 @@ void Machine::DeriveDifferences() {
     // Which of the base's records the current processor has, by the base's
     // first record of each key.
     std::uint64_t matched[(ProcessorRecordCapacity + 63) / 64] = {};
-    auto compare = [&](const InfoRecord& record) {
+    // The first of the base's records with each one's key, found once; a
+    // processor's record mostly lies where the base's of its key does, as
+    // the visit walks the same leaves.
+    std::int16_t base_first[ProcessorRecordCapacity];
+    for (int k = 0; k < base->record_count; ++k)
+        base_first[k] = static_cast<std::int16_t>(
+            base_records.find(base->records[k].leaf, base->records[k].subleaf) - base->records);
+    auto base_record = [&](int k, const InfoRecord& record) -> const InfoRecord* {
+        if (k < base->record_count && base_first[k] == k && base->records[k].leaf == record.leaf &&
+            base->records[k].subleaf == record.subleaf)
+            return &base->records[k];
+        return base_records.find(record.leaf, record.subleaf);
+    };
+    auto compare = [&](int k, const InfoRecord& record) {
         const RegSet mine = record.regs;
-        const InfoRecord* found = base_records.find(record.leaf, record.subleaf);
+        const InfoRecord* found = base_record(k, record);
         std::int16_t* remembered = nullptr;
         if (found != nullptr) {
             const auto at = found - base->records;
@@ -352,11 +365,11 @@ void Machine::DeriveDifferences() {
         if (!p.visited() || &p == base) continue;
         current = &p;
         for (std::uint64_t& word : matched) word = 0;
-        for (int k = 0; k < p.record_count; ++k) compare(p.records[k]);
+        for (int k = 0; k < p.record_count; ++k) compare(k, p.records[k]);
         // The base's records that this processor lacks.
         for (int k = 0; k < base->record_count; ++k) {
             const InfoRecord& record = base->records[k];
-            const auto first = base_records.find(record.leaf, record.subleaf) - base->records;
+            const int first = base_first[k];
             if ((matched[first / 64] >> (first % 64) & 1u) != 0) continue;
             const RegSet identity = identity_bits(record.leaf);
             for (std::uint32_t r = EAX; r <= EDX; ++r) {

@@ -68,9 +68,10 @@ private:
 template <int Slots>
 class RecordIndex {
 public:
-    constexpr RecordIndex(const InfoRecord* records, int count) : records_(records), count_(count) {
+    constexpr RecordIndex(const InfoRecord* records, int count)
+        : records_(records), count_(count < 0 ? 0 : count) {
         // Records beyond the index's capacity are found by a scan.
-        tail_ = count > KeyIndex<Slots>::Capacity ? KeyIndex<Slots>::Capacity : count;
+        tail_ = count_ > KeyIndex<Slots>::Capacity ? KeyIndex<Slots>::Capacity : count_;
         for (int i = 0; i < tail_; ++i)
             index_.add(key_hash(records[i].leaf, records[i].subleaf), i,
                        Same{records, records[i].leaf, records[i].subleaf});
@@ -118,6 +119,7 @@ constexpr bool finds_as_a_scan() {
            index.regs(0x4, 0)[EAX] == 2;
 }
 static_assert(finds_as_a_scan<64>() && finds_as_a_scan<4>(), "the index answers as find_record");
+static_assert(RecordIndex<4>(Sample, -1).find(0x0, 0) == nullptr, "a negative count holds nothing");
 }  // namespace record_index_check
 
 }  // namespace quorix::machine_detail
