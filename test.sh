@@ -29,12 +29,13 @@ step_done() {
 # builds share a compiler cache, where ccache is to be had (the others would
 # only fill it). The trees name it in their compiler launcher, so that a
 # later build in them uses it too; it lies in the build tree, so that a run
-# starts without one and leaves nothing outside. Paths below the sources hash
-# as relative ones, so that trees in other folders share it.
+# starts without one and leaves nothing outside. Every path hashes relative to
+# the compiling directory, so that trees in other folders (the sub-projects'
+# in a temporary one) share it; the headers' contents hash too.
 if [[ $(id -u) -eq 0 ]]; then bash tests/require-packages.sh ccache; fi
 cached=(env)
 if command -v ccache >/dev/null; then
-  launcher="env;CCACHE_DIR=$PWD/$build/ccache;CCACHE_BASEDIR=$PWD;CCACHE_DEPEND=1;ccache"
+  launcher="env;CCACHE_DIR=$PWD/$build/ccache;CCACHE_BASEDIR=/;CCACHE_DEPEND=1;ccache"
   cached+=(CMAKE_C_COMPILER_LAUNCHER="$launcher" CMAKE_CXX_COMPILER_LAUNCHER="$launcher")
 fi
 
