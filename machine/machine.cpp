@@ -70,9 +70,22 @@ static_assert(lowest_bit_of_each(), "every bit's number, whatever lies above it"
 // direct functions ask it: the processor reports a tile set and XSAVE
 // enables the tile state.
 bool asks_tiles(const LogicalProcessor& p) {
+    // The tile sets lie in runs of one leaf: the leaf asked last is kept.
     struct Recorded {
         const LogicalProcessor& p;
-        RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return p.regs(leaf, subleaf); }
+        bool kept = false;
+        std::uint32_t kept_leaf = 0;
+        std::uint32_t kept_subleaf = 0;
+        RegSet kept_regs{};
+        RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) {
+            if (!kept || leaf != kept_leaf || subleaf != kept_subleaf) {
+                kept_regs = p.regs(leaf, subleaf);
+                kept_leaf = leaf;
+                kept_subleaf = subleaf;
+                kept = true;
+            }
+            return kept_regs;
+        }
         std::uint64_t xcr0() const { return p.xcr0; }
     } view{p};
     return isa_rules::tile_permission_decides(view);
