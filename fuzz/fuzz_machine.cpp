@@ -87,7 +87,8 @@ Said check_inconsistencies(const Machine& m) {
             FUZZ_CHECK((found.processors.words[w] & beyond) == 0);
         }
         said.shared_places |= found.kind == quorix::InconsistencyKind::SameApicId ||
-                              found.kind == quorix::InconsistencyKind::NoPlace;
+                              found.kind == quorix::InconsistencyKind::NoPlace ||
+                              found.kind == quorix::InconsistencyKind::SamePlace;
         said.two_types |= found.kind == quorix::InconsistencyKind::TwoCoreTypes;
     }
     return said;

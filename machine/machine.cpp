@@ -170,6 +170,8 @@ constexpr InconsistencyRow InconsistencyRows[] = {
      "more thread bits than package bits, taken as the package's", nullptr},
     {InconsistencyKind::SameNumber, "same_number", "two processors recorded with one number",
      "number"},
+    {InconsistencyKind::SamePlace, "same_place",
+     "one package, core and thread for two APIC IDs, counted once", nullptr},
 };
 constexpr bool rows_in_kind_order() {
     int i = 0;

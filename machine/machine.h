@@ -243,6 +243,7 @@ enum class InconsistencyKind : std::uint8_t {
     ShiftTooWide,      // of the topology leaf value
     SmtAboveCore,
     SameNumber,        // two recorded processors with one number (value)
+    SamePlace,         // processors of two APIC IDs at one place, counted once
 };
 struct Inconsistency {
     InconsistencyKind kind = InconsistencyKind::SameApicId;

@@ -439,9 +439,16 @@ void Machine::DeriveInconsistencies() {
             if (!p.visited() || !q.visited()) continue;
             const bool placed = p.place.source != Placement::Source::None &&
                                 q.place.source != Placement::Source::None;
-            if (placed && p.place.apic_id == q.place.apic_id) {
+            const bool same_apic_id = placed && p.place.apic_id == q.place.apic_id;
+            if (same_apic_id) {
                 Note(InconsistencyKind::SameApicId, p.place.apic_id, j);
                 Note(InconsistencyKind::SameApicId, p.place.apic_id, i);
+            }
+            // Processors whose levels differ can place two APIC IDs at one
+            // package, core and thread: the totals count that place once.
+            if (!same_apic_id && Counted(p) && Counted(q) && same_place(p.place, q.place)) {
+                Note(InconsistencyKind::SamePlace, 0, j);
+                Note(InconsistencyKind::SamePlace, 0, i);
             }
             if (Counted(p) && Counted(q) && p.place.package == q.place.package &&
                 p.place.core == q.place.core && p.place.core_type != q.place.core_type) {

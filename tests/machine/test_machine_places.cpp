@@ -346,6 +346,16 @@ TEST(MachineRecorded, ContradictionsAreListedAndNotCounted) {
         }
         cases.push_back({"one number twice", ps, {0, 1, 1}, {1, 3, 3}, InconsistencyKind::SameNumber, 2});
     }
+    {
+        // Two APIC IDs that their own levels put at one place: core 1,
+        // thread 0 of package 0, by two threads a core and by one.
+        std::vector<Processor> ps(2);
+        ps[0].apic = 2;
+        ps[0].leaf_b = levels({{1, 1, 2}, {2, 2, 4}});
+        ps[1].apic = 1;
+        ps[1].leaf_b = levels({{1, 0, 1}, {2, 1, 2}});
+        cases.push_back({"two APIC IDs at one place", ps, {}, {1, 1, 1}, InconsistencyKind::SamePlace, 2});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<Recorded> r = record(c.processors, c.numbers);
