@@ -21,16 +21,16 @@
 
 namespace {
 
-using quorix::replay::Dump;
+using quorix::replay::ProcessorRecording;
 using quorix::replay::DumpFormat;
 using quorix::replay::DumpStream;
 using quorix::replay::ReadStatus;
 
 quorix::QUORIX snapshot;
-Dump dump;
-Dump pieces_dump;
-quorix::replay::MachineDump machine;
-quorix::replay::MachineDump machine_again;
+ProcessorRecording dump;
+ProcessorRecording pieces_dump;
+quorix::replay::MachineRecording machine;
+quorix::replay::MachineRecording machine_again;
 quorix::RecordedProcessor views[quorix::MachineCapacity];
 quorix::RecordedProcessor views_again[quorix::MachineCapacity];
 
@@ -42,7 +42,7 @@ int line_count(const char* data, std::size_t size) {
 }
 
 // A refusal: no records, and the line and facts that its message names.
-void check_refusal(std::size_t size, const Dump& dump, const quorix::replay::ReadResult& result) {
+void check_refusal(std::size_t size, const ProcessorRecording& dump, const quorix::replay::ReadResult& result) {
     FUZZ_CHECK(dump.count == 0);
     FUZZ_CHECK(result.status != ReadStatus::CannotOpen && result.status != ReadStatus::CannotRead);
     const bool ends_early =
@@ -66,7 +66,7 @@ void check_refusal(std::size_t size, const Dump& dump, const quorix::replay::Rea
 
 // Whether the records reach the largest leaf that the range at base
 // announces, where it announces one that a scan walks.
-bool reaches_announced_end(const Dump& dump, std::uint32_t base) {
+bool reaches_announced_end(const ProcessorRecording& dump, std::uint32_t base) {
     const quorix::InfoRecord* head = quorix::replay::find_entry(dump, base, 0);
     if (head == nullptr) return true;
     const std::uint32_t last = head->regs[quorix::EAX];
@@ -76,7 +76,7 @@ bool reaches_announced_end(const Dump& dump, std::uint32_t base) {
     return false;
 }
 
-void check_read(const char* data, std::size_t size, const Dump& dump,
+void check_read(const char* data, std::size_t size, const ProcessorRecording& dump,
                 const quorix::replay::ReadResult& result) {
     const char* text = quorix::replay::status_text(result.status);
     FUZZ_CHECK(text != nullptr && text[0] != '\0');
@@ -85,7 +85,7 @@ void check_read(const char* data, std::size_t size, const Dump& dump,
         check_refusal(size, dump, result);
         return;
     }
-    FUZZ_CHECK(dump.count >= 1 && dump.count <= quorix::replay::DumpCapacity);
+    FUZZ_CHECK(dump.count >= 1 && dump.count <= quorix::replay::RecordingCapacity);
     FUZZ_CHECK(dump.format != DumpFormat::None);
     FUZZ_CHECK(quorix::replay::find_entry(dump, 0, 0) != nullptr);
     // A dump that reads does not end before what it announces, but where
@@ -117,14 +117,14 @@ bool same_processor(const quorix::RecordedProcessor& a, const quorix::RecordedPr
 
 // The tables of a machine dump that reads: each processor's records in
 // their place, with a record of leaf 0.
-void check_machine_tables(const quorix::replay::MachineDump& m) {
+void check_machine_tables(const quorix::replay::MachineRecording& m) {
     FUZZ_CHECK(m.processor_count >= 1 && m.processor_count <= quorix::MachineCapacity);
     FUZZ_CHECK(m.processors_in_file >= m.processor_count);
     FUZZ_CHECK(m.start[0] == 0 && m.start[m.processor_count] == m.count);
-    FUZZ_CHECK(m.count <= quorix::replay::MachineDumpCapacity && m.format != DumpFormat::None);
+    FUZZ_CHECK(m.count <= quorix::replay::MachineRecordingCapacity && m.format != DumpFormat::None);
     for (int i = 0; i < m.processor_count; ++i) {
         const int records = m.start[i + 1] - m.start[i];
-        FUZZ_CHECK(records >= 1 && records <= quorix::replay::DumpCapacity);
+        FUZZ_CHECK(records >= 1 && records <= quorix::replay::RecordingCapacity);
         FUZZ_CHECK(quorix::find_record(m.entries + m.start[i], records, 0, 0) != nullptr);
     }
 }

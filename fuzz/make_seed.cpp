@@ -13,9 +13,9 @@
 
 namespace {
 
-using quorix::replay::Dump;
+using quorix::replay::ProcessorRecording;
 
-Dump dump;
+ProcessorRecording dump;
 char dump_bytes[quorix::replay::MaxDumpBytes + 1];
 quorix::QUORIX snapshot;
 

@@ -404,7 +404,7 @@ int write_check_names() {
 }
 
 quorix::QUORIX snapshot;
-quorix::replay::Dump dump;
+quorix::replay::ProcessorRecording dump;
 // The machine that --file records (about 1.7 MB, as the live one).
 quorix::Machine recorded_machine;
 
@@ -440,10 +440,10 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
 }
 
 // What the dump cannot tell although its processor has it.
-quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
+quorix::Gaps gaps_of(const quorix::replay::ProcessorRecording& recorded) {
     quorix::Gaps gaps;
     gaps.lacks_leaf = [](const void* dump, std::uint32_t leaf, std::uint32_t subleaf) {
-        return quorix::replay::undecidable(*static_cast<const quorix::replay::Dump*>(dump), leaf, subleaf);
+        return quorix::replay::undecidable(*static_cast<const quorix::replay::ProcessorRecording*>(dump), leaf, subleaf);
     };
     gaps.recording = &recorded;
     return gaps;
@@ -456,7 +456,7 @@ quorix::Gaps gaps_of(const quorix::replay::Dump& recorded) {
 // Local statics: built on the first --file alone, so that no other run's
 // start-up writes their 1024 entries.
 quorix::replay::ReadResult read_machine(const char* path, bool topology) {
-    static quorix::replay::MachineDump machine_dump;
+    static quorix::replay::MachineRecording machine_dump;
     static quorix::RecordedProcessor recorded_processors[quorix::MachineCapacity];
     const quorix::replay::ReadResult read = quorix::replay::read_machine_dump_file(path, machine_dump);
     if (read.status != quorix::replay::ReadStatus::Ok) return read;

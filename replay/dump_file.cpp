@@ -36,7 +36,7 @@ ReadResult feed_dump_file(const char* path, DumpStream& stream) {
     return stream.finish();
 }
 
-ReadResult read_dump_file(const char* path, Dump& out) {
+ReadResult read_dump_file(const char* path, ProcessorRecording& out) {
     DumpStream stream(out);
     const ReadResult result = feed_dump_file(path, stream);
     if (result.status == ReadStatus::CannotOpen || result.status == ReadStatus::CannotRead) {
@@ -104,14 +104,14 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
                           static_cast<unsigned long>(MaxMachineDumpBytes));
             break;
         case ReadStatus::TooManyMachineRecords:
-            std::snprintf(detail, sizeof detail, " (more than %d in all)", MachineDumpCapacity);
+            std::snprintf(detail, sizeof detail, " (more than %d in all)", MachineRecordingCapacity);
             break;
         case ReadStatus::LineTooLong:
             std::snprintf(detail, sizeof detail, " (more than %lu bytes)",
                           static_cast<unsigned long>(MaxLineBytes));
             break;
         case ReadStatus::TooManyRecords:
-            std::snprintf(detail, sizeof detail, " (more than %d)", DumpCapacity);
+            std::snprintf(detail, sizeof detail, " (more than %d)", RecordingCapacity);
             break;
         case ReadStatus::ShortOfLeaf:
         case ReadStatus::ShortOfRecords:

@@ -18,7 +18,7 @@ constexpr const char* StandardInputName = "-";
 // first processor is not read: the programs read every processor
 // (read_machine_dump_file and first_processor), for one verdict on a file. A file that does not open gives CannotOpen, a failed read CannotRead,
 // each with its errno in error.
-ReadResult read_dump_file(const char* path, Dump& out);
+ReadResult read_dump_file(const char* path, ProcessorRecording& out);
 
 // Feeds the stream the bytes of the file at path, or of standard input for
 // "-", until it needs no more, and returns its result; CannotOpen or

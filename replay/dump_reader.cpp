@@ -330,7 +330,7 @@ LineKind parse_quorix_json(Cursor c, RegisterLine& out) {
 // '  "user_shadow_stacks": false,' of quorix --json, before its records, in
 // any spacing. Other lines are Other; one of these members with a value of
 // another shape is Malformed.
-LineKind take_json_system_line(Cursor c, Dump& dump) {
+LineKind take_json_system_line(Cursor c, ProcessorRecording& dump) {
     c.skip_blanks();
     const bool xcr0 = c.literal(json_keys::Xcr0.quoted);
     const bool shadow_stacks = !xcr0 && c.literal(json_keys::UserShadowStacks.quoted);
@@ -560,7 +560,7 @@ bool report_record_count(Cursor c, std::uint32_t& count) {
 
 // The largest leaf of the range at base that its base leaf announces, where
 // that is a range a scan walks; 0 where the dump announces none.
-std::uint32_t announced_end(const Dump& dump, std::uint32_t base) {
+std::uint32_t announced_end(const ProcessorRecording& dump, std::uint32_t base) {
     const InfoRecord* head = find_entry(dump, base, 0);
     if (head == nullptr) return 0;
     const std::uint32_t largest = head->regs[EAX];
@@ -569,7 +569,7 @@ std::uint32_t announced_end(const Dump& dump, std::uint32_t base) {
 
 // Whether the records go as far as this leaf: a record of it or of a later
 // one.
-bool reaches(const Dump& dump, std::uint32_t leaf) {
+bool reaches(const ProcessorRecording& dump, std::uint32_t leaf) {
     for (int i = 0; i < dump.count; ++i)
         if (dump.entries[i].leaf >= leaf) return true;
     return false;
@@ -579,7 +579,7 @@ constexpr std::uint32_t ExtendedBase = 0x80000000u;
 
 // The leaf that a processor's records end before, by the dump's own
 // announcements; 0 where they reach every one.
-std::uint32_t missing_leaf(const Dump& dump) {
+std::uint32_t missing_leaf(const ProcessorRecording& dump) {
     if (const std::uint32_t last = announced_end(dump, 0); last != 0 && !reaches(dump, last)) {
         return last;
     }
@@ -594,7 +594,7 @@ std::uint32_t missing_leaf(const Dump& dump) {
 
 // The sub-leaf of a line without a tag: the one after the highest sub-leaf
 // of that leaf so far, so repeated lines of a leaf count 0, 1, 2, ...
-std::uint32_t next_subleaf(const Dump& dump, std::uint32_t leaf) {
+std::uint32_t next_subleaf(const ProcessorRecording& dump, std::uint32_t leaf) {
     bool seen = false;
     std::uint32_t highest = 0;
     for (int i = 0; i < dump.count; ++i) {
@@ -636,17 +636,17 @@ ReadStatus register_shaped_refusal(DumpFormat format, const Cursor& text) {
 
 }  // namespace
 
-DumpStream::DumpStream(Dump& out) : out_(out) {
+DumpStream::DumpStream(ProcessorRecording& out) : out_(out) {
     out_.format = DumpFormat::None;
     start_processor();
 }
 
-DumpStream::DumpStream(Dump& scratch, ProcessorHandler every_processor) : DumpStream(scratch) {
+DumpStream::DumpStream(ProcessorRecording& scratch, ProcessorHandler every_processor) : DumpStream(scratch) {
     every_processor_ = every_processor;
     byte_limit_ = MaxMachineDumpBytes;
 }
 
-// Empties the Dump for the next processor; the format stays the dump's.
+// Empties the ProcessorRecording for the next processor; the format stays the dump's.
 void DumpStream::start_processor() {
     out_.count = 0;
     out_.has_xcr0 = false;
@@ -857,7 +857,7 @@ bool DumpStream::take_record(InfoRecord record, bool explicit_subleaf) {
         result_.subleaf = record.subleaf;
         return fail(ReadStatus::DuplicateRecord, line_number_);
     }
-    if (out_.count == DumpCapacity) return fail(ReadStatus::TooManyRecords, line_number_);
+    if (out_.count == RecordingCapacity) return fail(ReadStatus::TooManyRecords, line_number_);
     if (out_.count == 0) take_first_record();
     out_.entries[out_.count++] = record;
     return !ends_announced_dump() || end_announced_dump();
@@ -918,17 +918,17 @@ ReadResult DumpStream::finish() {
     return result_;
 }
 
-ReadResult read_dump(const char* data, std::size_t size, Dump& out) {
+ReadResult read_dump(const char* data, std::size_t size, ProcessorRecording& out) {
     DumpStream stream(out);
     stream.feed(data, size);
     return stream.finish();
 }
 
-const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+const InfoRecord* find_entry(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     return find_record(dump.entries, dump.count, leaf, subleaf);
 }
 
-RecordedSystem recorded_system(const Dump& dump) {
+RecordedSystem recorded_system(const ProcessorRecording& dump) {
     RecordedSystem system;
     system.has_xcr0 = dump.has_xcr0;
     system.xcr0 = dump.xcr0;
@@ -957,7 +957,7 @@ bool never_all_zeros(std::uint32_t leaf, std::uint32_t subleaf) { return leaf ==
 // leaf announces (a range whose base a format of every leaf lacks may be any
 // size), and sub-leaf 0, sub-leaf 1 of 0xD or a sub-leaf beyond the scan's
 // records that exists by its sub-leaf 0 (walk_plan.h).
-bool may_have(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+bool may_have(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     using walk::ExtendedBase;
     if (leaf >= HypervisorBase && leaf < ExtendedBase) return false;
     const std::uint32_t base = leaf >= ExtendedBase ? ExtendedBase : 0;
@@ -975,7 +975,7 @@ bool may_have(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
 
 }  // namespace
 
-bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf) {
+bool undecidable(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32_t subleaf) {
     if (find_entry(dump, leaf, subleaf) != nullptr) return false;
     // The hypervisor's leaf exists where leaf 1 says one is present; a report
     // of ours holds it beyond the scan's records, which it does not print,

@@ -20,7 +20,7 @@ namespace quorix::replay {
 
 // Far more than one processor reports (the snapshot keeps 256 records), yet
 // small enough to live in static storage.
-constexpr int DumpCapacity = 4096;
+constexpr int RecordingCapacity = 4096;
 // The longest line read, its line end not counted. Register lines are under
 // 100 bytes and the text of the dumping programs around them under 200; a
 // longer line is no dump's.
@@ -53,7 +53,7 @@ enum class ReadStatus {
     DuplicateRecord,  // a processor's second record of one leaf and sub-leaf
     LineTooLong,      // a line of more than MaxLineBytes
     NoLeaf0,          // the first processor has records, but none of leaf 0
-    TooManyRecords,   // the first processor has more than DumpCapacity records
+    TooManyRecords,   // the first processor has more than RecordingCapacity records
     ShortOfLeaf,      // its records end before a leaf that the dump announces
     ShortOfRecords,   // a report has fewer records than its summary announces
     CannotOpen,       // read_dump_file: the file does not open
@@ -70,10 +70,11 @@ enum class ReadStatus {
     ShortOfProcessors,
 };
 
-// The records of the first processor, in the order of the dump. A leaf and
+// What a dump file records of its first processor: the records, in the
+// order of the dump, and what it holds beside them. A leaf and
 // sub-leaf occurs at most once: a second line that names it is refused.
-struct Dump {
-    InfoRecord entries[DumpCapacity];
+struct ProcessorRecording {
+    InfoRecord entries[RecordingCapacity];
     int count;
     DumpFormat format;
     // What a quorix --json file (and a processor's header of quorix --dump)
@@ -126,7 +127,7 @@ struct ReadResult {
 // the dump), and returns true to read on; false stops the read with the
 // status and line it sets in result.
 struct ProcessorHandler {
-    bool (*take)(void* context, const Dump& processor, std::uint32_t number, int first_line,
+    bool (*take)(void* context, const ProcessorRecording& processor, std::uint32_t number, int first_line,
                  ReadResult& result);
     void* context;
 };
@@ -200,14 +201,14 @@ struct ProcessorHeader {
 // announced processor's records: what follows is not read.
 class DumpStream {
 public:
-    explicit DumpStream(Dump& out);
+    explicit DumpStream(ProcessorRecording& out);
     // Reads every processor: each one that ends soundly goes to the handler,
-    // and the Dump, emptied, takes the next. Reads up to MaxMachineDumpBytes.
+    // and the ProcessorRecording, emptied, takes the next. Reads up to MaxMachineDumpBytes.
     // The dump must end after a processor's records: one that ends at a
     // processor's header is refused (HeaderWithoutRecords), except at the
     // header of an InstLatx64 section of model-specific registers ("MSR
     // Registers / Logical CPU #3"), which holds no CPUID records.
-    DumpStream(Dump& scratch, ProcessorHandler every_processor);
+    DumpStream(ProcessorRecording& scratch, ProcessorHandler every_processor);
     DumpStream(const DumpStream&) = delete;
     DumpStream& operator=(const DumpStream&) = delete;
 
@@ -236,7 +237,7 @@ private:
     void start_processor();
     bool fail(ReadStatus status, int line);
 
-    Dump& out_;
+    ProcessorRecording& out_;
     ProcessorHandler every_processor_ = {nullptr, nullptr};
     std::size_t byte_limit_ = MaxDumpBytes;
     ReadResult result_ = {ReadStatus::Ok, 0};
@@ -259,16 +260,16 @@ private:
 };
 
 // All bytes at once: a DumpStream fed once.
-ReadResult read_dump(const char* data, std::size_t size, Dump& out);
+ReadResult read_dump(const char* data, std::size_t size, ProcessorRecording& out);
 
 // The record of this leaf and sub-leaf, or null.
-const InfoRecord* find_entry(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
+const InfoRecord* find_entry(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32_t subleaf);
 
 // What the dump holds beside its registers, as RefreshFrom takes it: the
 // XCR0 and the kernel's answers of a quorix --json file or a quorix --dump
 // header, else RecordedSystem's defaults (XCR0 from leaf 0xD, tiles
 // grantable, user shadow stacks run).
-RecordedSystem recorded_system(const Dump& dump);
+RecordedSystem recorded_system(const ProcessorRecording& dump);
 
 // Whether the dump cannot tell the registers of this leaf and sub-leaf,
 // which the processor it records has: one of the leaves that the answers
@@ -284,7 +285,7 @@ RecordedSystem recorded_system(const Dump& dump);
 // and raw record lines without that count may leave out the leaves that are
 // all zeros: only a leaf that cannot be all zeros, leaf 1, is unknown there,
 // and the hypervisor's.
-bool undecidable(const Dump& dump, std::uint32_t leaf, std::uint32_t subleaf);
+bool undecidable(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32_t subleaf);
 
 // A few words that describe the status, for messages.
 const char* status_text(ReadStatus status);

@@ -6,7 +6,7 @@ namespace quorix::replay {
 
 namespace {
 
-void clear(MachineDump& dump) {
+void clear(MachineRecording& dump) {
     dump.count = 0;
     dump.processor_count = 0;
     dump.processors_in_file = 0;
@@ -15,13 +15,13 @@ void clear(MachineDump& dump) {
 }
 
 // Keeps a processor that the reader handed over, while there is room.
-bool keep_processor(void* context, const Dump& processor, std::uint32_t number, int first_line,
+bool keep_processor(void* context, const ProcessorRecording& processor, std::uint32_t number, int first_line,
                     ReadResult& result) {
-    MachineDump& dump = *static_cast<MachineDump*>(context);
+    MachineRecording& dump = *static_cast<MachineRecording*>(context);
     ++dump.processors_in_file;
     dump.format = processor.format;
     if (dump.processor_count == MachineCapacity) return true;
-    if (processor.count > MachineDumpCapacity - dump.count) {
+    if (processor.count > MachineRecordingCapacity - dump.count) {
         result.status = ReadStatus::TooManyMachineRecords;
         result.line = first_line;
         return false;
@@ -36,29 +36,29 @@ bool keep_processor(void* context, const Dump& processor, std::uint32_t number, 
     return true;
 }
 
-ReadResult checked(const ReadResult& result, MachineDump& out) {
+ReadResult checked(const ReadResult& result, MachineRecording& out) {
     if (result.status != ReadStatus::Ok) clear(out);
     return result;
 }
 
 }  // namespace
 
-ReadResult read_machine_dump(const char* data, std::size_t size, MachineDump& out) {
+ReadResult read_machine_dump(const char* data, std::size_t size, MachineRecording& out) {
     clear(out);
     DumpStream stream(out.scratch, ProcessorHandler{keep_processor, &out});
     stream.feed(data, size);
     return checked(stream.finish(), out);
 }
 
-ReadResult read_machine_dump_file(const char* path, MachineDump& out) {
+ReadResult read_machine_dump_file(const char* path, MachineRecording& out) {
     clear(out);
     DumpStream stream(out.scratch, ProcessorHandler{keep_processor, &out});
     return checked(feed_dump_file(path, stream), out);
 }
 
-void first_processor(const MachineDump& dump, Dump& out) {
+void first_processor(const MachineRecording& dump, ProcessorRecording& out) {
     const int count = dump.processor_count == 0 ? 0 : dump.start[1];
-    out.count = count < DumpCapacity ? count : DumpCapacity;
+    out.count = count < RecordingCapacity ? count : RecordingCapacity;
     for (int i = 0; i < out.count; ++i) out.entries[i] = dump.entries[i];
     out.format = dump.format;
     out.has_xcr0 = dump.system[0].has_xcr0;
@@ -72,7 +72,7 @@ void first_processor(const MachineDump& dump, Dump& out) {
     out.walk_ended = false;  // read from its records alone
 }
 
-int recorded_processors(const MachineDump& dump, RecordedProcessor* out, int capacity) {
+int recorded_processors(const MachineRecording& dump, RecordedProcessor* out, int capacity) {
     const int count = dump.processor_count < capacity ? dump.processor_count : capacity;
     for (int i = 0; i < count; ++i) {
         out[i] = RecordedProcessor{dump.number[i], dump.entries + dump.start[i],

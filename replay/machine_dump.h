@@ -19,7 +19,7 @@ namespace quorix::replay {
 
 // The records of every processor together: 128 a processor for a machine
 // of MachineCapacity processors (an InstLatx64 processor has about 90).
-constexpr int MachineDumpCapacity = 1 << 17;
+constexpr int MachineRecordingCapacity = 1 << 17;
 
 // About 3.2 MB: keep it in static storage.
 //
@@ -30,8 +30,8 @@ constexpr int MachineDumpCapacity = 1 << 17;
 // dump of one processor without a header is processor 0. A dump of more
 // than MachineCapacity processors keeps the first MachineCapacity; the rest
 // are read and checked as well, and counted in processors_in_file.
-struct MachineDump {
-    InfoRecord entries[MachineDumpCapacity];
+struct MachineRecording {
+    InfoRecord entries[MachineRecordingCapacity];
     int count;            // records in entries, of every processor kept
     int processor_count;  // processors kept, at most MachineCapacity
     int processors_in_file;
@@ -42,7 +42,7 @@ struct MachineDump {
     OsPlace os_place[MachineCapacity];       // as the dump says it, or unknown
     DumpFormat format;
     // The reader's room for the processor being read.
-    Dump scratch;
+    ProcessorRecording scratch;
 };
 
 // Every processor of the bytes, up to MaxMachineDumpBytes. On any status
@@ -50,19 +50,19 @@ struct MachineDump {
 // NoEndInLimit, TooManyMachineRecords (line: the first record of the
 // processor that does not fit), HeaderWithoutRecords,
 // ShortOfProcessorRecords and ShortOfProcessors.
-ReadResult read_machine_dump(const char* data, std::size_t size, MachineDump& out);
+ReadResult read_machine_dump(const char* data, std::size_t size, MachineRecording& out);
 
 // The same of the file at path, or of standard input for "-"; CannotOpen
 // and CannotRead as read_dump_file.
-ReadResult read_machine_dump_file(const char* path, MachineDump& out);
+ReadResult read_machine_dump_file(const char* path, MachineRecording& out);
 
 // The first processor of a dump that read, as read_dump reads it: its
 // records, its format and what the dump holds beside them.
-void first_processor(const MachineDump& dump, Dump& out);
+void first_processor(const MachineRecording& dump, ProcessorRecording& out);
 
 // Views of the kept processors for Machine::RefreshFrom, at most capacity
 // of them; returns how many it wrote. They point into the dump.
-int recorded_processors(const MachineDump& dump, RecordedProcessor* out, int capacity);
+int recorded_processors(const MachineRecording& dump, RecordedProcessor* out, int capacity);
 
 }  // namespace quorix::replay
 

@@ -19,8 +19,8 @@ constexpr const char* ProgramName = sizeof(void*) == 8 ? "quorixreplay64" : "quo
 // its leaf 0xD mask, so that the report is the one testquorix would print
 // there. Every processor of the dump is read, so that a file gets the
 // verdict that quorix --file gives it.
-quorix::replay::MachineDump machine_dump;
-quorix::replay::Dump dump;
+quorix::replay::MachineRecording machine_dump;
+quorix::replay::ProcessorRecording dump;
 quorix::QUORIX snapshot;
 
 void print_help() {
@@ -92,8 +92,8 @@ void print_help() {
         "status 1.\n",
         ProgramName, ProgramName, ProgramName,
         static_cast<unsigned long>(quorix::replay::MaxMachineDumpBytes),
-        static_cast<unsigned long>(quorix::replay::MaxLineBytes), quorix::replay::DumpCapacity,
-        quorix::replay::MachineDumpCapacity, static_cast<unsigned long>(quorix::replay::MaxMachineDumpBytes));
+        static_cast<unsigned long>(quorix::replay::MaxLineBytes), quorix::replay::RecordingCapacity,
+        quorix::replay::MachineRecordingCapacity, static_cast<unsigned long>(quorix::replay::MaxMachineDumpBytes));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-quorix::replay::Dump dump;
+quorix::replay::ProcessorRecording dump;
 quorix::RecordedSystem dump_system;
 
 // The dump, read at the first question, and the answers it gives.

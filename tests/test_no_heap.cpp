@@ -147,8 +147,8 @@ int allocations_during(Body body) {
 }
 
 QUORIX snapshot;  // 6 KiB: static, as the shared instance is
-replay::Dump dump;
-replay::MachineDump machine_dump;
+replay::ProcessorRecording dump;
+replay::MachineRecording machine_dump;
 RecordedProcessor recorded[2];
 
 void* volatile kept;  // so that the allocations of the counter's test stay
@@ -227,7 +227,7 @@ TEST(NoHeap, DumpReaders) {
 }
 
 // Every processor of a dump, and the dump written again.
-TEST(NoHeap, MachineDump) {
+TEST(NoHeap, MachineRecording) {
     const char* const text =
         "CPU 0:\n"
         "   0x00000000 0x00: eax=0x00000000 ebx=0x756e6547 ecx=0x6c65746e edx=0x49656e69\n"

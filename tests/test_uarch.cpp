@@ -108,7 +108,7 @@ std::string fixture_path(const std::string& file) {
     return QUORIX_SOURCE_DIR "/tests/dumps/" + file;
 }
 
-quorix::replay::Dump dump;
+quorix::replay::ProcessorRecording dump;
 quorix::QUORIX snapshot;
 
 TEST(UarchDumps, EveryFixtureHasItsReviewedName) {

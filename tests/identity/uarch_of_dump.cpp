@@ -9,14 +9,14 @@
 namespace {
 
 struct DumpView {
-    const quorix::replay::Dump& dump;
+    const quorix::replay::ProcessorRecording& dump;
     quorix::RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const {
         const quorix::InfoRecord* r = quorix::replay::find_entry(dump, leaf, subleaf);
         return r != nullptr ? r->regs : quorix::RegSet{};
     }
 };
 
-quorix::replay::Dump dump;
+quorix::replay::ProcessorRecording dump;
 
 }  // namespace
 

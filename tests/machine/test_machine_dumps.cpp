@@ -87,7 +87,7 @@ std::vector<Expected> reviewed() {
     return rows;
 }
 
-quorix::replay::MachineDump dump;
+quorix::replay::MachineRecording dump;
 Machine machine;
 quorix::RecordedProcessor processors[quorix::MachineCapacity];
 

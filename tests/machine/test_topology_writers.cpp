@@ -37,7 +37,7 @@ struct Processor {
     bool efficiency;
 };
 
-std::vector<InfoRecord> records_of(const replay::Dump& dump, const Processor& p) {
+std::vector<InfoRecord> records_of(const replay::ProcessorRecording& dump, const Processor& p) {
     std::vector<InfoRecord> records(dump.entries, dump.entries + dump.count);
     for (InfoRecord& r : records) {
         if (r.leaf == 0x1) r.regs[EBX] = (r.regs[EBX] & 0x00FFFFFFu) | p.apic_id << 24;
@@ -53,7 +53,7 @@ std::vector<InfoRecord> records_of(const replay::Dump& dump, const Processor& p)
 class HybridMachine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static replay::Dump dump;
+        static replay::ProcessorRecording dump;
         const std::string path = QUORIX_FIXTURE_DIR "/GenuineIntel0090672_AlderLake_03_CPUID.txt";
         ASSERT_EQ(replay::read_dump_file(path.c_str(), dump).status, replay::ReadStatus::Ok);
         static std::vector<InfoRecord> records[4];

@@ -33,7 +33,7 @@ inline std::vector<std::string> fixtures() {
 // the one its leaf 0xD implies. False where the file does not read.
 inline bool load_into(QUORIX& snapshot, const std::string& file, bool has_xcr0 = false,
                       std::uint64_t xcr0 = 0, bool user_shadow_stacks = true) {
-    static replay::Dump dump;  // 80 KB: not on the stack
+    static replay::ProcessorRecording dump;  // 80 KB: not on the stack
     const replay::ReadResult read = replay::read_dump_file((FixtureDir + "/" + file).c_str(), dump);
     if (read.status != replay::ReadStatus::Ok) return false;
     RecordedSystem system = replay::recorded_system(dump);

@@ -346,7 +346,7 @@ TEST(March32, EveryProcessorWithoutLongModeGetsAUsableNameNeverBelowTheGenericOn
 // The C function for a point release, on a recorded Genoa behind the seam:
 // GCC 12.1 and 12.2 know no znver4, 12.3 does.
 TEST(DirectMarch, APointReleaseAnswersForItsOwnNames) {
-    static replay::Dump dump;
+    static replay::ProcessorRecording dump;
     ASSERT_EQ(replay::read_dump_file((FixtureDir + "/" + Genoa).c_str(), dump).status, replay::ReadStatus::Ok);
     fake::Cpu& cpu = fake::install();
     for (int i = 0; i < dump.count; ++i) cpu.set(dump.entries[i].leaf, dump.entries[i].subleaf, dump.entries[i].regs);

@@ -13,7 +13,7 @@ namespace {
 using quorix::InfoRecord;
 using namespace quorix::replay;
 
-Dump dump;  // 96 KiB: static, not on the stack
+ProcessorRecording dump;  // 96 KiB: static, not on the stack
 
 struct Key {
     std::uint32_t leaf, subleaf;

@@ -18,7 +18,7 @@ namespace {
 const char* const FixtureDir = QUORIX_FIXTURE_DIR;
 const char* const ExpectedTable = QUORIX_EXPECTED_TABLE;
 
-replay::Dump dump;
+replay::ProcessorRecording dump;
 QUORIX snapshot;
 
 // One line of the table: file, level hardware/usable, AVX10 hardware/usable,

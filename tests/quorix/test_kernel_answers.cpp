@@ -66,8 +66,8 @@ std::string sets_of(const QUORIX& q) {
     return text;
 }
 
-replay::Dump dump;
-replay::MachineDump machine_dump;
+replay::ProcessorRecording dump;
+replay::MachineRecording machine_dump;
 RecordedProcessor recorded[MachineCapacity];
 
 struct Kernel {

@@ -6,7 +6,7 @@
 #include "dump_file.h"
 
 namespace {
-quorix::replay::Dump dump;
+quorix::replay::ProcessorRecording dump;
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include "machine_dump_writer.h"
 
 namespace {
-quorix::replay::MachineDump dump;
+quorix::replay::MachineRecording dump;
 quorix::RecordedProcessor processors[quorix::MachineCapacity];
 
 void write_stdout(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stdout); }

@@ -19,7 +19,7 @@ struct Record {
     RegSet regs;
 };
 
-Dump dump;  // 96 KiB: static, not on the stack
+ProcessorRecording dump;  // 96 KiB: static, not on the stack
 
 ReadResult read(const std::string& text) { return read_dump(text.data(), text.size(), dump); }
 
@@ -789,7 +789,7 @@ TEST(DumpReader, BoundOfRecords) {
     // Leaf 0 and then distinct sub-leaves of leaf 4, one record more than
     // the table holds.
     std::string text = "0x00000000[0]:\t00000004\t756E6547\t6C65746E\t49656E69\n";
-    for (int i = 0; i < DumpCapacity; ++i) {
+    for (int i = 0; i < RecordingCapacity; ++i) {
         char line[64];
         std::snprintf(line, sizeof line, "0x00000004[%d]:\t00000000\t00000000\t00000000\t00000000\n",
                       i);
@@ -797,13 +797,13 @@ TEST(DumpReader, BoundOfRecords) {
     }
     ReadResult result = read(text);
     EXPECT_EQ(result.status, ReadStatus::TooManyRecords);
-    EXPECT_EQ(result.line, DumpCapacity + 1);
+    EXPECT_EQ(result.line, RecordingCapacity + 1);
     EXPECT_EQ(dump.count, 0);
 
     text.erase(text.rfind("0x00000004["));
     result = read(text);
     EXPECT_EQ(result.status, ReadStatus::Ok);
-    EXPECT_EQ(dump.count, DumpCapacity);
+    EXPECT_EQ(dump.count, RecordingCapacity);
 }
 
 }  // namespace

@@ -20,20 +20,20 @@ using quorix::RecordedSystem;
 using quorix::RegSet;
 using namespace quorix::replay;
 
-MachineDump machine;  // 3.3 MB: static
-MachineDump again;
-Dump first;
+MachineRecording machine;  // 3.3 MB: static
+MachineRecording again;
+ProcessorRecording first;
 RecordedProcessor views[MachineCapacity];
 
-ReadResult read(const std::string& text, MachineDump& out = machine) {
+ReadResult read(const std::string& text, MachineRecording& out = machine) {
     return read_machine_dump(text.data(), text.size(), out);
 }
 
-int records_of(const MachineDump& dump, int processor) {
+int records_of(const MachineRecording& dump, int processor) {
     return dump.start[processor + 1] - dump.start[processor];
 }
 
-std::uint32_t leaf1_ebx(const MachineDump& dump, int processor) {
+std::uint32_t leaf1_ebx(const MachineRecording& dump, int processor) {
     const InfoRecord* record = quorix::find_record(dump.entries + dump.start[processor],
                                                    records_of(dump, processor), 1, 0);
     return record != nullptr ? record->regs[quorix::EBX] : 0xDEADu;
@@ -104,7 +104,7 @@ const FormatCase FormatCases[] = {
      DumpFormat::ReportRaw, {{0, 2, 3}}},
 };
 
-TEST(MachineDump, EveryProcessorOfEachFormat) {
+TEST(MachineRecording, EveryProcessorOfEachFormat) {
     for (const FormatCase& c : FormatCases) {
         SCOPED_TRACE(c.what);
         const ReadResult result = read(c.text);
@@ -132,7 +132,7 @@ TEST(MachineDump, EveryProcessorOfEachFormat) {
     }
 }
 
-TEST(MachineDump, TheSystemBesideTheRecords) {
+TEST(MachineRecording, TheSystemBesideTheRecords) {
     const std::string json =
         "{\n  \"xcr0\": \"0x00000000000602E7\",\n  \"tile_grantable\": false,\n  \"records\": [\n"
         "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 1970169159, \"ecx\": 1818588270, "
@@ -150,7 +150,7 @@ TEST(MachineDump, TheSystemBesideTheRecords) {
 
 // The operating system's place that an InstLatx64 section states, per
 // processor; unknown where its section states none.
-TEST(MachineDump, TheOperatingSystemsPlaceOfEachProcessor) {
+TEST(MachineRecording, TheOperatingSystemsPlaceOfEachProcessor) {
     const std::string text =
         "------[ CPUID Registers / Logical CPU #0 ]------\n\n"
         "allcpu: Package 0 / Core 0 / Thread 0: Valid\n\n" +
@@ -239,7 +239,7 @@ const RefusalCase RefusalCases[] = {
      ReadStatus::ShortOfProcessors, 5},
 };
 
-TEST(MachineDump, RefusesADumpThatEndsEarlyAnywhere) {
+TEST(MachineRecording, RefusesADumpThatEndsEarlyAnywhere) {
     for (const RefusalCase& c : RefusalCases) {
         SCOPED_TRACE(c.what);
         const ReadResult result = read(c.text);
@@ -252,7 +252,7 @@ TEST(MachineDump, RefusesADumpThatEndsEarlyAnywhere) {
 
 // A dump of more processors than the machine holds: the first ones kept,
 // all of them counted; and more records in all than the table holds.
-TEST(MachineDump, BoundsOfProcessorsAndRecords) {
+TEST(MachineRecording, BoundsOfProcessorsAndRecords) {
     std::string text;
     constexpr int InFile = MachineCapacity + 6;
     for (int i = 0; i < InFile; ++i) text += "CPU " + std::to_string(i) + ":\n" + cpuid_tool_processor(i & 0xFF);
@@ -279,7 +279,7 @@ TEST(MachineDump, BoundsOfProcessorsAndRecords) {
     }
     const ReadResult result = read(text);
     EXPECT_EQ(result.status, ReadStatus::TooManyMachineRecords);
-    EXPECT_EQ(result.line, (MachineDumpCapacity / Records) * Records + 1);
+    EXPECT_EQ(result.line, (MachineRecordingCapacity / Records) * Records + 1);
     EXPECT_EQ(machine.processor_count, 0);
 }
 
