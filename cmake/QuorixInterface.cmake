@@ -33,8 +33,12 @@ foreach(w IN LISTS QUORIX_WIDTHS)
   target_compile_features(quorix_leaf${w} PUBLIC cxx_std_17)
   # Position independent, so that users may link the libraries into shared
   # libraries.
+  # The query library's parts are compiled for it.
+  set(parts ${QUORIX_QUERY_PARTS})
+  list(TRANSFORM parts PREPEND quorix_)
+  list(TRANSFORM parts APPEND ${w})
   set_target_properties(quorix_leaf${w} quorix_platform${w} quorix_query${w} quorix_direct${w}
-    PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    ${parts} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
   # What a project links through add_subdirectory: the library's archive and
   # the real platform's objects, which go on the link line whole wherever
