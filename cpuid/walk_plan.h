@@ -152,40 +152,51 @@ constexpr bool walk_ends(End end, const RegSet& regs) {
     return false;
 }
 
+// The index of a leaf's row in Plan, or -1. (An index rather than a
+// pointer: some compilers, GCC with its sanitizers among them, do not take a
+// comparison of a pointer into a table as a constant expression.)
+constexpr int row_index(std::uint32_t leaf) {
+    for (int i = 0; i < PlanRows; ++i)
+        if (Plan[i].leaf == leaf) return i;
+    return -1;
+}
+
 // The row of a leaf, or null.
 constexpr const Row* row_of(std::uint32_t leaf) {
-    for (const Row& r : Plan)
-        if (r.leaf == leaf) return &r;
-    return nullptr;
+    const int i = row_index(leaf);
+    return i < 0 ? nullptr : &Plan[i];
 }
 
 // Whether sub-leaf n of a leaf whose sub-leaf 0 EAX counts its sub-leaves
 // exists: up to that count. Every sub-leaf of another leaf may exist.
 constexpr bool subleaf_exists(std::uint32_t leaf, std::uint32_t subleaf, const RegSet& subleaf0) {
-    const Row* r = row_of(leaf);
-    return subleaf == 0 || r == nullptr || r->scan.policy != Policy::CountInEax || subleaf <= subleaf0[EAX];
+    const int i = row_index(leaf);
+    return subleaf == 0 || i < 0 || Plan[i].scan.policy != Policy::CountInEax || subleaf <= subleaf0[EAX];
 }
 // Whether the leaf counts its sub-leaves in sub-leaf 0's EAX.
 constexpr bool counts_subleaves(std::uint32_t leaf) {
-    const Row* r = row_of(leaf);
-    return r != nullptr && r->scan.policy == Policy::CountInEax;
+    const int i = row_index(leaf);
+    return i >= 0 && Plan[i].scan.policy == Policy::CountInEax;
 }
 
 // Whether the scan executes this leaf and sub-leaf as a record beyond its
 // own (7.1, 0x1E.1, 0x40000000).
 constexpr bool beyond_scan(std::uint32_t leaf, std::uint32_t subleaf) {
-    const Row* r = row_of(leaf);
-    return r != nullptr && r->beyond_scan_from != NoSubleaf && subleaf >= r->beyond_scan_from &&
-           (r->scan.policy == Policy::First ? subleaf == 0 : subleaf <= r->scan.last);
+    const int i = row_index(leaf);
+    if (i < 0) return false;
+    const Row& r = Plan[i];
+    return r.beyond_scan_from != NoSubleaf && subleaf >= r.beyond_scan_from &&
+           (r.scan.policy == Policy::First ? subleaf == 0 : subleaf <= r.scan.last);
 }
 
 // Whether the scan reads this sub-leaf above 0 as one of its records
 // whatever the processor answers: the first of a range walk that has no
 // gaps there (0xD sub-leaf 1).
 constexpr bool scan_always_records(std::uint32_t leaf, std::uint32_t subleaf) {
-    const Row* r = row_of(leaf);
-    return r != nullptr && r->scan.policy == Policy::Range && subleaf >= r->scan.first &&
-           subleaf < r->scan.zeros_from;
+    const int i = row_index(leaf);
+    if (i < 0) return false;
+    const Row& r = Plan[i];
+    return r.scan.policy == Policy::Range && subleaf >= r.scan.first && subleaf < r.scan.zeros_from;
 }
 
 // The executions a walk can make beyond the sub-leaf 0 that the scan's

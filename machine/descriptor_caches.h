@@ -102,8 +102,11 @@ constexpr int DescriptorCacheCount =
     static_cast<int>(sizeof DescriptorCaches / sizeof DescriptorCaches[0]);
 static_assert(DescriptorCacheCount == 61, "61 descriptor bytes name a cache");
 
-// The row of a descriptor byte, or null: a binary search, the bytes ascend.
-constexpr const DescriptorCache* descriptor_cache(std::uint8_t byte) {
+// The index of a descriptor byte's row, or -1: a binary search, the bytes ascending.
+// (An index, so that the tables' checks below compare numbers: GCC with its
+// sanitizers does not take a comparison of pointers into a table as a
+// constant expression.)
+constexpr int descriptor_cache_index(std::uint8_t byte) {
     int low = 0;
     int high = DescriptorCacheCount;
     while (low < high) {
@@ -114,8 +117,13 @@ constexpr const DescriptorCache* descriptor_cache(std::uint8_t byte) {
             high = middle;
         }
     }
-    return low < DescriptorCacheCount && DescriptorCaches[low].byte == byte ? &DescriptorCaches[low]
-                                                                            : nullptr;
+    return low < DescriptorCacheCount && DescriptorCaches[low].byte == byte ? low : -1;
+}
+
+// The row of a descriptor byte, or null.
+constexpr const DescriptorCache* descriptor_cache(std::uint8_t byte) {
+    const int i = descriptor_cache_index(byte);
+    return i < 0 ? nullptr : &DescriptorCaches[i];
 }
 
 namespace descriptor_caches_check {
@@ -144,19 +152,19 @@ constexpr bool rows_consistent() {
 static_assert(rows_consistent(), "descriptor caches: ascending bytes, sound geometry");
 
 constexpr bool every_row_found() {
-    for (const DescriptorCache& row : DescriptorCaches)
-        if (descriptor_cache(row.byte) != &row) return false;
+    for (int i = 0; i < DescriptorCacheCount; ++i)
+        if (descriptor_cache_index(DescriptorCaches[i].byte) != i) return false;
     int named = 0;
-    for (int byte = 0; byte < 256; ++byte) named += descriptor_cache(static_cast<std::uint8_t>(byte)) != nullptr;
+    for (int byte = 0; byte < 256; ++byte) named += descriptor_cache_index(static_cast<std::uint8_t>(byte)) >= 0;
     return named == DescriptorCacheCount;
 }
 static_assert(every_row_found(), "the search finds each row by its byte, and no other byte");
 
 // The bytes that name no cache have no row.
-static_assert(descriptor_cache(0x00) == nullptr && descriptor_cache(0x40) == nullptr &&
-                  descriptor_cache(0x70) == nullptr && descriptor_cache(0x71) == nullptr &&
-                  descriptor_cache(0x72) == nullptr && descriptor_cache(0x73) == nullptr &&
-                  descriptor_cache(UseLeaf4Descriptor) == nullptr,
+static_assert(descriptor_cache_index(0x00) < 0 && descriptor_cache_index(0x40) < 0 &&
+                  descriptor_cache_index(0x70) < 0 && descriptor_cache_index(0x71) < 0 &&
+                  descriptor_cache_index(0x72) < 0 && descriptor_cache_index(0x73) < 0 &&
+                  descriptor_cache_index(UseLeaf4Descriptor) < 0,
               "null, no-cache, trace cache and use-leaf-4 bytes name no cache");
 
 }  // namespace descriptor_caches_check
