@@ -79,10 +79,12 @@ CC=clang CXX=clang++ bash tests/consumers/test_tree.sh configure "$build-clang" 
   "${cpuid32_option[@]}" >/dev/null
 cmake --build "$build-clang" -j"$(nproc)" >/dev/null
 step_done "Clang build"
-# The same tests, longest first by their times in the GCC tree.
+# The same tests, longest first by their times in the GCC tree, but for
+# those that ask the compilers about the -march tables, which the GCC tree
+# has asked.
 mkdir -p "$build-clang/Testing/Temporary"
 cp "$build/Testing/Temporary/CTestCostData.txt" "$build-clang/Testing/Temporary/"
-bash tests/consumers/test_tree.sh test "$build-clang" >/dev/null ||
+bash tests/consumers/test_tree.sh test "$build-clang" -LE compilers >/dev/null ||
   { (cd "$build-clang" && ctest --no-tests=error --output-on-failure --rerun-failed); exit 1; }
 echo "Clang build: all tests passed"
 step_done "Clang tests"

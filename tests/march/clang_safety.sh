@@ -3,8 +3,8 @@
 # 19, on this machine and under qemu-user's processor models, a vectorized
 # float loop built by that Clang with the name quorix prints there
 # (clang-N -O3 -march=NAME) runs there without a fault. Clang's own
-# detection (the target CPU that -march=native resolves to) stands beside
-# it in the log. The control: a model faults on a vector set it lacks, so
+# detection on the host (the target CPU that -march=native resolves to)
+# stands beside it in the log. The control: a model faults on a vector set it lacks, so
 # that a wrong answer would have shown.
 # usage: clang_safety.sh QUORIX VECTOR_LOOP.c
 set -u
@@ -36,7 +36,10 @@ check() {  # MAJOR CLANG CONFIGURATION
     answer=$("${run[@]}" "$quorix" --march --clang "$major" 2>"$work/why") || {
         echo "FAIL Clang $major $config: quorix --march --clang $major: $(cat "$work/why")"; failed=1; return; }
     name=${answer#-march=}
-    native=$("${run[@]}" "$cc" -march=native -### -x c /dev/null -fsyntax-only 2>&1 |
+    # Asked on the host alone: under qemu each driver run is emulated, and
+    # the answer is for the log, not the check.
+    native="not asked under qemu"
+    [ "$config" = host ] && native=$("$cc" -march=native -### -x c /dev/null -fsyntax-only 2>&1 |
         sed -n 's/.*"-target-cpu" "\([^"]*\)".*/\1/p' | sed -n 1p)
     local program="$work/loop-$major-$name"
     [ -x "$program" ] || "$cc" -O3 -march="$name" -static -o "$program" "$source" 2>"$work/build" || {
