@@ -73,16 +73,15 @@ bool asks_tiles(const LogicalProcessor& p) {
     // The tile sets lie in runs of one leaf: the leaf asked last is kept.
     struct Recorded {
         const LogicalProcessor& p;
-        bool kept = false;
-        std::uint32_t kept_leaf = 0;
+        // No leaf is kept at first: no tile set lies in leaf 0xFFFFFFFF.
+        std::uint32_t kept_leaf = 0xFFFFFFFFu;
         std::uint32_t kept_subleaf = 0;
         RegSet kept_regs{};
         RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) {
-            if (!kept || leaf != kept_leaf || subleaf != kept_subleaf) {
+            if (leaf != kept_leaf || subleaf != kept_subleaf) {
                 kept_regs = p.regs(leaf, subleaf);
                 kept_leaf = leaf;
                 kept_subleaf = subleaf;
-                kept = true;
             }
             return kept_regs;
         }
@@ -93,13 +92,18 @@ bool asks_tiles(const LogicalProcessor& p) {
 
 // A recorded processor whose records are indexed: the visit asks it for
 // each of its leaves, and a scan of the records for each was quadratic.
-struct IndexedRecording : processors::Recorded {
+struct IndexedRecording {
+    processors::Recorded recorded;
     machine_detail::RecordIndex<2 * 128> index;
     explicit IndexedRecording(const RecordedProcessor& r)
-        : processors::Recorded{r.records, r.count, &r.system}, index(r.records, r.count) {}
+        : recorded{r.records, r.count, &r.system}, index(r.records, r.count) {}
     void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) const {
         out = index.regs(leaf, subleaf);
     }
+    std::uint64_t read_xcr0() const { return recorded.read_xcr0(); }
+    bool tile_grantable() const { return recorded.tile_grantable(); }
+    bool user_shadow_stacks() const { return recorded.user_shadow_stacks(); }
+    bool user_indirect_branch_tracking() const { return recorded.user_indirect_branch_tracking(); }
 };
 
 bool reports(const LogicalProcessor& p, FieldCode code) {

@@ -108,6 +108,52 @@ bool same_place(const Placement& a, const Placement& b) {
     return a.package == b.package && a.die == b.die && a.core == b.core && a.thread == b.thread;
 }
 
+// The differences noted, by leaf, sub-leaf and register, and their index.
+using DifferenceIndex = machine_detail::KeyIndex<2 * LeafDifferenceCapacity>;
+static_assert(DifferenceIndex::Capacity >= LeafDifferenceCapacity, "every difference kept is indexed");
+template <class Rows>
+struct DifferenceTable {
+    Rows& rows;
+    int& count;
+    bool& overflow;
+    DifferenceIndex& index;
+};
+
+struct Difference {
+    std::uint32_t leaf, subleaf;
+    Register reg;
+    std::uint32_t bits;
+    bool normal;
+};
+
+// One processor's difference in one register: added to the difference of
+// its key, found through the index or, where the caller remembers it for a
+// register of the base's records, at once; a new one where there is none.
+template <class Rows>
+void note_difference(DifferenceTable<Rows>& table, const Difference& d, std::int16_t* remembered) {
+    int k = remembered != nullptr ? *remembered : -1;
+    const std::uint32_t hash = machine_detail::key_hash(d.leaf, d.subleaf, d.reg);
+    const auto same = [&](int i) {
+        const LeafDifference& known = table.rows[i];
+        return known.leaf == d.leaf && known.subleaf == d.subleaf && known.reg == d.reg;
+    };
+    if (k < 0) k = table.index.find(hash, same);
+    if (k >= 0) {
+        LeafDifference& known = table.rows[k];
+        known.bits |= d.bits;
+        known.normal = known.normal && d.normal;
+        ++known.processors;
+    } else if (table.count >= LeafDifferenceCapacity) {
+        table.overflow = true;
+        return;
+    } else {
+        k = table.count++;
+        table.rows[k] = LeafDifference{d.leaf, d.subleaf, d.reg, d.bits, d.normal, 1};
+        table.index.add(hash, k, same);
+    }
+    if (remembered != nullptr) *remembered = static_cast<std::int16_t>(k);
+}
+
 constexpr Level min_level(Level a, Level b) {
     return {a.hardware < b.hardware ? a.hardware : b.hardware,
             a.usable < b.usable ? a.usable : b.usable};
@@ -294,37 +340,17 @@ void Machine::DeriveDifferences() {
     // The differences noted, by leaf, sub-leaf and register; and, for a
     // register of one of the base's records, the difference it has (-1 while
     // unknown), which the next processors find at once.
-    machine_detail::KeyIndex<2 * LeafDifferenceCapacity> known_differences;
-    static_assert(decltype(known_differences)::Capacity >= LeafDifferenceCapacity,
-                  "every difference kept is indexed");
+    DifferenceIndex known_differences;
     std::int16_t base_difference[ProcessorRecordCapacity][4];
     for (auto& regs : base_difference)
         for (std::int16_t& d : regs) d = -1;
     const LogicalProcessor* current = base;
+    DifferenceTable<decltype(differences_)> table{differences_, difference_count_, difference_overflow_,
+                                                  known_differences};
     auto note = [&](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits,
                     std::int16_t* remembered) {
-        int d = remembered != nullptr ? *remembered : -1;
-        const std::uint32_t hash = machine_detail::key_hash(leaf, subleaf, reg);
-        const auto same = [&](int k) {
-            const LeafDifference& known = differences_[k];
-            return known.leaf == leaf && known.subleaf == subleaf && known.reg == reg;
-        };
-        if (d < 0) d = known_differences.find(hash, same);
-        if (d >= 0) {
-            LeafDifference& known = differences_[d];
-            known.bits |= bits;
-            known.normal = known.normal && normal_difference(leaf, *current, *base);
-            ++known.processors;
-        } else if (difference_count_ >= LeafDifferenceCapacity) {
-            difference_overflow_ = true;
-            return;
-        } else {
-            d = difference_count_++;
-            differences_[d] =
-                LeafDifference{leaf, subleaf, reg, bits, normal_difference(leaf, *current, *base), 1};
-            known_differences.add(hash, d, same);
-        }
-        if (remembered != nullptr) *remembered = static_cast<std::int16_t>(d);
+        note_difference(table, {leaf, subleaf, reg, bits, normal_difference(leaf, *current, *base)},
+                        remembered);
     };
     // Which of the base's records the current processor has, by the base's
     // first record of each key.

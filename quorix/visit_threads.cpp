@@ -29,9 +29,9 @@ void take_tasks(Tasks& tasks) {
 
 #if !defined(_WIN32)
 void* thread_body(void* tasks) {
-    auto& run = *static_cast<Tasks*>(tasks);
-    take_tasks(run);
-    run.done.fetch_add(1, std::memory_order_release);
+    auto& shared = *static_cast<Tasks*>(tasks);
+    take_tasks(shared);
+    shared.done.fetch_add(1, std::memory_order_release);
     return nullptr;
 }
 #endif

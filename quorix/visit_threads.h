@@ -18,7 +18,9 @@ constexpr int ProcessorsPerVisitThread = 4;
 // How many threads visit count processors.
 constexpr int visit_thread_count(int count) {
     const int wanted = (count + ProcessorsPerVisitThread - 1) / ProcessorsPerVisitThread;
-    return wanted < 1 ? 1 : wanted > MostVisitThreads ? MostVisitThreads : wanted;
+    if (wanted < 1) return 1;
+    if (wanted > MostVisitThreads) return MostVisitThreads;
+    return wanted;
 }
 static_assert(visit_thread_count(0) == 1 && visit_thread_count(4) == 1 && visit_thread_count(5) == 2 &&
                   visit_thread_count(15) == 4 && visit_thread_count(1024) == MostVisitThreads,

@@ -34,9 +34,9 @@ struct Live {
 // sub-leaf 0 EDX:EAX: an operating system that enables every state the
 // processor supports.
 struct Recorded {
-    const InfoRecord* records;
-    std::int32_t count;
-    const RecordedSystem* system;
+    const InfoRecord* records = nullptr;
+    std::int32_t count = 0;
+    const RecordedSystem* system = nullptr;
 
     void cpuid(RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) const {
         const InfoRecord* record = find_record(records, count, leaf, subleaf);
