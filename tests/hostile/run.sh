@@ -148,13 +148,14 @@ for entry in "${targets[@]}"; do
 done
 
 # 3. Static analysis. clang-tidy checks the library, the programs and the
-# replay tool in both widths, the tests in one (their gtest headers make them
-# the slow part), and fuzz/ from the fuzz build.
+# replay tool in both widths where their own code differs by width, else in
+# one; the tests in one (their gtest headers make them the slow part), and
+# fuzz/ from the fuzz build.
 step "clang-tidy"
 CC=clang CXX=clang++ cmake -S "$root" -B "$work/tidy" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 python3 - "$root" "$work/tidy/compile_commands.json" "$work/fuzz/compile_commands.json" \
   "$work/tidy-db" <<'EOF'
-import json, os, shlex, subprocess, sys
+import concurrent.futures, json, os, shlex, subprocess, sys
 root, tidy, fuzz, out = sys.argv[1:]
 # One database of both widths: clang-tidy checks a file once for each of its
 # commands, so that one run of it balances all of them over the processors.
@@ -212,12 +213,41 @@ for e in entries:
         same += 1
     else:
         kept.append({'file': e['file'], 'args': args, 'dirs': dirs, 'entry': e})
+# The 32-bit command of a file whose own code reads the same in both widths
+# (preprocessed, the lines of the project's files alone: the system headers
+# differ by width in any case) checks nothing that the 64-bit one does not.
+def own_code(e):
+    args = [a for a in shlex.split(e['command']) if a != '-c']
+    if '-o' in args:
+        del args[args.index('-o'):args.index('-o') + 2]
+    text = subprocess.run(args + ['-E'], cwd=e['directory'], check=True,
+                          capture_output=True, text=True).stdout
+    own, lines = False, []
+    for line in text.splitlines():
+        if line.startswith('# ') and '"' in line:
+            path = os.path.realpath(line.split('"')[1])
+            own = path.startswith(os.path.realpath(root) + '/')
+        elif own:
+            lines.append(line)
+    return lines
+
+def widths_alike(k32):
+    for k in kept:
+        if k['file'] == k32['file'] and ' -m32' not in k['entry']['command']:
+            return own_code(k['entry']) == own_code(k32['entry'])
+    return False
+
+with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+    alike = list(pool.map(lambda k: ' -m32' in k['entry']['command'] and widths_alike(k), kept))
+narrow = sum(alike)
+kept = [k for k, a in zip(kept, alike) if not a]
 os.makedirs(out, exist_ok=True)
 json.dump([k['entry'] for k in kept], open(os.path.join(out, 'compile_commands.json'), 'w'), indent=1)
 for width in ('32', '64'):
     n = sum(1 for k in kept if (' -m32' in k['entry']['command']) == (width == '32'))
     print(width + "-bit:", n, "translation units")
 print(same, "commands of the same translation units as others left out")
+print(narrow, "32-bit commands of files whose own code reads the same as in the 64-bit one left out")
 EOF
 tidy_ok=1
 run-clang-tidy -quiet -p "$work/tidy-db" -j"$jobs" >"$work/tidy.log" 2>&1 || tidy_ok=0
