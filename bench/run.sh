@@ -25,9 +25,9 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-}
 if [[ $mode == check ]]; then
-  bash tests/require-packages.sh cmake g++
+  bash tests/require-packages.sh cmake g++ rapidjson-dev
 else
-  bash tests/require-packages.sh cmake g++ hyperfine
+  bash tests/require-packages.sh cmake g++ hyperfine rapidjson-dev
   # The peers, the micro-benchmarks' library and cpu_features, where they can be had.
   bash tests/require-packages.sh libbenchmark-dev libcpu-features-dev cpuid cpuidtool cpuinfo libcpuinfo-dev ||
     echo "some peers are missing: they are left out of the comparison" >&2

@@ -25,7 +25,7 @@ fuzz_seconds=${QUORIX_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 
 bash "$root/tests/require-packages.sh" cmake g++ g++-multilib googletest clang clang-tidy cppcheck \
-  libclang-rt-14-dev lib32asan8 lib32ubsan1 libtsan2 qemu-user cpuid python3
+  libclang-rt-14-dev lib32asan8 lib32ubsan1 libtsan2 qemu-user cpuid python3 rapidjson-dev
 
 if [[ -n ${QUORIX_HOSTILE_DIR:-} ]]; then
   work=$QUORIX_HOSTILE_DIR

@@ -225,7 +225,7 @@ if [[ ${1:-} == --installed || ${1:-} == --host-quorix ]]; then
 fi
 
 [[ $# -eq 1 && -d $1 ]] || { echo "usage: $0 BUILD_DIR" >&2; exit 3; }
-bash "$root/tests/require-packages.sh" lintian man-db pkg-config cmake g++ g++-multilib cpuid
+bash "$root/tests/require-packages.sh" lintian man-db pkg-config cmake g++ g++-multilib cpuid rapidjson-dev
 work=$(cd "$1" && pwd)/packages
 rm -rf "$work"
 mkdir -p "$work/shims" "$work/home"

@@ -17,7 +17,7 @@ linux_build=$(cd "$1" && pwd)
 root=${2:-$linux_build/windows}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
-bash "$source_dir/tests/require-packages.sh" cmake mingw-w64 wine wine64 wine32:i386
+bash "$source_dir/tests/require-packages.sh" cmake mingw-w64 wine wine64 wine32:i386 rapidjson-dev
 
 compilers=(gcc)
 command -v clang++ >/dev/null && compilers+=(clang)
