@@ -63,7 +63,16 @@ bool guarded_xorps(std::uint32_t* first_word) {
     std::align(StoreSize, StoreSize, aligned, room);
     volatile std::uint32_t* store = static_cast<std::uint32_t*>(aligned);
     store[0] = 0xFFFFFFFFu;  // so that a word of 0 shows the store happened
+#if defined(__x86_64__)
+    // 64-bit code runs on SSE: its calling convention passes floating point
+    // in XMM registers, and the C library's start-up and the compiled code
+    // have executed SSE instructions before this one. XORPS cannot fault
+    // here, and the guard would cost a dozen system calls.
+    xorps_body(aligned);
+    const bool ok = true;
+#else
     const bool ok = guarded_call(xorps_body, aligned);
+#endif
     *first_word = store[0];
     return ok;
 }

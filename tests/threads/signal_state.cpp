@@ -79,6 +79,12 @@ std::string difference(const struct sigaction& expected, const struct sigaction&
                                   ? expected.sa_sigaction == actual.sa_sigaction
                                   : expected.sa_handler == actual.sa_handler;
     if (!same_handler) return "another handler";
+    // No handler runs for the default action or SIG_IGN, so their mask means
+    // nothing; ThreadSanitizer's sigaction fills it for every disposition it
+    // passes on, the default one too, and hands that back as the old one.
+    const bool runs_handler = (actual.sa_flags & SA_SIGINFO) != 0 ||
+                              (actual.sa_handler != SIG_DFL && actual.sa_handler != SIG_IGN);
+    if (!runs_handler) return "";
     return mask_difference(expected.sa_mask, actual.sa_mask);
 }
 
