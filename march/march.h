@@ -113,13 +113,13 @@ const MarchRow* own_row(View& view, const char* microarchitecture) {
     return march_line_of_vendor(own->line, vendor_of(view)) ? own : nullptr;
 }
 
-// Of the names of own's line up to own that the compiler knows and the
-// processor may use, the one that lets the compiler use the most sets, the
+// Of the names of own's line up to own that the compiler knows and
+// usable(row) allows, the one that lets the compiler use the most sets, the
 // newer of equals; null for none. A line holds client and server names by
 // date: a Granite Rapids with a GCC that does not know it gets
 // sapphirerapids, not the later but narrower alderlake.
-template <class View>
-const MarchRow* widest_usable_of_line(View& view, const MarchRow& own, const Compiler& compiler) {
+template <class Usable>
+const MarchRow* widest_of_line(const MarchRow& own, const Compiler& compiler, Usable&& usable) {
     const MarchRow* widest = nullptr;
     int widest_count = -1;
     for (const MarchRow& candidate : MarchRows) {
@@ -129,7 +129,7 @@ const MarchRow* widest_usable_of_line(View& view, const MarchRow& own, const Com
         const int count = march_needs(candidate, compiler).sets.count();
         const bool wider = widest == nullptr || count > widest_count ||
                            (count == widest_count && candidate.order > widest->order);
-        if (wider && march_usable(view, candidate, compiler)) {
+        if (wider && usable(candidate)) {
             widest = &candidate;
             widest_count = count;
         }
@@ -150,30 +150,41 @@ constexpr bool covers_level(const MarchRow& name, const MarchRow* level, const C
 }
 }  // namespace march_detail
 
-// microarchitecture is GCC's name for the processor's microarchitecture, or
-// null where none is known; an alias ("corei7") answers as itself. The
-// answer: that name where the compiler knows it and the processor may use
-// it; else the widest usable name of its line up to it; but never less than
-// the usable x86-64 level: where the line's name lacks a set of the level
-// (a Tremont whose model is given SSE4.2 and AVX2 but whose line's usable
-// names end at bonnell), the level answers and the line's name is the
-// tuning. The tuning is the processor's own name wherever the compiler
-// knows it.
-template <class View>
-MarchChoice march_choice(View& view, const char* microarchitecture, const Compiler& compiler) {
-    const MarchRow* own = march_detail::own_row(view, microarchitecture);
+// The rule, over any question of which names are usable: own is the row of
+// the microarchitecture's name (null where none is known; an alias,
+// "corei7", answers as itself), usable(row) whether a name may be used,
+// level_row() the row of the highest usable x86-64 level (null for none),
+// asked last. The answer: own where the compiler knows it and it is usable;
+// else the widest usable name of its line up to it; but never less than the
+// usable x86-64 level: where the line's name lacks a set of the level (a
+// Tremont whose model is given SSE4.2 and AVX2 but whose line's usable names
+// end at bonnell), the level answers and the line's name is the tuning. The
+// tuning is own's name wherever the compiler knows it.
+template <class Usable, class LevelRow>
+MarchChoice march_choice_of(const MarchRow* own, const Compiler& compiler, Usable&& usable, LevelRow&& level_row) {
     const bool own_known = own != nullptr && march_known(*own, compiler);
     const MarchRow* line_name = nullptr;
-    if (own_known && march_usable(view, *own, compiler))
+    if (own_known && usable(*own))
         line_name = own;
     else if (own != nullptr)
-        line_name = march_detail::widest_usable_of_line(view, *own, compiler);
+        line_name = march_detail::widest_of_line(*own, compiler, usable);
     const char* tune = own_known ? own->name : line_name != nullptr ? line_name->name : nullptr;
 
-    const MarchRow* level = march_detail::usable_level_row(view);
+    const MarchRow* level = level_row();
     if (line_name != nullptr && march_detail::covers_level(*line_name, level, compiler))
         return {line_name->name, tune};
     return {level != nullptr ? level->name : nullptr, tune};
+}
+
+// For a processor: microarchitecture is GCC's name for its
+// microarchitecture, or null; a name is usable where the processor may use
+// every set it makes the compiler emit.
+template <class View>
+MarchChoice march_choice(View& view, const char* microarchitecture, const Compiler& compiler) {
+    return march_choice_of(
+        march_detail::own_row(view, microarchitecture), compiler,
+        [&](const MarchRow& row) { return march_usable(view, row, compiler); },
+        [&] { return march_detail::usable_level_row(view); });
 }
 
 // The -mtune name: the processor's own where the compiler knows it, else

@@ -323,29 +323,38 @@ template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&);
 template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
 
 template <class View>
+Watched<Support> CheckedSupport(View& view, const char* name, const Gaps& gaps) {
+    Watched<Support> checked = watched(view, gaps, [name](auto& v) {
+        Support support{};
+        isa_rules::check_name(v, name, support);
+        return support;
+    });
+    // The level rule walks on to the processor's own level; whether a
+    // level is reached rests only on the features and states up to it.
+    if (const int n = x8664_level_of_name(name); checked.unknown && n > 0) {
+        const Watched<bool> reached = watched(view, gaps, [n](auto& v) {
+            for (const LevelFeature& feature : X8664Features)
+                if (feature.level <= n && !isa_rules::has(v, feature.code)) return false;
+            for (int level = 1; level <= n; ++level)
+                if (isa_rules::refusal(v, x8664_level_state(level)) != StateRefusal::Granted) return false;
+            return true;
+        });
+        checked.unknown = reached.unknown;
+        checked.lacking = reached.lacking;
+    }
+    return checked;
+}
+
+template Watched<Support> CheckedSupport(LiveLeaves&, const char*, const Gaps&);
+template Watched<Support> CheckedSupport(SnapshotView&, const char*, const Gaps&);
+
+template <class View>
 CheckAnswer AllUsable(View& view, const char* const* names, int count, LineBlock* why, const Gaps& gaps,
                       LineBlock* unknown) {
     CheckAnswer answer = CheckAnswer::Usable;
     for (int i = 0; i < count; ++i) {
         const char* name = names[i];
-        Watched<Support> checked = watched(view, gaps, [name](auto& v) {
-            Support support{};
-            isa_rules::check_name(v, name, support);
-            return support;
-        });
-        // The level rule walks on to the processor's own level; whether a
-        // level is reached rests only on the features and states up to it.
-        if (const int n = x8664_level_of_name(name); checked.unknown && n > 0) {
-            const Watched<bool> reached = watched(view, gaps, [n](auto& v) {
-                for (const LevelFeature& feature : X8664Features)
-                    if (feature.level <= n && !isa_rules::has(v, feature.code)) return false;
-                for (int level = 1; level <= n; ++level)
-                    if (isa_rules::refusal(v, x8664_level_state(level)) != StateRefusal::Granted) return false;
-                return true;
-            });
-            checked.unknown = reached.unknown;
-            checked.lacking = reached.lacking;
-        }
+        const Watched<Support> checked = CheckedSupport(view, name, gaps);
         if (checked.unknown) {
             if (answer == CheckAnswer::Usable) answer = CheckAnswer::Unknown;
             if (unknown != nullptr) {

@@ -32,6 +32,15 @@ void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gap
 template <class View>
 void WhyRefused(LineBlock& out, View& view, OsState state, StateRefusal refusal);
 
+// A name that --check takes, as it decides it: what the hardware reports
+// and what a program may use, or unknown where the answer reads a leaf that
+// the recording lacks (for a level, a leaf that the level's own features
+// and states read).
+template <class View>
+Watched<Support> CheckedSupport(View& view, const char* name, const Gaps& gaps = Gaps{});
+extern template Watched<Support> CheckedSupport(LiveLeaves&, const char*, const Gaps&);
+extern template Watched<Support> CheckedSupport(SnapshotView&, const char*, const Gaps&);
+
 enum class CheckAnswer { Usable, NotUsable, Unknown };
 
 // Whether every name (a set, a level, an AVX10 name: known_check_name) is

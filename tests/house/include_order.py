@@ -5,13 +5,14 @@ installed header includes only installed ones.
 The folders stand in layers: each may include headers of its own folder and of
 the folders listed before it, never of one after it. A header name must be
 unique across the folders, so that which one an include finds does not depend
-on the order of the include directories."""
+on the order of the include directories. A program's main file (NAME_main.cpp)
+stands on top of the house and may include any folder."""
 import os
 import re
 import sys
 
 LAYERS = ['platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine',
-          'output', 'direct', 'report', 'replay', 'quorix']
+          'output', 'direct', 'report', 'replay', 'quorix', 'fleet']
 root = sys.argv[1]
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -32,7 +33,7 @@ for rank, layer in enumerate(LAYERS):
                 target = os.path.basename(target)
                 if target not in home:
                     continue  # generated (quorix_version.h) or outside the house
-                if LAYERS.index(home[target]) > rank:
+                if LAYERS.index(home[target]) > rank and not name.endswith('_main.cpp'):
                     faults.append(f'{layer}/{name} includes {home[target]}/{target}, a folder above it')
 # An installed header is all its users have: what it includes must be installed too.
 with open(os.path.join(root, 'cmake', 'QuorixPublicHeaders.cmake'), encoding='utf-8') as f:

@@ -1,0 +1,341 @@
+#include "fleet.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gaps.h"
+#include "machine_dump.h"
+#include "march_of_uarch.h"
+#include "microarchitecture.h"
+#include "quorix.h"
+#include "snapshot_view.h"
+#include "summary.h"
+
+namespace quorix::fleet {
+
+bool place_before(const Place& a, const Place& b) {
+    const int order = std::strcmp(a.file, b.file);
+    if (order != 0) return order < 0;
+    return a.processor < b.processor;
+}
+
+bool same_place(const Place& a, const Place& b) {
+    return a.processor == b.processor && std::strcmp(a.file, b.file) == 0;
+}
+
+void Lacking::add_place(const Place& place) {
+    int at = 0;
+    while (at < count && place_before(first[at], place)) ++at;
+    if (at < count && same_place(first[at], place)) return;
+    if (at == FirstFew) return;
+    const int last = count < FirstFew ? count : FirstFew - 1;
+    for (int k = last; k > at; --k) first[k] = first[k - 1];
+    first[at] = place;
+    if (count < FirstFew) ++count;
+}
+
+void Lacking::add(const Lacking& other) {
+    hosts += other.hosts;
+    processors += other.processors;
+    for (int k = 0; k < other.count; ++k) add_place(other.first[k]);
+}
+
+void Split::add(const Split& other) {
+    for (int i = 0; i <= UnknownLevel; ++i) level[i] += other.level[i];
+    for (int k = 0; k < MaxCompilerKeys; ++k)
+        for (int s = 0; s < MarchSlots; ++s) march[k][s] += other.march[k][s];
+}
+
+void OwnRows::add(const OwnRows& other) {
+    if (other.line.state == Shared<int>::State::Empty) return;
+    const bool same_line = line.one() && other.line.one() && line.value == other.line.value;
+    if (line.state == Shared<int>::State::Empty) {
+        newest = other.newest;
+    } else if (same_line && other.newest >= 0 &&
+               (newest < 0 || MarchRows[other.newest].order > MarchRows[newest].order ||
+                (MarchRows[other.newest].order == MarchRows[newest].order && other.newest > newest))) {
+        // An alias shares its name's order: the later row of the two, so
+        // that the order of the hosts does not choose.
+        newest = other.newest;
+    }
+    row.add(other.row);
+    line.add(other.line);
+    if (!line.one()) newest = -1;
+}
+
+namespace {
+
+// The compiler keys in the order of quorix --json's "march" member, "gcc"
+// first.
+struct Keys {
+    Compiler compiler[MaxCompilerKeys];
+    int count = 0;
+};
+
+Keys make_keys() {
+    Keys keys;
+    keys.compiler[keys.count++] = EveryGcc;
+    for (const CompilerKind kind : {CompilerKind::Gcc, CompilerKind::Clang}) {
+        const bool clang = kind == CompilerKind::Clang;
+        const int oldest = clang ? ClangOldest : MarchOldestGcc, newest = clang ? ClangNewest : MarchNewestGcc;
+        for (int major = oldest; major <= newest; ++major)
+            for (int minor = 1; minor <= MarchHighestMinor; ++minor) {
+                if (minor > 1 && (clang || !march_point_release(Version{major, minor}))) continue;
+                if (keys.count < MaxCompilerKeys) keys.compiler[keys.count++] = Compiler{kind, Version{major, minor}};
+            }
+    }
+    return keys;
+}
+
+const Keys& keys() {
+    static const Keys table = make_keys();
+    return table;
+}
+
+}  // namespace
+
+int compiler_key_count() { return keys().count; }
+Compiler compiler_key(int index) { return keys().compiler[index]; }
+
+void compiler_key_name(int index, char* text, std::size_t size) {
+    const Compiler c = compiler_key(index);
+    const char* kind = c.kind == CompilerKind::Clang ? "clang" : "gcc";
+    if (every_release(c.version))
+        std::snprintf(text, size, "%s", kind);
+    else if (c.version.minor > 1)
+        std::snprintf(text, size, "%s%d.%d", kind, c.version.major, c.version.minor);
+    else
+        std::snprintf(text, size, "%s%d", kind, c.version.major);
+}
+
+int compiler_key_of(const Compiler& compiler) {
+    int found = -1;
+    for (int i = 0; i < compiler_key_count(); ++i) {
+        const Compiler key = compiler_key(i);
+        if (key.kind != compiler.kind || every_release(key.version) != every_release(compiler.version)) continue;
+        if (every_release(key.version) || key.version <= compiler.version) found = i;
+    }
+    return found;
+}
+
+int check_name_index(const char* name) {
+    for (int i = 0; i < CheckNameCount; ++i)
+        if (isa_detail::same_name(check_name(i), name)) return i;
+    return -1;
+}
+
+namespace {
+
+Verdict verdict_of(const Fleet& fleet, int index, bool hardware) {
+    return hardware ? fleet.names[index].hardware : fleet.names[index].usable;
+}
+
+// The highest of a run of names whose verdicts climb (levels, AVX10
+// versions): the count of leading yes, unknown where the first other is.
+template <class NameOf>
+LevelAnswer climb(const Fleet& fleet, int top, bool hardware, NameOf name_of) {
+    if (fleet.hosts == 0) return {0, true};
+    for (int n = 1; n <= top; ++n) {
+        const Verdict v = verdict_of(fleet, check_name_index(name_of(n)), hardware);
+        if (v != Verdict::Yes) return {n - 1, v == Verdict::Unknown};
+    }
+    return {top, false};
+}
+
+// The AVX10 name of a version alone, without a vector length; null for none.
+const char* avx10_name_of(int version) {
+    for (const Avx10Name& a : Avx10Names)
+        if (a.version == version && a.vector_bits == 0) return a.name;
+    return nullptr;
+}
+
+constexpr int highest_avx10_name() {
+    int highest = 0;
+    for (const Avx10Name& a : Avx10Names)
+        if (a.vector_bits == 0 && a.version > highest) highest = a.version;
+    return highest;
+}
+
+constexpr bool avx10_versions_named() {
+    for (int v = 1; v <= highest_avx10_name(); ++v) {
+        bool named = false;
+        for (const Avx10Name& a : Avx10Names) named = named || (a.version == v && a.vector_bits == 0);
+        if (!named) return false;
+    }
+    return true;
+}
+static_assert(avx10_versions_named(), "each AVX10 version up to the highest has a name of its own");
+
+}  // namespace
+
+LevelAnswer fleet_level(const Fleet& fleet, bool hardware) {
+    return climb(fleet, MaxX8664Level, hardware, [](int n) { return X8664LevelName[n]; });
+}
+
+LevelAnswer fleet_avx10(const Fleet& fleet, bool hardware) {
+    return climb(fleet, highest_avx10_name(), hardware, avx10_name_of);
+}
+
+bool march_usable_on(const Fleet& fleet, const MarchRow& row, const Compiler& compiler) {
+    const MarchNeeds needs = march_needs(row, compiler);
+    if (needs.avx10 > 0) {
+        const LevelAnswer avx10 = fleet_avx10(fleet);
+        if (avx10.value < needs.avx10) return false;
+    }
+    for (int i = 0; i < IsaSetCount; ++i)
+        if (needs.sets.has(i) && fleet.names[i].usable != Verdict::Yes) return false;
+    return true;
+}
+
+FleetMarch fleet_march(const Fleet& fleet, const Compiler& compiler) {
+    const LevelAnswer level = fleet_level(fleet);
+    if (level.unknown) return {nullptr, true};
+    const MarchRow* level_row = level.value >= 1 ? find_march_row(X8664LevelName[level.value]) : nullptr;
+    const auto usable = [&](const MarchRow& row) { return march_usable_on(fleet, row, compiler); };
+    if (fleet.own.row.one()) {
+        const MarchRow* own = fleet.own.row.value >= 0 ? &MarchRows[fleet.own.row.value] : nullptr;
+        const MarchChoice choice = march_choice_of(own, compiler, usable, [&] { return level_row; });
+        return {choice.march != nullptr ? find_march_row(choice.march) : nullptr, false};
+    }
+    if (fleet.own.line.one() && fleet.own.newest >= 0) {
+        const MarchRow* line_name = march_detail::widest_of_line(MarchRows[fleet.own.newest], compiler, usable);
+        if (line_name != nullptr && march_detail::covers_level(*line_name, level_row, compiler))
+            return {line_name, false};
+    }
+    return {level_row, false};
+}
+
+int march_slot(const FleetMarch& march) {
+    if (march.unknown) return UnknownMarch;
+    if (march.row == nullptr) return NoMarch;
+    return static_cast<int>(march.row - MarchRows);
+}
+
+void combine(Fleet& into, const Fleet& other) {
+    into.hosts += other.hosts;
+    into.processors += other.processors;
+    for (int i = 0; i < CheckNameCount; ++i) {
+        NameAnswer& a = into.names[i];
+        const NameAnswer& b = other.names[i];
+        a.hardware = combined(a.hardware, b.hardware);
+        a.usable = combined(a.usable, b.usable);
+        a.no.add(b.no);
+        a.unknown.add(b.unknown);
+    }
+    into.vendor.add(other.vendor);
+    into.own.add(other.own);
+    into.split.add(other.split);
+}
+
+namespace {
+
+QUORIX snapshot;
+replay::ProcessorRecording processor;
+
+// Processor i of the recording, as first_processor takes the first: what
+// the gaps of its recording ask.
+void processor_of(const replay::MachineRecording& recording, int i, replay::ProcessorRecording& out) {
+    const int count = recording.start[i + 1] - recording.start[i];
+    out.count = count < replay::RecordingCapacity ? count : replay::RecordingCapacity;
+    std::memcpy(out.entries, recording.entries + recording.start[i],
+                static_cast<std::size_t>(out.count) * sizeof out.entries[0]);
+    out.format = recording.format;
+    out.has_xcr0 = recording.system[i].has_xcr0;
+    out.xcr0 = recording.system[i].xcr0;
+    out.has_tile_grantable = true;
+    out.tile_grantable = recording.system[i].tile_grantable;
+    out.has_user_shadow_stacks = true;
+    out.user_shadow_stacks = recording.system[i].user_shadow_stacks;
+    out.os_place = recording.os_place[i];
+    out.walk_ended = false;
+}
+
+Gaps gaps_of(const replay::ProcessorRecording& recorded) {
+    Gaps gaps;
+    gaps.lacks_leaf = [](const void* dump, std::uint32_t leaf, std::uint32_t subleaf) {
+        return replay::undecidable(*static_cast<const replay::ProcessorRecording*>(dump), leaf, subleaf);
+    };
+    gaps.recording = &recorded;
+    return gaps;
+}
+
+Verdict verdict(bool unknown, bool yes) { return unknown ? Verdict::Unknown : yes ? Verdict::Yes : Verdict::No; }
+
+// An empty fleet, but for the places, which the counts say are unused.
+void clear(Fleet& fleet) {
+    fleet.hosts = 0;
+    fleet.processors = 0;
+    for (NameAnswer& name : fleet.names) {
+        name.hardware = Verdict::Yes;
+        name.usable = Verdict::Yes;
+        name.no.hosts = name.no.processors = 0;
+        name.no.count = 0;
+        name.unknown.hosts = name.unknown.processors = 0;
+        name.unknown.count = 0;
+    }
+    fleet.vendor = {};
+    fleet.own = {};
+    fleet.split = {};
+}
+
+void copy_name(const char* file, char* out) {
+    std::size_t n = std::strlen(file);
+    if (n >= FileNameBytes) n = FileNameBytes - 1;
+    std::memcpy(out, file, n);
+    out[n] = '\0';
+}
+
+// The own row of the processor's microarchitecture, -1 for none or where
+// the recording cannot tell it.
+int own_row_of(SnapshotView& view, const Gaps& gaps) {
+    const Watched<Microarchitecture> m = watched(view, gaps, [](auto& v) { return microarchitecture(v); });
+    if (m.unknown) return -1;
+    const MarchRow* own =
+        march_detail::own_row(view, march_of_product_line(m.value.known ? m.value.product_line : nullptr));
+    return own != nullptr ? static_cast<int>(own - MarchRows) : -1;
+}
+
+}  // namespace
+
+void host_of(const replay::MachineRecording& recording, const char* file, Fleet& out) {
+    clear(out);
+    Place place;
+    copy_name(file, place.file);
+    place.alone = recording.processor_count == 1;
+    for (int p = 0; p < recording.processor_count; ++p) {
+        processor_of(recording, p, processor);
+        snapshot.RefreshFrom(processor.entries, processor.count, recording.system[p]);
+        SnapshotView view{snapshot};
+        const Gaps gaps = gaps_of(processor);
+        place.processor = recording.number[p];
+        for (int i = 0; i < CheckNameCount; ++i) {
+            const Watched<Support> checked = CheckedSupport(view, check_name(i), gaps);
+            NameAnswer& name = out.names[i];
+            const Verdict usable = verdict(checked.unknown, checked.value.usable);
+            name.hardware = combined(name.hardware, verdict(checked.unknown, checked.value.hardware));
+            name.usable = combined(name.usable, usable);
+            Lacking* lacking = usable == Verdict::No ? &name.no : usable == Verdict::Unknown ? &name.unknown : nullptr;
+            if (lacking == nullptr) continue;
+            ++lacking->processors;
+            lacking->add_place(place);
+        }
+        out.vendor.add(Shared<VendorKind>::of(vendor_of(view)));
+        const int own = own_row_of(view, gaps);
+        OwnRows rows;
+        rows.row = Shared<int>::of(own);
+        rows.line = Shared<int>::of(own >= 0 ? static_cast<int>(MarchRows[own].line) : -1);
+        rows.newest = own;
+        out.own.add(rows);
+    }
+    out.hosts = 1;
+    out.processors = static_cast<std::uint32_t>(recording.processor_count);
+    for (NameAnswer& name : out.names) {
+        if (name.usable == Verdict::No) name.no.hosts = 1;
+        if (name.usable == Verdict::Unknown) name.unknown.hosts = 1;
+    }
+    const LevelAnswer level = fleet_level(out);
+    ++out.split.level[level.unknown ? UnknownLevel : level.value];
+    for (int k = 0; k < compiler_key_count(); ++k) ++out.split.march[k][march_slot(fleet_march(out, compiler_key(k)))];
+}
+
+}  // namespace quorix::fleet
