@@ -12,7 +12,6 @@ enum IntelLevel : std::uint32_t { Smt = 1, Core = 2, Module = 3, Tile = 4, Die =
 // AMD's of 0x80000026.
 enum AmdLevel : std::uint32_t { AmdCore = 1, AmdComplex = 2, AmdDie = 3, AmdSocket = 4 };
 
-constexpr FieldCode Hybrid = field_bit(0x7, 0, EDX, 15);
 constexpr FieldCode Htt = field_bit(0x1, 0, EDX, 28);
 
 // The levels one topology leaf reports, lowest first, each with the shift

@@ -29,6 +29,9 @@ constexpr std::uint32_t shifted(std::uint32_t value, std::uint32_t bits) {
     return bits >= 32 ? 0 : value >> bits;
 }
 
+// The processor says it has cores of two types (leaf 0x1A tells each one's).
+constexpr FieldCode Hybrid = field_bit(0x7, 0, EDX, 15);
+
 // Intel's core types, leaf 0x1A EAX[31:24].
 constexpr std::uint8_t IntelAtomCore = 0x20;
 constexpr std::uint8_t IntelCoreCore = 0x40;

@@ -24,6 +24,7 @@
 #include "march.h"
 #include "march_of_uarch.h"
 #include "microarchitecture.h"
+#include "nfd.h"
 #include "output_check.h"
 #include "quorix.h"
 #include "quorix/quorix_version.h"
@@ -41,6 +42,7 @@ void print_help() {
         "Usage: quorix [--file DUMP] [--topology] [--json]\n"
         "       quorix [--file DUMP] --check [--verbose] NAME...\n"
         "       quorix [--file DUMP] [--march] [--mtune] [--gcc N | --clang N]\n"
+        "       quorix [--file DUMP] --nfd\n"
         "       quorix --dump\n"
         "       quorix --list\n"
         "       quorix --help | --version\n"
@@ -102,6 +104,12 @@ void print_help() {
         "                      stands for, else generic (intel for an Intel\n"
         "                      processor with GCC); with --march, on the same\n"
         "                      line after it\n"
+        "  --nfd               a feature file for Kubernetes node-feature-discovery's\n"
+        "                      local source, one label a line: quorix.x86-64-level,\n"
+        "                      quorix.avx10, quorix.march (as --march answers),\n"
+        "                      quorix.uarch, quorix.hybrid, and quorix.isa.SET=true\n"
+        "                      for each usable set; what a dump cannot tell is left\n"
+        "                      out\n"
         "  --dump              writes the records of every logical processor to\n"
         "                      standard output, with XCR0 and the AMX permission:\n"
         "                      a dump that --file reads back to the same answers,\n"
@@ -150,6 +158,7 @@ struct Options {
     bool topology = false;
     const char* file = nullptr;
     bool dump = false;
+    bool nfd = false;
     bool list = false;
     const char* const* names = nullptr;
     int name_count = 0;
@@ -269,6 +278,7 @@ constexpr OptionRow OptionTable[] = {
     {"--clang", nullptr, Takes::Value, Mode::Summary, &Options::clang_given, "a Clang version", take_clang},
     {"--file", "-f", Takes::Value, Mode::Summary, nullptr, "a file name", take_file},
     {"--dump", nullptr, Takes::Nothing, Mode::Summary, &Options::dump, nullptr, nullptr},
+    {"--nfd", nullptr, Takes::Nothing, Mode::Summary, &Options::nfd, nullptr, nullptr},
     {"--help", "-h", Takes::Nothing, Mode::Help, nullptr, nullptr, nullptr},
     {"--version", nullptr, Takes::Nothing, Mode::Version, nullptr, nullptr, nullptr},
 };
@@ -377,6 +387,9 @@ int check_combination(const Options& options) {
     if (options.clang_given && !options.march && !options.mtune)
         return usage_error("--clang goes with --march or --mtune", "");
     if (options.clang_given && options.gcc_given) return usage_error("--gcc and --clang exclude each other", "");
+    if (options.nfd && (options.mode != Mode::Summary || options.topology || options.dump || options.list ||
+                        options.march || options.mtune))
+        return usage_error("--nfd goes alone, or with --file", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i])) return unknown_name(options.names[i]);
     return 0;
@@ -563,6 +576,22 @@ int write_dump() {
     return quorix::finish_output(ProgramName, 0);
 }
 
+// --nfd: the feature file, for the dump of --file or for this processor.
+int write_nfd(const Options& options) {
+    quorix::Gaps gaps;
+    if (options.file != nullptr) {
+        if (!read_file(options)) return 2;
+        gaps = gaps_of(dump);
+    } else {
+        snapshot.Refresh();
+    }
+    {
+        quorix::LineBlock out;
+        quorix::WriteNfd(out, quorix::NfdAnswersOf(snapshot, gaps));
+    }
+    return quorix::finish_output(ProgramName, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -583,6 +612,7 @@ int main(int argc, char** argv) {
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
     if (options.dump) return write_dump();
+    if (options.nfd) return write_nfd(options);
     if (options.list) return write_check_names();
     if (options.march || options.mtune) return answer_march(options);
 
