@@ -15,6 +15,7 @@
 
 #include "check_names.h"
 #include "dump_file.h"
+#include "fleet.h"
 #include "identity_lines.h"
 #include "line_block.h"
 #include "live_dump.h"
@@ -576,18 +577,54 @@ int write_dump() {
     return quorix::finish_output(ProgramName, 0);
 }
 
-// --nfd: the feature file, for the dump of --file or for this processor.
-int write_nfd(const Options& options) {
-    quorix::Gaps gaps;
-    if (options.file != nullptr) {
-        if (!read_file(options)) return 2;
-        gaps = gaps_of(dump);
-    } else {
-        snapshot.Refresh();
+// The host's answers over every one of its processors, as a fleet of one
+// host has them: the level, AVX10, -march and each set's verdict; an
+// unknown verdict is not told.
+void host_answers(const quorix::fleet::Fleet& host, quorix::NfdAnswers& answers) {
+    const quorix::fleet::LevelAnswer level = quorix::fleet::fleet_level(host);
+    answers.level = {level.value, !level.unknown};
+    const quorix::fleet::LevelAnswer avx10 = quorix::fleet::fleet_avx10(host);
+    answers.avx10 = {avx10.value, !avx10.unknown};
+    // The fleet takes the widest name usable everywhere, and a name that
+    // needs a set the recording cannot tell as not usable: the best name is
+    // told only where --march tells it of the first processor (answers.march
+    // already). Without an x86-64 name (no long mode) the 32-bit one stays.
+    const quorix::fleet::FleetMarch march = quorix::fleet::fleet_march(host, DefaultGcc);
+    if (march.unknown)
+        answers.march = nullptr;
+    else if (answers.march != nullptr && march.row != nullptr)
+        answers.march = march.row->name;
+    for (int i = 0; i < quorix::IsaSetCount; ++i) {
+        const quorix::fleet::Verdict usable = host.names[i].usable;  // check_name(i) is IsaSets[i]
+        answers.usable[i] = {usable == quorix::fleet::Verdict::Yes, usable != quorix::fleet::Verdict::Unknown};
     }
+}
+
+// --nfd: the feature file of every processor of the dump of --file, or of
+// this machine's (a job may run on any); the microarchitecture and the
+// hybrid flag, which the processors of a host share, of the first.
+int write_nfd(const Options& options) {
+    static quorix::replay::MachineRecording recording;
+    static quorix::fleet::Fleet host;
+    const char* name = options.file != nullptr ? options.file : "this machine";
+    bool whole = true;
+    const quorix::replay::ReadResult read =
+        options.file != nullptr ? quorix::replay::read_machine_dump_file(options.file, recording)
+                                : quorix::replay::read_machine_dump_written(quorix::WriteLiveDump, recording, whole);
+    if (read.status != quorix::replay::ReadStatus::Ok || !whole) {
+        char message[quorix::replay::ReadFailureBytes];
+        quorix::replay::format_read_failure(message, sizeof message, name, read);
+        std::fprintf(stderr, "%s: %s\n", ProgramName, whole ? message : "a processor could not be visited");
+        return 2;
+    }
+    quorix::replay::first_processor(recording, dump);
+    snapshot.RefreshFrom(dump.entries, dump.count, quorix::replay::recorded_system(dump));
+    quorix::NfdAnswers answers = quorix::NfdAnswersOf(snapshot, gaps_of(dump));
+    quorix::fleet::host_of(recording, name, host);
+    host_answers(host, answers);
     {
         quorix::LineBlock out;
-        quorix::WriteNfd(out, quorix::NfdAnswersOf(snapshot, gaps));
+        quorix::WriteNfd(out, answers);
     }
     return quorix::finish_output(ProgramName, 0);
 }

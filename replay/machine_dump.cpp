@@ -50,6 +50,17 @@ ReadResult read_machine_dump(const char* data, std::size_t size, MachineRecordin
     return checked(stream.finish(), out);
 }
 
+ReadResult read_machine_dump_written(bool (*write)(const Sink& sink), MachineRecording& out, bool& written) {
+    clear(out);
+    DumpStream stream(out.scratch, ProcessorHandler{keep_processor, &out});
+    const Sink to_stream{[](void* context, const char* bytes, std::size_t size) {
+                             static_cast<DumpStream*>(context)->feed(bytes, size);
+                         },
+                         &stream};
+    written = write(to_stream);
+    return checked(stream.finish(), out);
+}
+
 ReadResult read_machine_dump_file(const char* path, MachineRecording& out) {
     clear(out);
     DumpStream stream(out.scratch, ProcessorHandler{keep_processor, &out});

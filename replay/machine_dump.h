@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "dump_reader.h"
+#include "line_block.h"
 #include "machine.h"
 #include "quorix.h"
 
@@ -55,6 +56,11 @@ ReadResult read_machine_dump(const char* data, std::size_t size, MachineRecordin
 // The same of the file at path, or of standard input for "-"; CannotOpen
 // and CannotRead as read_dump_file.
 ReadResult read_machine_dump_file(const char* path, MachineRecording& out);
+
+// The same of the dump that write writes to the sink it is given, read as
+// it comes, with no file or buffer between (quorix --dump's writer: this
+// machine as a recording). written: what write returned.
+ReadResult read_machine_dump_written(bool (*write)(const Sink& sink), MachineRecording& out, bool& written);
 
 // The first processor of a dump that read, as read_dump reads it: its
 // records, its format and what the dump holds beside them.

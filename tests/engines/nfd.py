@@ -2,7 +2,8 @@
 """quorix --nfd as node-feature-discovery reads it: on every recorded dump,
 this processor and a few qemu-user models, each line is a legal Kubernetes
 label (the rules written here from Kubernetes', not from the program), and
-each value is what quorix --json of the same input says.
+each value is what quorix --json of the same input says, over all its
+processors (--topology --json: what every processor has).
 
 usage: nfd.py QUORIX TESTS_DIR   (QUORIX_QEMU_SKIP: why qemu-user is not run)"""
 import glob
@@ -48,8 +49,9 @@ def run(command):
 
 
 def check(what, command):
-    nfd, js, march = (run(command + [option]) for option in ('--nfd', '--json', '--march'))
-    if nfd.returncode != 0 or js.returncode != 0:
+    nfd, js, march, topology = (run(command + option) for option in
+                                (['--nfd'], ['--json'], ['--march'], ['--topology', '--json']))
+    if nfd.returncode != 0 or js.returncode != 0 or topology.returncode != 0:
         failures.append(f'{what}: exit {nfd.returncode} / {js.returncode}: {nfd.stderr}{js.stderr}')
         return
     labels = {}
@@ -62,18 +64,21 @@ def check(what, command):
             failures.append(f'{what}: {name} twice')
         labels[name] = value
     d = json.loads(js.stdout)
+    everywhere = json.loads(topology.stdout)['topology']
+    same = not everywhere['sets_somewhere']
     expected = {}
     if d['level']['usable'] is not None:
-        expected['quorix.x86-64-level'] = str(d['level']['usable'])
+        expected['quorix.x86-64-level'] = str(min(d['level']['usable'], everywhere['x86_64_level_everywhere']))
     if d['avx10']['usable'] is not None:
-        expected['quorix.avx10'] = str(d['avx10']['usable'])
+        expected['quorix.avx10'] = str(min(d['avx10']['usable'], everywhere['avx10_everywhere']))
     # The name every GCC of the table takes: --march's, which answers the
     # same question (none where it cannot tell, exit 2); where the JSON's
     # answers for each GCC are told and agree, that one.
-    if march.returncode == 0:
+    # (Of the first processor: where the processors differ, the caller says.)
+    if march.returncode == 0 and same:
         expected['quorix.march'] = march.stdout.strip().removeprefix('-march=')
     gcc = {v for k, v in d['march'].items() if k.startswith('gcc')}
-    if len(gcc) == 1 and None not in gcc and expected.get('quorix.march') != min(gcc):
+    if same and len(gcc) == 1 and None not in gcc and expected.get('quorix.march') != min(gcc):
         failures.append(f'{what}: --march {march.stdout.strip()}, every GCC of --json {min(gcc)}')
     m = d['microarchitecture']
     if m['known']:
@@ -84,8 +89,10 @@ def check(what, command):
         hybrid = bool(leaf7) and bool(leaf7[0]['edx'] >> 15 & 1)
         expected['quorix.hybrid'] = 'true' if hybrid else 'false'
     for name, s in d['sets'].items():
-        if s['usable']:
+        if s['usable'] and name in everywhere['sets_everywhere']:
             expected['quorix.isa.' + name] = 'true'
+    if not same:
+        expected['quorix.march'] = labels.get('quorix.march')
     if labels != expected:
         extra = sorted(set(labels.items()) - set(expected.items()))
         lacking = sorted(set(expected.items()) - set(labels.items()))
@@ -112,6 +119,28 @@ if report is not None:
             failures.append(f'saved report: {name} told although the report cannot tell it')
     if report.get('quorix.uarch') != 'golden-cove-gracemont' or report.get('quorix.hybrid') != 'true':
         failures.append(f'saved report: uarch and hybrid {report.get("quorix.uarch")}, {report.get("quorix.hybrid")}')
+
+# Two processors, the second without AVX2: the host's answers are those of
+# the second alone, but for the microarchitecture and hybrid flag they share.
+two = f'{tests}/replay/samples/cpuid_r_two_cpus.txt'
+with open(two) as f:
+    lines = f.read().splitlines(keepends=True)
+second = lines.index('CPU 1:\n')
+avx2 = next(i for i in range(second, len(lines)) if '0x00000007 0x00:' in lines[i])
+lines[avx2] = lines[avx2].replace('ebx=0x219c07ab', 'ebx=0x219c078b')
+os.makedirs(os.environ.get('TMPDIR', '/tmp'), exist_ok=True)
+apart = os.path.join(os.environ.get('TMPDIR', '/tmp'), f'nfd_apart_{os.getpid()}.txt')
+alone = apart.replace('apart', 'alone')
+with open(apart, 'w') as f:
+    f.writelines(lines)
+with open(alone, 'w') as f:
+    f.writelines(lines[second + 1:])
+host, narrow = check('two processors apart', [quorix, '--file', apart]), check('the second alone', [quorix, '--file', alone])
+os.remove(apart)
+os.remove(alone)
+if host is not None and narrow is not None:
+    if 'quorix.isa.avx2' in host or host != narrow:
+        failures.append(f'two processors apart: {sorted(set(host.items()) ^ set(narrow.items()))}')
 
 # Every kind of line appears somewhere, each microarchitecture text among them legal.
 for name in ('quorix.x86-64-level', 'quorix.avx10', 'quorix.march', 'quorix.uarch', 'quorix.hybrid',
