@@ -211,6 +211,22 @@ int march_slot(const FleetMarch& march) {
     return static_cast<int>(march.row - MarchRows);
 }
 
+void clear(Fleet& fleet) {
+    fleet.hosts = 0;
+    fleet.processors = 0;
+    for (NameAnswer& name : fleet.names) {
+        name.hardware = Verdict::Yes;
+        name.usable = Verdict::Yes;
+        name.no.hosts = name.no.processors = 0;
+        name.no.count = 0;
+        name.unknown.hosts = name.unknown.processors = 0;
+        name.unknown.count = 0;
+    }
+    fleet.vendor = {};
+    fleet.own = {};
+    fleet.split = {};
+}
+
 void combine(Fleet& into, const Fleet& other) {
     into.hosts += other.hosts;
     into.processors += other.processors;
@@ -260,23 +276,6 @@ Gaps gaps_of(const replay::ProcessorRecording& recorded) {
 }
 
 Verdict verdict(bool unknown, bool yes) { return unknown ? Verdict::Unknown : yes ? Verdict::Yes : Verdict::No; }
-
-// An empty fleet, but for the places, which the counts say are unused.
-void clear(Fleet& fleet) {
-    fleet.hosts = 0;
-    fleet.processors = 0;
-    for (NameAnswer& name : fleet.names) {
-        name.hardware = Verdict::Yes;
-        name.usable = Verdict::Yes;
-        name.no.hosts = name.no.processors = 0;
-        name.no.count = 0;
-        name.unknown.hosts = name.unknown.processors = 0;
-        name.unknown.count = 0;
-    }
-    fleet.vendor = {};
-    fleet.own = {};
-    fleet.split = {};
-}
 
 void copy_name(const char* file, char* out) {
     std::size_t n = std::strlen(file);

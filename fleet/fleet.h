@@ -143,6 +143,10 @@ struct Fleet {
     Split split;
 };
 
+// Empties a fleet but for its places, which the counts say are unused (a
+// fleet's places take most of its room).
+void clear(Fleet& fleet);
+
 // The answers of a check name (check_name(index)) by its index, and the
 // index of a name, -1 where none.
 int check_name_index(const char* name);

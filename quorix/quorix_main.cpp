@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "baseline.h"
 #include "check_names.h"
 #include "dump_file.h"
 #include "fleet.h"
@@ -44,6 +45,7 @@ void print_help() {
         "       quorix [--file DUMP] --check [--verbose] NAME...\n"
         "       quorix [--file DUMP] [--march] [--mtune] [--gcc N | --clang N]\n"
         "       quorix [--file DUMP] --nfd\n"
+        "       quorix --baseline INPUT... [--json | --check NAME... | --march]\n"
         "       quorix --dump\n"
         "       quorix --list\n"
         "       quorix --help | --version\n"
@@ -123,6 +125,19 @@ void print_help() {
         "                      grantable; what the dump cannot hold (a saved report\n"
         "                      has no leaf 7 sub-leaf 1) is answered as unknown;\n"
         "                      with --topology, for the processors it records\n"
+        "  --baseline INPUT... the answers true on every logical processor of\n"
+        "                      every host given: the level, AVX10, the -march\n"
+        "                      (--gcc N or --clang N for one compiler), the sets\n"
+        "                      usable everywhere, those some hosts lack or cannot\n"
+        "                      tell (how many, and the first few by file and\n"
+        "                      processor), the hosts split by their own level and\n"
+        "                      -march with a target_clones attribute for the\n"
+        "                      larger groups; with --json, a baseline that is an\n"
+        "                      INPUT again; with --check or --march, the answer\n"
+        "                      over the fleet (2 where a host cannot tell). An\n"
+        "                      INPUT is a dump (every processor of it), a\n"
+        "                      baseline's JSON, - (standard input) or @LIST (a\n"
+        "                      file naming one INPUT a line); a bad one exits 2\n"
         "  --help, --version\n"
         "\n"
         "A value follows its option or an '=': --file DUMP or --file=DUMP, --gcc 14\n"
@@ -164,6 +179,9 @@ struct Options {
     const char* const* names = nullptr;
     int name_count = 0;
     bool verbose = false;
+    bool baseline = false;
+    const char* const* inputs = nullptr;
+    int input_count = 0;
 };
 
 // A flag: false, after the error, where it was given before.
@@ -249,9 +267,9 @@ int take_clang(const char* text, Options& options) {
 }
 
 // What an option takes after its name: nothing, a value (after the name
-// or its '=', after a short name the next argument only), or the names
-// that follow it.
-enum class Takes { Nothing, Value, Names };
+// or its '=', after a short name the next argument only), the names that
+// follow it, or the inputs that follow it (files, "-", "@LIST").
+enum class Takes { Nothing, Value, Names, Inputs };
 
 struct OptionRow {
     const char* name;
@@ -280,6 +298,7 @@ constexpr OptionRow OptionTable[] = {
     {"--file", "-f", Takes::Value, Mode::Summary, nullptr, "a file name", take_file},
     {"--dump", nullptr, Takes::Nothing, Mode::Summary, &Options::dump, nullptr, nullptr},
     {"--nfd", nullptr, Takes::Nothing, Mode::Summary, &Options::nfd, nullptr, nullptr},
+    {"--baseline", nullptr, Takes::Inputs, Mode::Summary, &Options::baseline, nullptr, nullptr},
     {"--help", "-h", Takes::Nothing, Mode::Help, nullptr, nullptr, nullptr},
     {"--version", nullptr, Takes::Nothing, Mode::Version, nullptr, nullptr, nullptr},
 };
@@ -337,6 +356,18 @@ int take_names(int argc, char** argv, int& i, Options& options) {
     return 0;
 }
 
+// The inputs after --baseline: every argument up to the next option ("-"
+// is standard input, not an option).
+int take_inputs(int argc, char** argv, int& i, Options& options) {
+    options.inputs = argv + i + 1;
+    while (i + 1 < argc && (argv[i + 1][0] != '-' || std::strcmp(argv[i + 1], "-") == 0)) {
+        ++i;
+        ++options.input_count;
+    }
+    if (options.input_count == 0) return usage_error("--baseline needs at least one input", "");
+    return 0;
+}
+
 // argv[i], an option of the row, and what it takes after it.
 int take_option(const OptionRow& row, int argc, char** argv, int& i, Options& options) {
     const char* arg = argv[i];
@@ -353,6 +384,7 @@ int take_option(const OptionRow& row, int argc, char** argv, int& i, Options& op
         if (row.flag != nullptr) options.*row.flag = true;
         return 0;
     }
+    if (row.takes == Takes::Inputs) return set_once(options.*row.flag, arg) ? take_inputs(argc, argv, i, options) : 2;
     if (row.flag != nullptr) return set_once(options.*row.flag, arg) ? 0 : 2;
     if (const int status = choose_mode(row.mode, arg, options); status != 0) return status;
     return row.takes == Takes::Names ? take_names(argc, argv, i, options) : 0;
@@ -383,10 +415,13 @@ int check_combination(const Options& options) {
         return usage_error("--list goes alone", "");
     if (options.march && (options.mode != Mode::Summary || options.topology))
         return usage_error("--march goes alone, or with --file and --gcc or --clang", "");
-    if (options.gcc_given && !options.march && !options.mtune)
-        return usage_error("--gcc goes with --march or --mtune", "");
-    if (options.clang_given && !options.march && !options.mtune)
-        return usage_error("--clang goes with --march or --mtune", "");
+    if (options.baseline && (options.topology || options.file != nullptr || options.dump || options.list ||
+                             options.mtune || options.nfd))
+        return usage_error("--baseline goes alone, or with --json, --check, --march and --gcc or --clang", "");
+    if (options.gcc_given && !options.march && !options.mtune && !options.baseline)
+        return usage_error("--gcc goes with --march, --mtune or --baseline", "");
+    if (options.clang_given && !options.march && !options.mtune && !options.baseline)
+        return usage_error("--clang goes with --march, --mtune or --baseline", "");
     if (options.clang_given && options.gcc_given) return usage_error("--gcc and --clang exclude each other", "");
     if (options.nfd && (options.mode != Mode::Summary || options.topology || options.dump || options.list ||
                         options.march || options.mtune))
@@ -567,6 +602,22 @@ int answer_march(const Options& options) {
     return quorix::finish_output(ProgramName, status);
 }
 
+// --baseline: the answers true on every processor of every input.
+int answer_baseline(const Options& options) {
+    quorix::fleet::BaselineRequest request{};
+    request.inputs = options.inputs;
+    request.input_count = options.input_count;
+    request.answer = options.mode == Mode::Check  ? quorix::fleet::BaselineAnswer::Check
+                     : options.mode == Mode::Json ? quorix::fleet::BaselineAnswer::Json
+                     : options.march              ? quorix::fleet::BaselineAnswer::March
+                                                  : quorix::fleet::BaselineAnswer::Summary;
+    request.names = options.names;
+    request.name_count = options.name_count;
+    request.verbose = options.verbose;
+    request.compiler = options.clang_given ? options.clang : options.gcc;
+    return quorix::finish_output(ProgramName, quorix::fleet::RunBaseline(ProgramName, request));
+}
+
 // --dump: every processor that the live machine visited.
 int write_dump() {
     if (!quorix::WriteLiveDump(quorix::Sink{quorix::write_standard_output, nullptr})) {
@@ -648,6 +699,7 @@ int main(int argc, char** argv) {
     Options options;
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
+    if (options.baseline) return answer_baseline(options);
     if (options.dump) return write_dump();
     if (options.nfd) return write_nfd(options);
     if (options.list) return write_check_names();

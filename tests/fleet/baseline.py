@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""quorix --baseline over the recorded real processors.
+
+usage: baseline.py QUORIX SOURCE_DIR
+
+- The algebra: random partitions and orders of the inputs, each group a
+  baseline of its own (some through @LIST, some nested twice), give the flat
+  baseline's JSON byte for byte.
+- Against an independent computation: per host quorix --file F --json, the
+  intersection of "usable" (null stays null, false wins) and the level as the
+  minimum; a host's -march as quorix --file gives it where it can tell.
+- Unknown: a saved report (no leaf 7 sub-leaf 1) leaves the sets of that leaf
+  unknown, never yes or no; --check says so (2).
+- A bad input among many: exit 2, its name and line on standard error,
+  nothing on standard output.
+- ulimit -n 32 with hundreds of inputs through @LIST.
+- The target_clones line compiles with the installed g++.
+"""
+import glob
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+quorix, source = sys.argv[1], sys.argv[2]
+os.chdir(source)
+singles = sorted(glob.glob('tests/dumps/*.txt'))
+machines = sorted(glob.glob('tests/dumps/machines/*.txt'))
+reports = sorted(glob.glob('tests/replay/golden/*.64.txt'))
+inputs = singles + machines + reports
+faults = []
+
+
+def run(args, stdin=None, shell=False):
+    return subprocess.run(args if shell else [quorix] + args, input=stdin, capture_output=True,
+                          text=True, shell=shell)
+
+
+def baseline(args):
+    result = run(['--baseline'] + args + ['--json'])
+    if result.returncode != 0:
+        faults.append(f'--baseline {" ".join(args[:3])} ...: exit {result.returncode}: {result.stderr.strip()}')
+    return result.stdout
+
+
+def expect(condition, what):
+    if not condition:
+        faults.append(what)
+
+
+tmp = tempfile.mkdtemp(prefix='quorix-baseline-')
+flat = baseline(inputs)
+flat_json = json.loads(flat)
+expect(flat_json['hosts'] == len(inputs), f'hosts {flat_json["hosts"]} of {len(inputs)} inputs')
+
+# The algebra: partitions and orders, groups written as baselines and read
+# back, as files, through a list, or through standard input.
+for seed in range(24):
+    rng = random.Random(seed)
+    order = inputs[:]
+    rng.shuffle(order)
+    groups = []
+    while order:
+        size = rng.randint(1, 30)
+        groups.append(order[:size])
+        order = order[size:]
+    parts = []
+    for g, group in enumerate(groups):
+        how = rng.randrange(4)
+        if how == 0:  # left as they are, among the baselines
+            parts.extend(group)
+            continue
+        if how == 1:
+            listing = os.path.join(tmp, f'{seed}-{g}.list')
+            with open(listing, 'w') as f:
+                f.write('\n'.join(group) + '\n\n')
+            text = baseline(['@' + listing])
+        else:
+            text = baseline(group)
+        path = os.path.join(tmp, f'{seed}-{g}.json')
+        with open(path, 'w') as f:
+            f.write(text)
+        parts.append(path)
+    rng.shuffle(parts)
+    # Nested once more: the first half of the parts as one baseline.
+    if len(parts) > 2 and seed % 2 == 0:
+        half = len(parts) // 2
+        nested = os.path.join(tmp, f'{seed}-nested.json')
+        with open(nested, 'w') as f:
+            f.write(baseline(parts[:half]))
+        parts = parts[half:] + [nested]
+    # One baseline through standard input (a dump read so would be named
+    # "-" among the places).
+    piped = next((p for p in parts if p.endswith('.json')), None)
+    rest = [p for p in parts if p != piped]
+    if piped is not None:
+        with open(piped) as f:
+            result = run(['--baseline', '-'] + rest + ['--json'], stdin=f.read())
+    else:
+        result = run(['--baseline'] + rest + ['--json'])
+    expect(result.returncode == 0, f'seed {seed}: exit {result.returncode}: {result.stderr.strip()}')
+    if result.stdout != flat:
+        faults.append(f'seed {seed}: {len(groups)} groups give another baseline than the flat one')
+
+# Against quorix --file, host by host, for the dumps of one processor.
+hosts = singles + reports
+expected_usable = {}
+level = None
+for path in hosts:
+    answer = json.loads(run(['--file', path, '--json']).stdout)
+    for name, support in answer['sets'].items():
+        now = expected_usable.get(name, True)
+        value = support['usable']
+        expected_usable[name] = False if (now is False or value is False) else (None if (now is None or value is None) else True)
+    usable = answer['level']['usable']
+    level = usable if level is None or usable is None or level is None else min(level, usable)
+    # A host's -march is the one of quorix --file wherever that can tell it
+    # and the host has long mode (else --file gives a 32-bit name).
+    alone = json.loads(baseline([path]))
+    if answer['level']['usable'] and answer['level']['usable'] >= 1:
+        for key, name in answer['march'].items():
+            if name is not None and key != 'reason':
+                expect(alone['march'].get(key) == name,
+                       f'{path}: {key}: --baseline gives {alone["march"].get(key)}, --file {name}')
+    expect(alone['level'] == {k: answer['level'][k] for k in ('hardware', 'usable')},
+           f'{path}: level {alone["level"]}, --file {answer["level"]}')
+together = json.loads(baseline(hosts))
+for name, value in expected_usable.items():
+    expect(together['sets'][name]['usable'] == value,
+           f'{name}: usable {together["sets"][name]["usable"]} over the hosts, computed {value}')
+expect(together['level']['usable'] == level, f'level {together["level"]["usable"]}, computed minimum {level}')
+
+# Unknown: a saved report of a Sapphire Rapids beside its full dump.
+report = 'tests/replay/golden/GenuineIntel00806F8_SapphireRapids_05_CPUID.64.txt'
+full = 'tests/dumps/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt'
+pair = json.loads(baseline([report, full]))
+of_report = json.loads(run(['--file', report, '--json']).stdout)['sets']
+of_full = json.loads(run(['--file', full, '--json']).stdout)['sets']
+unknown = [n for n, s in of_report.items() if s['usable'] is None]
+expect('avxvnni' in unknown and 'avx512bf16' in unknown, f'the report is unknown of {unknown}')
+for name in unknown:
+    want = False if of_full[name]['usable'] is False else None
+    expect(pair['sets'][name]['usable'] is want, f'{name}: {pair["sets"][name]["usable"]} where unknown on one host')
+    expect(pair['lacking'][name]['unknown']['hosts'] == 1, f'{name}: not one host that cannot tell')
+expect(run(['--baseline', report, full, '--check', 'avxvnni']).returncode == 2, '--check avxvnni: not 2')
+expect(run(['--baseline', report, full, '--check', 'avx512f']).returncode == 0, '--check avx512f: not 0')
+expect(run(['--baseline', report, full, 'tests/dumps/GenuineIntel0050654_SkylakeX_CPUID.txt', '--check',
+            'avxvnni']).returncode == 1, '--check avxvnni with a host without it: not 1')
+
+# A bad input among many: a malformed line, a file that does not open, a
+# baseline cut short.
+bad = os.path.join(tmp, 'bad.txt')
+with open(singles[10]) as f:
+    lines = f.read().split('\n')
+register = next(i for i, line in enumerate(lines) if line.startswith('0x00000001[0]:'))
+lines[register] = '0x00000001[0]:\t00000F25\t0002G809\t00004400\tBFEBFBFF'
+with open(bad, 'w') as f:
+    f.write('\n'.join(lines))
+cut = os.path.join(tmp, 'cut.json')
+with open(cut, 'w') as f:
+    f.write(flat[:len(flat) // 2])
+for wrong, where in ((bad, f'{bad}:{register + 1}:'), (os.path.join(tmp, 'absent.txt'), 'absent.txt'),
+                     (cut, f'{cut}:')):
+    middle = inputs[:40] + [wrong] + inputs[40:]
+    result = run(['--baseline'] + middle + ['--json'])
+    expect(result.returncode == 2, f'{wrong}: exit {result.returncode}')
+    expect(result.stdout == '', f'{wrong}: something on standard output')
+    expect(where in result.stderr, f'{wrong}: stderr {result.stderr.strip()!r} does not name {where}')
+
+# Few open files, many inputs.
+listing = os.path.join(tmp, 'many.list')
+with open(listing, 'w') as f:
+    for k in range(6):
+        f.write('\n'.join(singles) + '\n')
+result = run(f'ulimit -n 32 && {quorix} --baseline @{listing} --json', shell=True)
+expect(result.returncode == 0, f'ulimit -n 32: exit {result.returncode}: {result.stderr.strip()}')
+if result.returncode == 0:
+    expect(json.loads(result.stdout)['hosts'] == 6 * len(singles), 'ulimit -n 32: hosts')
+
+# The target_clones line of the split compiles.
+text = run(['--baseline'] + inputs).stdout
+clones = [line.strip() for line in text.split('\n') if 'target_clones' in line]
+expect(len(clones) == 1, f'{len(clones)} target_clones lines')
+if clones and shutil.which('g++'):
+    source_file = os.path.join(tmp, 'clones.cpp')
+    with open(source_file, 'w') as f:
+        f.write(clones[0] + '\nint twice(int x) { return 2 * x; }\nint main() { return twice(0); }\n')
+    result = subprocess.run(['g++', '-O2', '-c', source_file, '-o', os.path.join(tmp, 'clones.o')],
+                            capture_output=True, text=True)
+    expect(result.returncode == 0, f'{clones[0]}: g++: {result.stderr.strip()}')
+
+shutil.rmtree(tmp)
+for fault in faults:
+    print(fault)
+print(f'{len(inputs)} inputs: {len(faults)} faults')
+sys.exit(1 if faults else 0)
