@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "json_document.h"
 #include "machine_dump.h"
 
 namespace quorix::replay {
@@ -88,7 +89,11 @@ void describe_missing(char* text, std::size_t size, const ReadResult& result) {
 
 void format_read_failure(char* text, std::size_t size, const char* path, const ReadResult& result) {
     char where[32] = "";
-    if (result.line > 0) std::snprintf(where, sizeof where, ":%d", result.line);
+    if (result.line > 0 && result.column > 0) {
+        std::snprintf(where, sizeof where, ":%d:%d", result.line, result.column);
+    } else if (result.line > 0) {
+        std::snprintf(where, sizeof where, ":%d", result.line);
+    }
     char detail[128] = "";
     switch (result.status) {
         case ReadStatus::TooLarge:
@@ -126,7 +131,17 @@ void format_read_failure(char* text, std::size_t size, const char* path, const R
             std::snprintf(detail, sizeof detail, ": leaf 0x%.8lX, sub-leaf %lu",
                           static_cast<unsigned long>(result.leaf), static_cast<unsigned long>(result.subleaf));
             break;
+        case ReadStatus::InvalidJson: {
+            char words[96];
+            json_error_words(words, sizeof words, result.json_error);
+            std::snprintf(detail, sizeof detail, ": %s", words);
+            break;
+        }
+        case ReadStatus::JsonTooDeep:
+            std::snprintf(detail, sizeof detail, " (more than %d objects and arrays within each other)", MaxJsonDepth);
+            break;
         case ReadStatus::Ok:
+        case ReadStatus::JsonRefused:
         case ReadStatus::NoRegisterLine:
         case ReadStatus::MalformedLine:
         case ReadStatus::MixedFormats:

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "json_document.h"
 #include "json_keys.h"
+#include "json_recording.h"
 #include "quorix.h"
 
 namespace quorix::replay {
@@ -878,7 +880,81 @@ bool DumpStream::end_announced_dump() {
     return false;
 }
 
+namespace {
+
+bool json_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
 bool DumpStream::feed(const char* data, std::size_t size) {
+    if (done_) return false;
+    if (layout_ == Layout::Json) return feed_json(data, size);
+    if (layout_ == Layout::Undecided) {
+        const char* first = data;
+        while (first < data + size && json_blank(*first)) ++first;
+        if (first < data + size && *first == '{') {
+            // The blanks before it are blank lines to the line reader.
+            if (!feed_lines(data, static_cast<std::size_t>(first - data))) return false;
+            start_json();
+            return feed_json(first, size - static_cast<std::size_t>(first - data));
+        }
+        if (first < data + size) layout_ = Layout::Lines;
+    }
+    return feed_lines(data, size);
+}
+
+void DumpStream::start_json() {
+    layout_ = Layout::Json;
+    out_.format = DumpFormat::QuorixJson;
+    json_ = &start_json_bytes();
+    json_line_ = line_number_ + 1;
+    json_column_ = static_cast<int>(partial_size_) + 1;
+    partial_size_ = 0;
+}
+
+// A JSON document is read whole, at its end; before that its bytes are
+// kept, as far as a first processor may go, and the blank lines after it
+// as far as the dump may go.
+bool DumpStream::feed_json(const char* data, std::size_t size) {
+    if (!json_->add(data, size)) return fail(ReadStatus::TooLarge, 0);
+    if (json_->size() + json_->dropped() > byte_limit_) {
+        return fail(every_processor_.take != nullptr ? ReadStatus::NoEndInLimit : ReadStatus::TooLarge, 0);
+    }
+    return true;
+}
+
+bool DumpStream::take_json_record(void* context, const InfoRecord& record, int line, int column) {
+    DumpStream& self = *static_cast<DumpStream*>(context);
+    self.line_number_ = line;
+    // The document is one processor's: a second leaf 0 is no next processor.
+    if (find_entry(self.out_, record.leaf, record.subleaf) != nullptr) {
+        self.result_.leaf = record.leaf;
+        self.result_.subleaf = record.subleaf;
+        self.result_.column = column;
+        return self.fail(ReadStatus::DuplicateRecord, line);
+    }
+    if (self.take_record(record, true)) return true;
+    self.result_.column = column;  // TooManyRecords
+    return false;
+}
+
+void DumpStream::read_json() {
+    JsonText text(json_->text(), json_->size(), JsonStart{json_line_, json_column_});
+    JsonRecordingReader reader(text, out_, JsonRecordSink{take_json_record, this});
+    const ReadResult parsed = parse_json(text, reader);
+    if (done_) return;  // a record refused (DuplicateRecord, TooManyRecords)
+    if (parsed.status == ReadStatus::JsonRefused && reader.refused()) {
+        fail(ReadStatus::MalformedLine, reader.refused_line());
+        result_.column = reader.refused_column();
+    } else if (parsed.status != ReadStatus::Ok) {
+        result_ = parsed;
+        fail(parsed.status, parsed.line);
+    } else {
+        line_number_ = text.line();
+    }
+}
+
+bool DumpStream::feed_lines(const char* data, std::size_t size) {
     const char* const end = data + size;
     while (!done_ && data < end) {
         const char* eol = data;
@@ -908,7 +984,9 @@ bool DumpStream::feed(const char* data, std::size_t size) {
 }
 
 ReadResult DumpStream::finish() {
-    if (!done_ && partial_size_ > 0) {
+    if (layout_ == Layout::Json) {
+        if (!done_) read_json();
+    } else if (!done_ && partial_size_ > 0) {
         // The last line, without a line end.
         take_line(partial_, partial_ + partial_size_);
         partial_size_ = 0;
@@ -1012,6 +1090,9 @@ const char* status_text(ReadStatus status) {
         case ReadStatus::HeaderWithoutRecords:
         case ReadStatus::ShortOfProcessorRecords:
         case ReadStatus::ShortOfProcessors: return "the dump ends early";
+        case ReadStatus::InvalidJson: return "invalid JSON";
+        case ReadStatus::JsonTooDeep: return "JSON nested too deeply";
+        case ReadStatus::JsonRefused: return "a JSON value that the reader does not take";
     }
     return "unknown error";
 }

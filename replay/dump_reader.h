@@ -68,6 +68,13 @@ enum class ReadStatus {
     ShortOfProcessorRecords,
     // The dump has fewer processors than the first header announces.
     ShortOfProcessors,
+    // A document whose first byte other than a blank is '{' is JSON, read
+    // whole (json_document.h): one that is not valid JSON (json_error:
+    // RapidJSON's code), nests deeper than MaxJsonDepth, or holds a value
+    // that its reader does not take; the line and column of the byte at fault.
+    InvalidJson,
+    JsonTooDeep,
+    JsonRefused,
 };
 
 // What a dump file records of its first processor: the records, in the
@@ -118,6 +125,10 @@ struct ReadResult {
     // those the dump has.
     std::uint32_t processors_announced = 0;
     int processors_found = 0;
+    // InvalidJson, JsonTooDeep and JsonRefused: the column of the byte at
+    // fault on its line, from 1; RapidJSON's error code.
+    int column = 0;
+    int json_error = 0;
 };
 
 // What a read of every processor does with each processor once it has
@@ -199,6 +210,8 @@ struct ProcessorHeader {
 // fewer processors than the first header announces (ShortOfProcessors), so
 // that a dump cut anywhere is refused. The dump ends after the last
 // announced processor's records: what follows is not read.
+class JsonBytes;  // json_document.h
+
 class DumpStream {
 public:
     explicit DumpStream(ProcessorRecording& out);
@@ -221,6 +234,11 @@ public:
     ReadResult finish();
 
 private:
+    bool feed_lines(const char* data, std::size_t size);
+    void start_json();
+    bool feed_json(const char* data, std::size_t size);
+    void read_json();
+    static bool take_json_record(void* context, const InfoRecord& record, int line, int column);
     bool take_line(const char* begin, const char* end);
     bool fail_past_byte_limit();
     bool take_other_line(const char* begin, const char* end);
@@ -239,6 +257,14 @@ private:
 
     ProcessorRecording& out_;
     ProcessorHandler every_processor_ = {nullptr, nullptr};
+    // Lines, or one JSON document (its first byte other than a blank is
+    // '{'): undecided until that byte.
+    enum class Layout { Undecided, Lines, Json };
+    Layout layout_ = Layout::Undecided;
+    // The JSON document's bytes, and the line and column of its '{'.
+    JsonBytes* json_ = nullptr;
+    int json_line_ = 1;
+    int json_column_ = 1;
     std::size_t byte_limit_ = MaxDumpBytes;
     ReadResult result_ = {ReadStatus::Ok, 0};
     bool done_ = false;

@@ -216,6 +216,14 @@ TEST(NoHeap, DumpReaders) {
         "CPUID 00000000: 00000001-756E6547-6C65746E-49656E69 [SL 00]\n"
         "CPUID 00000001: 000306A9-00100800-7FBAE3FF-BFEBFBFF\n",
         "0x00000000[0]:\tnot a register line\n",
+        // JSON, read whole and parsed in place: a member skipped at depth,
+        // and a document that is not valid JSON.
+        "{\"xcr0\": \"0x00000000000002E7\", \"topology\": {\"caches\": [{\"level\": 1, \"type\": \"data\"}]},\n"
+        " \"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 1, \"ebx\": 1970169159, \"ecx\": 1818588270, "
+        "\"edx\": 1231384169},\n"
+        "  {\"leaf\": 1, \"subleaf\": 0, \"eax\": 198313, \"ebx\": 1050624, \"ecx\": 2142954495, "
+        "\"edx\": 3219913727}]}\n",
+        "{\"records\": [{\"leaf\": 0, \"brand\": \"\\u00e9\\q\"}]}",
     };
     for (const char* text : dumps) {
         replay::ReadResult result{};

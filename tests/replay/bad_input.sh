@@ -61,6 +61,20 @@ sed '4s/eax=0x00000000/eax=0x1c/' "$samples/cpuid_r_two_cpus.txt" > "$tmp/cpuid 
 sed '3p' "$samples/cpuid_r_two_cpus.txt" > "$tmp/twice.txt"
 { cat "$samples/cpuid_r_two_cpus.txt"; printf '0x00000001[0]:\t00000F51\t00000800\t00000000\t078BFBFF\n'; } > "$tmp/mixed.txt"
 printf '{\n  "xcr0": "zz",\n  "records": [\n    {"leaf": 0, "subleaf": 0, "eax": 0, "ebx": 0, "ecx": 0, "edx": 0}\n  ]\n}\n' > "$tmp/xcr0.json"
+# JSON that is not valid, or valid and not of quorix --json's schema: at
+# the line and column of the byte at fault (a value where it begins, a
+# member twice at its second name, a record twice at its brace).
+record0='{"leaf": 0, "subleaf": 0, "eax": 0, "ebx": 0, "ecx": 0, "edx": 0}'
+printf '{"records": [%s' "$record0" > "$tmp/truncated.json"
+printf '{"records": [\n  %s,\n]}\n' "$record0" > "$tmp/trailing comma.json"
+printf '{"brand": "Intel\\q", "records": [%s]}' "$record0" > "$tmp/escape.json"
+printf '{"records": [{"leaf": 0, "subleaf": 0, "eax": 4294967296, "ebx": 0, "ecx": 0, "edx": 0}]}' > "$tmp/wide.json"
+printf '{"records": [\n  {"leaf": 0, "subleaf": 0, "eax": 0, "ebx": 0, "ecx": 0, "edx": 0, "ebx": 1}]}' \
+    > "$tmp/member twice.json"
+printf '{"records": [%s],\n "xcr0": "0x0000000000000007",\n "records": []}' "$record0" > "$tmp/records twice.json"
+printf '{"records": [%s,\n %s]}' "$record0" "$record0" > "$tmp/record twice.json"
+{ printf '{"topology": '; head -c 40 /dev/zero | tr '\0' '['; } > "$tmp/deep.json"
+printf '{"records": [%s]}\n{"records": []}\n' "$record0" > "$tmp/two roots.json"
 
 failures=0
 # expect FILE PATTERN [STDIN_FILE]: the one stderr line must contain
@@ -111,13 +125,23 @@ cases=(
     "$tmp/cpuid two digits.txt|$tmp/cpuid two digits.txt:4: malformed CPUID register line"
     "$tmp/twice.txt|$tmp/twice.txt:4: a second record of one leaf and sub-leaf: leaf 0x00000001, sub-leaf 0"
     "$tmp/mixed.txt|$tmp/mixed.txt:$(($(wc -l < "$samples/cpuid_r_two_cpus.txt") + 1)): CPUID register line of another format than the first one's"
-    "$tmp/xcr0.json|$tmp/xcr0.json:2: malformed CPUID register line"
+    "$tmp/xcr0.json|$tmp/xcr0.json:2:11: malformed CPUID register line"
+    "$tmp/truncated.json|$tmp/truncated.json:1:79: invalid JSON: Missing a comma or ']' after an array element"
+    "$tmp/trailing comma.json|$tmp/trailing comma.json:3:1: invalid JSON: Invalid value"
+    "$tmp/escape.json|$tmp/escape.json:1:17: invalid JSON: Invalid escape character in string"
+    "$tmp/wide.json|$tmp/wide.json:1:47: malformed CPUID register line"
+    "$tmp/member twice.json|$tmp/member twice.json:2:69: malformed CPUID register line"
+    "$tmp/records twice.json|$tmp/records twice.json:3:2: malformed CPUID register line"
+    "$tmp/record twice.json|$tmp/record twice.json:2:2: a second record of one leaf and sub-leaf: leaf 0x00000000, sub-leaf 0"
+    "$tmp/deep.json|$tmp/deep.json:1:45: JSON nested too deeply (more than 32 objects and arrays within each other)"
+    "$tmp/two roots.json|$tmp/two roots.json:2:1: invalid JSON: The document root must not be followed by other values"
 )
 for entry in "${cases[@]}"; do expect "${entry%%|*}" "${entry#*|}"; done
 expect - "standard input:3: malformed" "$tmp/bad digit.txt"
 expect - "standard input: no CPUID register line" "$tmp/garbage.bin"
 expect - "standard input: no CPUID register line of a known format within the first" "$tmp/yes 65 MiB.txt"
 expect - "standard input:$(last_record '^0x' "$tmp/report cut.txt"): the dump ends early" "$tmp/report cut.txt"
+expect - "standard input:1:79: invalid JSON" "$tmp/truncated.json"
 
 # No file, two files or an unknown option: a usage line, status 2.
 for args in "" "a b" "--frobnicate"; do

@@ -471,30 +471,37 @@ const ReaderCase ReaderCases[] = {
      "]}\n",
      ReadStatus::Ok, 0, Leaves01},
     {"JSON: the leaves that differ between processors are no records",
+     "{\"records\": [\n"
      "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 1, \"ebx\": 1970169159, \"ecx\": 1818588270, "
      "\"edx\": 1231384169},\n"
-     "      {\"leaf\": 4, \"subleaf\": 0, \"register\": \"ebx\", \"bits\": \"0x03000000\", "
-     "\"normal\": true, \"processors\": 8},\n"
      "    {\"leaf\": 1, \"subleaf\": 0, \"eax\": 67236, \"ebx\": 1050624, \"ecx\": 10019773, "
-     "\"edx\": 3219913727}\n",
+     "\"edx\": 3219913727}],\n"
+     " \"topology\": {\"differences\": [\n"
+     "      {\"leaf\": 4, \"subleaf\": 0, \"register\": \"ebx\", \"bits\": \"0x03000000\", "
+     "\"normal\": true, \"processors\": 8}]}}\n",
      ReadStatus::Ok, 0, Leaves01},
     {"JSON: a negative leaf",
-     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
-     "{\"leaf\": -7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n",
+     "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+     "{\"leaf\": -7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}]}\n",
      ReadStatus::MalformedLine, 2, {}},
     {"JSON: a register missing",
-     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
-     "{\"leaf\": 7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0},\n",
+     "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+     "{\"leaf\": 7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0}]}\n",
      ReadStatus::MalformedLine, 2, {}},
     {"JSON: a member twice",
-     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"eax\": 1, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
+     "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"eax\": 1, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}]}\n",
      ReadStatus::MalformedLine, 1, {}},
-    {"JSON: a leading zero, a fraction",
-     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 07, \"ebx\": 0, \"ecx\": 0, \"edx\": 0.5}\n",
-     ReadStatus::MalformedLine, 1, {}},
-    {"JSON: a record over several lines, as a pretty-printer writes it",
-     "{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
-     "{\n  \"leaf\": 7,\n  \"subleaf\": 0,\n", ReadStatus::MalformedLine, 3, {}},
+    {"JSON: a leading zero", "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 07, \"ebx\": 0, \"ecx\": 0}]}\n",
+     ReadStatus::InvalidJson, 1, {}},
+    {"JSON: a fraction",
+     "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0,\n\"edx\": 0.5}]}\n",
+     ReadStatus::MalformedLine, 2, {}},
+    {"JSON: records over several lines, as a pretty-printer writes them",
+     "\n\n  {\n  \"records\": [\n    {\n      \"leaf\": 0,\n      \"subleaf\": 0,\n      \"eax\": 1,\n"
+     "      \"ebx\": 1970169159,\n      \"ecx\": 1818588270,\n      \"edx\": 1231384169\n    },\n"
+     "    {\n      \"edx\": 3219913727,\n      \"ecx\": 10019773,\n      \"ebx\": 1050624,\n"
+     "      \"eax\": 67236,\n      \"subleaf\": 0,\n      \"leaf\": 1\n    }\n  ]\n}\n\n",
+     ReadStatus::Ok, 0, Leaves01},
     {"JSON: xcr0 of another shape",
      "{\n  \"xcr0\": \"zz\",\n  \"records\": [\n"
      "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",

@@ -136,7 +136,7 @@ TEST(MachineRecording, TheSystemBesideTheRecords) {
     const std::string json =
         "{\n  \"xcr0\": \"0x00000000000602E7\",\n  \"tile_grantable\": false,\n  \"records\": [\n"
         "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 1970169159, \"ecx\": 1818588270, "
-        "\"edx\": 1231384169},\n  ]\n}\n";
+        "\"edx\": 1231384169}\n  ]\n}\n";
     ASSERT_EQ(read(json).status, ReadStatus::Ok);
     ASSERT_EQ(machine.processor_count, 1);
     EXPECT_TRUE(machine.system[0].has_xcr0);
