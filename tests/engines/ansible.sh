@@ -130,18 +130,14 @@ done
 leftover=$(find "$work/tmp" -name '*.dump' | wc -l)
 ((leftover == 0)) || fail "baseline.yml: $leftover dumps left on the hosts"
 # Its baseline: quorix --baseline of the same dumps, run directly, byte for byte.
-if "$quorix" --help | grep -q -- '--baseline'; then
-  ((status == 0)) || fail "baseline.yml: exit $status: $(cat "$work/baseline.err")"
-  for answer in json txt; do
-    option=(); [[ $answer == json ]] && option=(--json)
-    (cd "$work/direct" && "$quorix" --baseline nehalem.dump haswell.dump epyc-rome.dump skylake-no-avx2.dump \
-      "${option[@]}") >"$work/direct/baseline.$answer" || fail "quorix --baseline ${option[*]}"
-    cmp -s "$work/dumps/baseline.$answer" "$work/direct/baseline.$answer" ||
-      fail "baseline.yml: baseline.$answer differs from quorix --baseline of the dumps"
-  done
-else
-  echo "quorix has no --baseline yet: the dumps are checked, not the baseline"
-fi
+((status == 0)) || fail "baseline.yml: exit $status: $(cat "$work/baseline.err")"
+for answer in json txt; do
+  option=(); [[ $answer == json ]] && option=(--json)
+  (cd "$work/direct" && "$quorix" --baseline nehalem.dump haswell.dump epyc-rome.dump skylake-no-avx2.dump \
+    "${option[@]}") >"$work/direct/baseline.$answer" || fail "quorix --baseline ${option[*]}"
+  cmp -s "$work/dumps/baseline.$answer" "$work/direct/baseline.$answer" ||
+    fail "baseline.yml: baseline.$answer differs from quorix --baseline of the dumps"
+done
 
 # Nothing written in HOME (ansible's own folders are the test's).
 [[ -z $(ls -A "$work/home") ]] || fail "written to HOME: $(ls -A "$work/home")"
