@@ -2,6 +2,7 @@
 // instances, the totals, the sets of each processor and those of all, and
 // the leaves that differ between processors.
 #include "caches.h"
+#include "identity_bits.h"
 #include "isa_rules.h"
 #include "machine.h"
 #include "record_index.h"
@@ -54,24 +55,6 @@ private:
     Recent recent_[RecentCount] = {};
     int next_ = 0;
 };
-
-// The bits that name the processor rather than describe it, by register:
-// the APIC IDs.
-RegSet identity_bits(std::uint32_t leaf) {
-    switch (leaf) {
-    case 0x1:
-        return {0, 0xFF000000u, 0, 0};
-    case 0xB:
-    case 0x1F:
-    case 0x80000026:
-        return {0, 0, 0, 0xFFFFFFFFu};
-    case 0x8000001E:
-        // the extended APIC ID, the core (compute unit) and node IDs
-        return {0xFFFFFFFFu, 0xFFu, 0xFFu, 0};
-    default:
-        return {};
-    }
-}
 
 // The leaves that describe a processor's caches.
 bool cache_leaf(std::uint32_t leaf) {

@@ -10,13 +10,17 @@
 //                               caches and what differs between processors
 //   quorix --dump               every logical processor's records, a dump that
 //                               --file reads back
+//   quorix --diff A [B]         what differs between two dumps, or a dump and
+//                               this machine (exit 0 none, 1 some)
 #include <cstdio>
 #include <cstring>
 
 #include "baseline.h"
 #include "check_names.h"
+#include "diff_inputs.h"
 #include "dump_file.h"
 #include "fleet.h"
+#include "host_diff.h"
 #include "identity_lines.h"
 #include "line_block.h"
 #include "live_dump.h"
@@ -47,6 +51,7 @@ void print_help() {
         "       quorix [--file DUMP] --nfd\n"
         "       quorix --baseline INPUT... [--json | --check NAME... | --march]\n"
         "       quorix --dump\n"
+        "       quorix --diff DUMP [DUMP] [--json] [--gcc N]\n"
         "       quorix --list\n"
         "       quorix --help | --version\n"
         "\n"
@@ -138,6 +143,19 @@ void print_help() {
         "                      INPUT is a dump (every processor of it), a\n"
         "                      baseline's JSON, - (standard input) or @LIST (a\n"
         "                      file naming one INPUT a line); a bad one exits 2\n"
+        "  --diff A [B]        what differs between the machines that dumps A and\n"
+        "                      B record (every processor of each; - reads standard\n"
+        "                      input), or with A alone between A and this machine:\n"
+        "                      vendor, microarchitecture, signature, brand and\n"
+        "                      hypervisor; the usable sets, and why each differs;\n"
+        "                      the x86-64 level, AVX10 and -march (--gcc N); the\n"
+        "                      packages, cores, threads, core kinds and caches;\n"
+        "                      then the CPUID registers, APIC IDs left out, each\n"
+        "                      value with the processors that hold it. A line an\n"
+        "                      item: its name, a's value, b's value; one line\n"
+        "                      where nothing differs. Exit status 0 the same, 1\n"
+        "                      different, 2 an unreadable dump; with --json, one\n"
+        "                      JSON object\n"
         "  --help, --version\n"
         "\n"
         "A value follows its option or an '=': --file DUMP or --file=DUMP, --gcc 14\n"
@@ -180,6 +198,7 @@ struct Options {
     int name_count = 0;
     bool verbose = false;
     bool baseline = false;
+    bool diff = false;
     const char* const* inputs = nullptr;
     int input_count = 0;
 };
@@ -299,6 +318,7 @@ constexpr OptionRow OptionTable[] = {
     {"--dump", nullptr, Takes::Nothing, Mode::Summary, &Options::dump, nullptr, nullptr},
     {"--nfd", nullptr, Takes::Nothing, Mode::Summary, &Options::nfd, nullptr, nullptr},
     {"--baseline", nullptr, Takes::Inputs, Mode::Summary, &Options::baseline, nullptr, nullptr},
+    {"--diff", nullptr, Takes::Inputs, Mode::Summary, &Options::diff, nullptr, nullptr},
     {"--help", "-h", Takes::Nothing, Mode::Help, nullptr, nullptr, nullptr},
     {"--version", nullptr, Takes::Nothing, Mode::Version, nullptr, nullptr, nullptr},
 };
@@ -356,15 +376,15 @@ int take_names(int argc, char** argv, int& i, Options& options) {
     return 0;
 }
 
-// The inputs after --baseline: every argument up to the next option ("-"
-// is standard input, not an option).
-int take_inputs(int argc, char** argv, int& i, Options& options) {
+// The inputs after --baseline or --diff (option): every argument up to the
+// next option ("-" is standard input, not an option).
+int take_inputs(int argc, char** argv, int& i, Options& options, const char* option) {
     options.inputs = argv + i + 1;
     while (i + 1 < argc && (argv[i + 1][0] != '-' || std::strcmp(argv[i + 1], "-") == 0)) {
         ++i;
         ++options.input_count;
     }
-    if (options.input_count == 0) return usage_error("--baseline needs at least one input", "");
+    if (options.input_count == 0) return usage_error(option, " needs at least one input");
     return 0;
 }
 
@@ -384,7 +404,8 @@ int take_option(const OptionRow& row, int argc, char** argv, int& i, Options& op
         if (row.flag != nullptr) options.*row.flag = true;
         return 0;
     }
-    if (row.takes == Takes::Inputs) return set_once(options.*row.flag, arg) ? take_inputs(argc, argv, i, options) : 2;
+    if (row.takes == Takes::Inputs)
+        return set_once(options.*row.flag, arg) ? take_inputs(argc, argv, i, options, row.name) : 2;
     if (row.flag != nullptr) return set_once(options.*row.flag, arg) ? 0 : 2;
     if (const int status = choose_mode(row.mode, arg, options); status != 0) return status;
     return row.takes == Takes::Names ? take_names(argc, argv, i, options) : 0;
@@ -418,8 +439,13 @@ int check_combination(const Options& options) {
     if (options.baseline && (options.topology || options.file != nullptr || options.dump || options.list ||
                              options.mtune || options.nfd))
         return usage_error("--baseline goes alone, or with --json, --check, --march and --gcc or --clang", "");
-    if (options.gcc_given && !options.march && !options.mtune && !options.baseline)
-        return usage_error("--gcc goes with --march, --mtune or --baseline", "");
+    if (options.diff && (options.mode == Mode::Check || options.topology || options.file != nullptr ||
+                         options.march || options.mtune || options.dump || options.list || options.nfd ||
+                         options.baseline || options.clang_given))
+        return usage_error("--diff goes alone, or with --json and --gcc", "");
+    if (options.diff && options.input_count > 2) return usage_error("--diff takes one or two inputs", "");
+    if (options.gcc_given && !options.march && !options.mtune && !options.baseline && !options.diff)
+        return usage_error("--gcc goes with --march, --mtune, --baseline or --diff", "");
     if (options.clang_given && !options.march && !options.mtune && !options.baseline)
         return usage_error("--clang goes with --march, --mtune or --baseline", "");
     if (options.clang_given && options.gcc_given) return usage_error("--gcc and --clang exclude each other", "");
@@ -618,6 +644,44 @@ int answer_baseline(const Options& options) {
     return quorix::finish_output(ProgramName, quorix::fleet::RunBaseline(ProgramName, request));
 }
 
+// --diff A [B]: B this machine where it is not given, its processors
+// visited as --topology visits them and its records those --dump writes.
+int answer_diff(const Options& options) {
+    static quorix::diff::Side sides[2];
+    const char* const* inputs = options.inputs;
+    const bool standard_input[2] = {
+        std::strcmp(inputs[0], quorix::replay::StandardInputName) == 0,
+        options.input_count == 2 && std::strcmp(inputs[1], quorix::replay::StandardInputName) == 0};
+    if (standard_input[0] && standard_input[1])
+        return usage_error("--diff: standard input serves one side, not both", "");
+    for (int s = 0; s < options.input_count; ++s) {
+        const quorix::replay::ReadResult read = quorix::diff::ReadSide(s, inputs[s], sides[s]);
+        if (read.status != quorix::replay::ReadStatus::Ok) {
+            char message[quorix::replay::ReadFailureBytes];
+            quorix::replay::format_read_failure(message, sizeof message, inputs[s], read);
+            std::fprintf(stderr, "%s: %s\n", ProgramName, message);
+            return 2;
+        }
+        if (standard_input[s]) sides[s].name = "standard input";
+    }
+    if (options.input_count == 1) {
+        bool whole = true;
+        const quorix::replay::ReadResult read = quorix::diff::ReadLiveSide(
+            1, quorix::WriteLiveDump, quorix::Machine::Shared(quorix::visit_threads()), sides[1], whole);
+        if (read.status != quorix::replay::ReadStatus::Ok || !whole) {
+            std::fprintf(stderr, "%s: --diff: this machine's processors could not all be visited again\n",
+                         ProgramName);
+            return 2;
+        }
+    }
+    bool differ = false;
+    {
+        quorix::LineBlock out(quorix::Sink{quorix::write_standard_output, nullptr});
+        differ = quorix::diff::WriteDiff(out, sides[0], sides[1], options.gcc, options.mode == Mode::Json);
+    }
+    return quorix::finish_output(ProgramName, differ ? 1 : 0);
+}
+
 // --dump: every processor that the live machine visited.
 int write_dump() {
     if (!quorix::WriteLiveDump(quorix::Sink{quorix::write_standard_output, nullptr})) {
@@ -700,6 +764,7 @@ int main(int argc, char** argv) {
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
     if (options.baseline) return answer_baseline(options);
+    if (options.diff) return answer_diff(options);
     if (options.dump) return write_dump();
     if (options.nfd) return write_nfd(options);
     if (options.list) return write_check_names();

@@ -484,6 +484,8 @@ void LimitLine(LineBlock& out, const Machine& machine) {
 
 }  // namespace
 
+void CacheKindText(LineBlock& out, const CacheDescription& cache) { CacheKind(out, cache); }
+
 void WriteTopology(LineBlock& out, const Machine& machine) {
     CountsLine(out, machine.Totals());
     PlaceLines(out, machine);

@@ -19,6 +19,10 @@ namespace quorix {
 // processors not visited; the operating system's limit of processor time.
 void WriteTopology(LineBlock& out, const Machine& machine);
 
+// "L2 unified 1.25 MiB, 10-way, 64 B lines": a kind of cache as the
+// topology's lines name it.
+void CacheKindText(LineBlock& out, const CacheDescription& cache);
+
 // The "topology" object alone.
 void WriteTopologyJson(LineBlock& out, const Machine& machine);
 

@@ -67,21 +67,26 @@ ReadResult read_machine_dump_file(const char* path, MachineRecording& out) {
     return checked(feed_dump_file(path, stream), out);
 }
 
-void first_processor(const MachineRecording& dump, ProcessorRecording& out) {
-    const int count = dump.processor_count == 0 ? 0 : dump.start[1];
+void processor_at(const MachineRecording& dump, int index, ProcessorRecording& out) {
+    const bool kept = index >= 0 && index < dump.processor_count;
+    const int first = kept ? dump.start[index] : 0;
+    const int count = kept ? dump.start[index + 1] - first : 0;
     out.count = count < RecordingCapacity ? count : RecordingCapacity;
-    for (int i = 0; i < out.count; ++i) out.entries[i] = dump.entries[i];
+    for (int i = 0; i < out.count; ++i) out.entries[i] = dump.entries[first + i];
+    const int at = kept ? index : 0;
     out.format = dump.format;
-    out.has_xcr0 = dump.system[0].has_xcr0;
-    out.xcr0 = dump.system[0].xcr0;
+    out.has_xcr0 = dump.system[at].has_xcr0;
+    out.xcr0 = dump.system[at].xcr0;
     // recorded_system() of the copy gives the same answer.
     out.has_tile_grantable = true;
-    out.tile_grantable = dump.system[0].tile_grantable;
+    out.tile_grantable = dump.system[at].tile_grantable;
     out.has_user_shadow_stacks = true;
-    out.user_shadow_stacks = dump.system[0].user_shadow_stacks;
-    out.os_place = dump.os_place[0];
+    out.user_shadow_stacks = dump.system[at].user_shadow_stacks;
+    out.os_place = dump.os_place[at];
     out.walk_ended = false;  // read from its records alone
 }
+
+void first_processor(const MachineRecording& dump, ProcessorRecording& out) { processor_at(dump, 0, out); }
 
 int recorded_processors(const MachineRecording& dump, RecordedProcessor* out, int capacity) {
     const int count = dump.processor_count < capacity ? dump.processor_count : capacity;

@@ -65,6 +65,8 @@ ReadResult read_machine_dump_written(bool (*write)(const Sink& sink), MachineRec
 // The first processor of a dump that read, as read_dump reads it: its
 // records, its format and what the dump holds beside them.
 void first_processor(const MachineRecording& dump, ProcessorRecording& out);
+// The same of the kept processor at index (its position in the dump).
+void processor_at(const MachineRecording& dump, int index, ProcessorRecording& out);
 
 // Views of the kept processors for Machine::RefreshFrom, at most capacity
 // of them; returns how many it wrote. They point into the dump.

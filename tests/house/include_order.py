@@ -12,7 +12,7 @@ import re
 import sys
 
 LAYERS = ['platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine',
-          'output', 'direct', 'report', 'replay', 'quorix', 'fleet']
+          'output', 'direct', 'report', 'replay', 'quorix', 'fleet', 'diff']
 root = sys.argv[1]
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

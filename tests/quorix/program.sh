@@ -193,7 +193,7 @@ grep -q -- '--topology.*--check\|--check.*--topology' "$tmp/usage" && fail "quor
 while read -r line; do
   [[ $line == *--help* ]] && continue
   call=$(sed -e 's/\[--file DUMP\]/--file DUMP/; s/\[\([^]]*\)\]/\1/g; s/ | .*//; s/NAME\.\.\./avx2/' \
-    -e "s|DUMP|$sapphire|; s|INPUT\.\.\.|$sapphire $sapphire|; s/ N\b/ 14/" <<<"$line")
+    -e "s|DUMP|$sapphire|g; s|INPUT\.\.\.|$sapphire $sapphire|; s/ N\b/ 14/" <<<"$line")
   # shellcheck disable=SC2086
   "$quorix" $call > /dev/null 2> "$tmp/err"
   (($? <= 1)) || fail "quorix --help's usage '$line' as 'quorix $call': $(cat "$tmp/err")"

@@ -1,0 +1,134 @@
+// The differences as text, an item a line under its section's label, and
+// as one JSON object with a member for each section.
+#include "diff_items.h"
+#include "host_diff.h"
+#include "json_emitter.h"
+#include "text_layout.h"
+
+namespace quorix::diff {
+
+namespace {
+
+// Several megabytes: static storage, as the program's recordings.
+Differences found;
+
+constexpr const char* SideName[2] = {"a", "b"};
+
+void Processors(LineBlock& out, std::int32_t n) {
+    out.signed_decimal(n).text(n == 1 ? " processor" : " processors");
+}
+
+void WriteText(LineBlock& out, const Differences& d) {
+    if (!d.any()) {
+        out.text("no difference between ").escaped(d.side[0]->name).text(" and ").escaped(d.side[1]->name);
+        out.character('\n');
+        return;
+    }
+    for (int s = 0; s < 2; ++s) {
+        text_layout::Label(out, SideName[s]);
+        out.escaped(d.side[s]->name).text(" (");
+        Processors(out, d.side[s]->recording->processor_count);
+        out.text(")\n");
+    }
+    for (int section = 0; section < SectionCount; ++section) {
+        const char* lead = nullptr;
+        for (int i = 0; i < d.count; ++i) {
+            const Item& item = d.items[i];
+            if (static_cast<int>(item.section) != section) continue;
+            if (lead == nullptr)
+                text_layout::Label(out, SectionLabel[section]);
+            else
+                out.text(lead);
+            lead = text_layout::Indent;
+            out.bytes(item.name.text, item.name.size);
+            for (int s = 0; s < 2; ++s) {
+                out.text(s == 0 ? ": " : "; ").text(SideName[s]).character(' ');
+                out.bytes(item.value[s].text, item.value[s].size);
+                if (!item.reason[s].empty()) out.text(": ").bytes(item.reason[s].text, item.reason[s].size);
+            }
+            out.character('\n');
+        }
+    }
+    if (d.dropped > 0)
+        out.text("and ").signed_decimal(d.dropped).text(" more differences than the ").decimal(ItemCapacity)
+            .text(" shown\n");
+}
+
+void JsonText(JsonEmitter& json, const char* key, const ItemText& text) {
+    json.key(key).string(text.text);
+}
+
+void JsonItem(JsonEmitter& json, const Item& item) {
+    json.begin_object(JsonLayout::Inline);
+    JsonText(json, "item", item.name);
+    const bool reasons = item.section == Section::Sets || item.section == Section::Levels;
+    for (int s = 0; s < 2; ++s) {
+        JsonText(json, SideName[s], item.value[s]);
+        if (reasons) {
+            json.key(s == 0 ? "a_reason" : "b_reason");
+            if (item.reason[s].empty())
+                json.null();
+            else
+                json.string(item.reason[s].text);
+        }
+    }
+    if (item.section == Section::Registers) {
+        json.key("leaf").hex_string(item.leaf, 8).key("subleaf").number(item.subleaf);
+        json.key("register").string(&"eax\0ebx\0ecx\0edx"[4 * (item.reg & 3)]);
+        json.key("bits").hex_string(item.bits, 8);
+        for (int s = 0; s < 2; ++s) {
+            const RegisterValues& v = item.values[s];
+            json.key(s == 0 ? "a_values" : "b_values").begin_array(JsonLayout::Inline);
+            const int shown = v.count - (v.none > 0 ? 1 : 0) < ShownValues ? v.count - (v.none > 0 ? 1 : 0)
+                                                                           : ShownValues;
+            for (int k = 0; k < shown; ++k) {
+                json.begin_object(JsonLayout::Inline).key("value").hex_string(v.values[k].value, 8);
+                json.key("processors").number(v.values[k].processors).end_object();
+            }
+            json.end_array();
+            json.key(s == 0 ? "a_without_record" : "b_without_record").number(v.none);
+        }
+    }
+    json.end_object();
+}
+
+void WriteJsonObject(LineBlock& out, const Differences& d) {
+    JsonEmitter json(out);
+    json.begin_object();
+    for (int s = 0; s < 2; ++s) json.key(SideName[s]).string(d.side[s]->name);
+    json.key("same").boolean(!d.any());
+    json.key("processors").begin_object(JsonLayout::Inline);
+    for (int s = 0; s < 2; ++s) json.key(SideName[s]).number(d.side[s]->recording->processor_count);
+    json.end_object();
+    for (int section = 0; section < SectionCount; ++section) {
+        json.key(SectionKey[section]).begin_array();
+        for (int i = 0; i < d.count; ++i)
+            if (static_cast<int>(d.items[i].section) == section) JsonItem(json, d.items[i]);
+        json.end_array();
+    }
+    json.key("more").number(d.dropped);
+    json.end_object();
+    out.character('\n');
+}
+
+}  // namespace
+
+bool WriteDiff(LineBlock& out, Side& a, Side& b, const Compiler& compiler, bool json) {
+    AnswerSide(a, compiler);
+    AnswerSide(b, compiler);
+    found.side[0] = &a;
+    found.side[1] = &b;
+    found.count = 0;
+    found.dropped = 0;
+    IdentityDifferences(found);
+    SetDifferences(found, compiler);
+    MachineDifferences(found);
+    RegisterDifferences(found);
+    if (json)
+        WriteJsonObject(out, found);
+    else
+        WriteText(out, found);
+    return found.any();
+}
+
+}  // namespace quorix::diff
