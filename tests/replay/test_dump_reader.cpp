@@ -502,6 +502,10 @@ const ReaderCase ReaderCases[] = {
      "    {\n      \"edx\": 3219913727,\n      \"ecx\": 10019773,\n      \"ebx\": 1050624,\n"
      "      \"eax\": 67236,\n      \"subleaf\": 0,\n      \"leaf\": 1\n    }\n  ]\n}\n\n",
      ReadStatus::Ok, 0, Leaves01},
+    {"JSON after blank lines: its lines counted from the file's first",
+     "\r\n\n   {\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+     "{\"leaf\": 7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 4294967296}]}\n",
+     ReadStatus::MalformedLine, 4, {}},
     {"JSON: xcr0 of another shape",
      "{\n  \"xcr0\": \"zz\",\n  \"records\": [\n"
      "    {\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}\n",
@@ -552,6 +556,39 @@ TEST(DumpReader, EverySpellingAndEveryReject) {
             ASSERT_EQ(again.size(), got.size());
             for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(again[i].regs, got[i].regs);
         }
+    }
+}
+
+// A JSON document's fault at its line and column, from the file's first
+// byte: the blanks before the document count, on its first line too.
+TEST(DumpReader, JsonFaultsAtTheirLineAndColumn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        ReadStatus status;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"a value of another shape, after blanks on its line", "  {\"records\": 7}", ReadStatus::MalformedLine, 1, 15},
+        {"a trailing comma on the second line", "\n {\"a\": [1,]}", ReadStatus::InvalidJson, 2, 11},
+        {"a record twice, at its brace",
+         "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
+         "   {\"edx\": 0, \"ecx\": 0, \"ebx\": 0, \"eax\": 0, \"subleaf\": 0, \"leaf\": 0}]}",
+         ReadStatus::DuplicateRecord, 2, 4},
+        {"a record that lacks a register, at its brace", "{\"records\": [{\"leaf\": 0, \"subleaf\": 0}]}",
+         ReadStatus::MalformedLine, 1, 14},
+        {"a control byte in a string", "{\"brand\": \"a\tb\"}", ReadStatus::InvalidJson, 1, 13},
+        {"a NUL after the document", std::string("{}\0{}", 5), ReadStatus::InvalidJson, 1, 3},
+        {"nested too deeply", "{\"a\":" + std::string(40, '['), ReadStatus::JsonTooDeep, 1, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult result = read(c.text);
+        EXPECT_EQ(result.status, c.status) << status_text(result.status);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_EQ(result.column, c.column);
+        EXPECT_EQ(dump.count, 0);
     }
 }
 
