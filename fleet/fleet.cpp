@@ -24,6 +24,7 @@ bool same_place(const Place& a, const Place& b) {
 }
 
 void Lacking::add_place(const Place& place) {
+    if (count == FirstFew && place_before(first[FirstFew - 1], place)) return;
     int at = 0;
     while (at < count && place_before(first[at], place)) ++at;
     if (at < count && same_place(first[at], place)) return;
@@ -176,22 +177,35 @@ LevelAnswer fleet_avx10(const Fleet& fleet, bool hardware) {
     return climb(fleet, highest_avx10_name(), hardware, avx10_name_of);
 }
 
-bool march_usable_on(const Fleet& fleet, const MarchRow& row, const Compiler& compiler) {
-    const MarchNeeds needs = march_needs(row, compiler);
-    if (needs.avx10 > 0) {
-        const LevelAnswer avx10 = fleet_avx10(fleet);
-        if (avx10.value < needs.avx10) return false;
-    }
+namespace {
+
+// What a fleet's -march rests on: the sets usable everywhere, the AVX10
+// version and the level, each read from the verdicts once.
+struct MarchFacts {
+    IsaMask usable;
+    LevelAnswer avx10;
+    LevelAnswer level;
+};
+
+MarchFacts march_facts(const Fleet& fleet) {
+    MarchFacts facts{};
     for (int i = 0; i < IsaSetCount; ++i)
-        if (needs.sets.has(i) && fleet.names[i].usable != Verdict::Yes) return false;
-    return true;
+        if (fleet.names[i].usable == Verdict::Yes) facts.usable.add(i);
+    facts.avx10 = fleet_avx10(fleet);
+    facts.level = fleet_level(fleet);
+    return facts;
 }
 
-FleetMarch fleet_march(const Fleet& fleet, const Compiler& compiler) {
-    const LevelAnswer level = fleet_level(fleet);
-    if (level.unknown) return {nullptr, true};
-    const MarchRow* level_row = level.value >= 1 ? find_march_row(X8664LevelName[level.value]) : nullptr;
-    const auto usable = [&](const MarchRow& row) { return march_usable_on(fleet, row, compiler); };
+bool usable_with(const MarchFacts& facts, const MarchRow& row, const Compiler& compiler) {
+    const MarchNeeds needs = march_needs(row, compiler);
+    if (needs.avx10 > 0 && facts.avx10.value < needs.avx10) return false;
+    return facts.usable.contains(needs.sets);
+}
+
+FleetMarch march_with(const Fleet& fleet, const MarchFacts& facts, const Compiler& compiler) {
+    if (facts.level.unknown) return {nullptr, true};
+    const MarchRow* level_row = facts.level.value >= 1 ? find_march_row(X8664LevelName[facts.level.value]) : nullptr;
+    const auto usable = [&](const MarchRow& row) { return usable_with(facts, row, compiler); };
     if (fleet.own.row.one()) {
         const MarchRow* own = fleet.own.row.value >= 0 ? &MarchRows[fleet.own.row.value] : nullptr;
         const MarchChoice choice = march_choice_of(own, compiler, usable, [&] { return level_row; });
@@ -203,6 +217,16 @@ FleetMarch fleet_march(const Fleet& fleet, const Compiler& compiler) {
             return {line_name, false};
     }
     return {level_row, false};
+}
+
+}  // namespace
+
+bool march_usable_on(const Fleet& fleet, const MarchRow& row, const Compiler& compiler) {
+    return usable_with(march_facts(fleet), row, compiler);
+}
+
+FleetMarch fleet_march(const Fleet& fleet, const Compiler& compiler) {
+    return march_with(fleet, march_facts(fleet), compiler);
 }
 
 int march_slot(const FleetMarch& march) {
@@ -294,6 +318,45 @@ int own_row_of(SnapshotView& view, const Gaps& gaps) {
     return own != nullptr ? static_cast<int>(own - MarchRows) : -1;
 }
 
+// A host's best -march of each compiler key, by what it rests on. Hosts of
+// one kind come again and again in a fleet: the last few answers are kept,
+// each under the facts and own rows it was given for.
+struct HostMarches {
+    bool used = false;
+    IsaMask usable;
+    LevelAnswer avx10{}, level{};
+    OwnRows own;
+    std::uint16_t slot[MaxCompilerKeys] = {};
+};
+
+bool same_answer(const LevelAnswer& a, const LevelAnswer& b) { return a.value == b.value && a.unknown == b.unknown; }
+bool same_shared(const Shared<int>& a, const Shared<int>& b) { return a.state == b.state && a.value == b.value; }
+
+bool same_facts(const HostMarches& kept, const MarchFacts& facts, const OwnRows& own) {
+    return kept.used && kept.usable == facts.usable && same_answer(kept.avx10, facts.avx10) &&
+           same_answer(kept.level, facts.level) && same_shared(kept.own.row, own.row) &&
+           same_shared(kept.own.line, own.line) && kept.own.newest == own.newest;
+}
+
+constexpr int KeptMarches = 256;
+HostMarches kept_marches[KeptMarches];
+
+const HostMarches& host_marches(const Fleet& host, const MarchFacts& facts) {
+    std::uint64_t hash = static_cast<std::uint64_t>(host.own.newest + 1) * 0x9E3779B97F4A7C15u;
+    for (const std::uint64_t word : facts.usable.word) hash = (hash ^ word) * 0x100000001B3u;
+    hash ^= static_cast<std::uint64_t>(facts.level.value * 8 + facts.avx10.value);
+    HostMarches& kept = kept_marches[(hash >> 32) % KeptMarches];
+    if (same_facts(kept, facts, host.own)) return kept;
+    kept.used = true;
+    kept.usable = facts.usable;
+    kept.avx10 = facts.avx10;
+    kept.level = facts.level;
+    kept.own = host.own;
+    for (int k = 0; k < compiler_key_count(); ++k)
+        kept.slot[k] = static_cast<std::uint16_t>(march_slot(march_with(host, facts, compiler_key(k))));
+    return kept;
+}
+
 }  // namespace
 
 void host_of(const replay::MachineRecording& recording, const char* file, Fleet& out) {
@@ -308,7 +371,7 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
         const Gaps gaps = gaps_of(processor);
         place.processor = recording.number[p];
         for (int i = 0; i < CheckNameCount; ++i) {
-            const Watched<Support> checked = CheckedSupport(view, check_name(i), gaps);
+            const Watched<Support> checked = CheckedSupport(view, i, gaps);
             NameAnswer& name = out.names[i];
             const Verdict usable = verdict(checked.unknown, checked.value.usable);
             name.hardware = combined(name.hardware, verdict(checked.unknown, checked.value.hardware));
@@ -332,9 +395,10 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
         if (name.usable == Verdict::No) name.no.hosts = 1;
         if (name.usable == Verdict::Unknown) name.unknown.hosts = 1;
     }
-    const LevelAnswer level = fleet_level(out);
-    ++out.split.level[level.unknown ? UnknownLevel : level.value];
-    for (int k = 0; k < compiler_key_count(); ++k) ++out.split.march[k][march_slot(fleet_march(out, compiler_key(k)))];
+    const MarchFacts facts = march_facts(out);
+    ++out.split.level[facts.level.unknown ? UnknownLevel : facts.level.value];
+    const HostMarches& marches = host_marches(out, facts);
+    for (int k = 0; k < compiler_key_count(); ++k) ++out.split.march[k][marches.slot[k]];
 }
 
 }  // namespace quorix::fleet

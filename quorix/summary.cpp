@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "check_names.h"
 #include "identity.h"
 #include "identity_lines.h"
 #include "isa_rules.h"
@@ -347,6 +348,17 @@ Watched<Support> CheckedSupport(View& view, const char* name, const Gaps& gaps) 
 
 template Watched<Support> CheckedSupport(LiveLeaves&, const char*, const Gaps&);
 template Watched<Support> CheckedSupport(SnapshotView&, const char*, const Gaps&);
+
+template <class View>
+Watched<Support> CheckedSupport(View& view, int index, const Gaps& gaps) {
+    if (index >= IsaSetCount) return CheckedSupport(view, check_name(index), gaps);
+    // A set's name asks its row alone: the row without the search for it.
+    const IsaSet& set = IsaSets[index];
+    return watched(view, gaps, [&set](auto& v) { return isa_rules::set_support(v, set); });
+}
+
+template Watched<Support> CheckedSupport(LiveLeaves&, int, const Gaps&);
+template Watched<Support> CheckedSupport(SnapshotView&, int, const Gaps&);
 
 template <class View>
 CheckAnswer AllUsable(View& view, const char* const* names, int count, LineBlock* why, const Gaps& gaps,

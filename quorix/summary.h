@@ -40,6 +40,11 @@ template <class View>
 Watched<Support> CheckedSupport(View& view, const char* name, const Gaps& gaps = Gaps{});
 extern template Watched<Support> CheckedSupport(LiveLeaves&, const char*, const Gaps&);
 extern template Watched<Support> CheckedSupport(SnapshotView&, const char*, const Gaps&);
+// The same of check_name(index).
+template <class View>
+Watched<Support> CheckedSupport(View& view, int index, const Gaps& gaps = Gaps{});
+extern template Watched<Support> CheckedSupport(LiveLeaves&, int, const Gaps&);
+extern template Watched<Support> CheckedSupport(SnapshotView&, int, const Gaps&);
 
 enum class CheckAnswer { Usable, NotUsable, Unknown };
 
