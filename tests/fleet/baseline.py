@@ -128,10 +128,38 @@ for path in hosts:
     expect(alone['level'] == {k: answer['level'][k] for k in ('hardware', 'usable')},
            f'{path}: level {alone["level"]}, --file {answer["level"]}')
 together = json.loads(baseline(hosts))
+lacking_hosts = {}
+for path in hosts:
+    for name, support in json.loads(run(['--file', path, '--json']).stdout)['sets'].items():
+        if support['usable'] is False:
+            lacking_hosts[name] = lacking_hosts.get(name, 0) + 1
+for name in expected_usable:
+    got = together['lacking'].get(name, {}).get('hosts', 0)
+    expect(got == lacking_hosts.get(name, 0), f'{name}: {got} hosts lack it, computed {lacking_hosts.get(name, 0)}')
 for name, value in expected_usable.items():
     expect(together['sets'][name]['usable'] == value,
            f'{name}: usable {together["sets"][name]["usable"]} over the hosts, computed {value}')
 expect(together['level']['usable'] == level, f'level {together["level"]["usable"]}, computed minimum {level}')
+
+# Every processor of a machine counts: the machine's own answer of what
+# every processor may use (quorix --file --topology --json), for the recorded
+# machines and for machines of two different processors put together.
+pairs = []
+for k in range(0, len(singles) - 1, 5):
+    two = os.path.join(tmp, f'two-{k}.txt')
+    with open(two, 'w') as out:
+        for path in (singles[k], singles[-1 - k]):
+            with open(path) as f:
+                out.write(f.read())
+    pairs.append(two)
+for path in machines + pairs:
+    topology = json.loads(run(['--file', path, '--topology', '--json']).stdout)['topology']
+    alone = json.loads(baseline([path]))
+    usable = sorted(n for n, s in alone['sets'].items() if s['usable'])
+    expect(usable == sorted(topology['sets_everywhere']),
+           f'{path}: usable everywhere {set(usable) ^ set(topology["sets_everywhere"])} apart from --topology')
+    expect(alone['level']['usable'] == topology['x86_64_level_everywhere'],
+           f'{path}: level {alone["level"]["usable"]}, --topology {topology["x86_64_level_everywhere"]}')
 
 # Unknown: a saved report of a Sapphire Rapids beside its full dump.
 report = 'tests/replay/golden/GenuineIntel00806F8_SapphireRapids_05_CPUID.64.txt'
