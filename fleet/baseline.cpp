@@ -18,9 +18,9 @@ namespace quorix::fleet {
 namespace {
 
 // One input's bytes: as much as a dump of every processor may hold, and one
-// byte more to tell a longer one.
+// byte more to tell a longer one; a NUL after them for the JSON reader.
 constexpr std::size_t InputBytes = replay::MaxMachineDumpBytes + 1;
-char input[InputBytes];
+char input[InputBytes + 1];
 
 replay::MachineRecording recording;
 Fleet total;
@@ -81,6 +81,7 @@ bool read_input(Reader& reader, const char* path) {
     const long size = read_whole(reader, path);
     if (size < 0) return false;
     const auto bytes = static_cast<std::size_t>(size);
+    input[bytes] = '\0';
     if (is_baseline_json(input, bytes)) {
         BaselineReadError error{};
         if (!ReadBaselineJson(input, bytes, one, error)) {

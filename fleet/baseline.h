@@ -40,14 +40,15 @@ void WriteBaselineSummary(LineBlock& out, const Fleet& fleet, const Compiler& co
 // Whether bytes are a baseline's JSON: an object with a member "hosts".
 bool is_baseline_json(const char* data, std::size_t size);
 
-// A baseline's JSON back into a fleet; false where it is none, with the line
-// and column (1-based) and a few words in what.
+// A baseline's JSON back into a fleet, parsed in place (data[size] must be
+// a NUL); false where it is none, with the line and column (1-based) and a
+// few words in what.
 struct BaselineReadError {
     int line;
     int column;
     char what[160];
 };
-bool ReadBaselineJson(const char* data, std::size_t size, Fleet& out, BaselineReadError& error);
+bool ReadBaselineJson(char* data, std::size_t size, Fleet& out, BaselineReadError& error);
 
 // The names the JSON gives the vendor and the -march lines.
 const char* vendor_name(VendorKind kind);

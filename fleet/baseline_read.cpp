@@ -1,13 +1,12 @@
-// A baseline's JSON read back into a fleet, by RapidJSON's SAX reader: the
+// A baseline's JSON read back into a fleet, by RapidJSON's SAX reader in
+// place (json_document.h), which gives the line and column of a fault: the
 // members that a combination needs, by their path; the answers that follow
 // from them ("level", "avx10", "march", "vendor") are not read.
 #include <cstdio>
 #include <cstring>
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/reader.h>
-
 #include "baseline.h"
+#include "json_document.h"
 
 namespace quorix::fleet {
 
@@ -79,14 +78,12 @@ public:
             }
         return true;
     }
-    bool failed() const { return failed_; }
 
 private:
     enum class Kind { Null, Bool, Number, String };
 
     bool fail(const char* what) {
         std::snprintf(error_.what, sizeof error_.what, "%s", what);
-        failed_ = true;
         return false;
     }
     bool unknown_member() {
@@ -97,7 +94,6 @@ private:
             std::strncat(path, key_[d], sizeof path - std::strlen(path) - 1);
         }
         std::snprintf(error_.what, sizeof error_.what, "a baseline has no member %s", path);
-        failed_ = true;
         return false;
     }
     // The key of the container at depth d (1: the members of the baseline).
@@ -148,7 +144,6 @@ private:
     int depth_ = 0;
     Place place_{};
     unsigned char seen_[CheckNameCount] = {};
-    bool failed_ = false;
 };
 
 bool Handler::verdict(int name, Kind kind, unsigned n) {
@@ -265,20 +260,6 @@ bool Handler::value(Kind kind, unsigned n, const char* s) {
     return unknown_member();
 }
 
-// The 1-based line and column of a byte offset.
-void locate(const char* data, std::size_t offset, BaselineReadError& error) {
-    error.line = 1;
-    error.column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (data[i] == '\n') {
-            ++error.line;
-            error.column = 1;
-        } else {
-            ++error.column;
-        }
-    }
-}
-
 }  // namespace
 
 bool is_baseline_json(const char* data, std::size_t size) {
@@ -307,17 +288,22 @@ bool is_baseline_json(const char* data, std::size_t size) {
     return false;
 }
 
-bool ReadBaselineJson(const char* data, std::size_t size, Fleet& out, BaselineReadError& error) {
+bool ReadBaselineJson(char* data, std::size_t size, Fleet& out, BaselineReadError& error) {
     clear(out);
     error = BaselineReadError{0, 0, {}};
     Handler handler(out, error);
-    rapidjson::Reader reader;
-    rapidjson::MemoryStream bytes(data, size);
-    const rapidjson::ParseResult parsed = reader.Parse<rapidjson::kParseValidateEncodingFlag>(bytes, handler);
-    if (!parsed) {
-        locate(data, parsed.Offset(), error);
-        if (!handler.failed())
-            std::snprintf(error.what, sizeof error.what, "invalid JSON: %s", rapidjson::GetParseError_En(parsed.Code()));
+    replay::JsonText text(data, size);
+    const replay::ReadResult parsed = replay::parse_json(text, handler);
+    if (parsed.status != replay::ReadStatus::Ok) {
+        error.line = parsed.line;
+        error.column = parsed.column;
+        if (parsed.status == replay::ReadStatus::InvalidJson) {
+            char words[96];
+            replay::json_error_words(words, sizeof words, parsed.json_error);
+            std::snprintf(error.what, sizeof error.what, "invalid JSON: %s", words);
+        } else if (parsed.status == replay::ReadStatus::JsonTooDeep) {
+            std::snprintf(error.what, sizeof error.what, "nested too deep");
+        }
         return false;
     }
     if (!handler.complete()) return false;

@@ -198,6 +198,24 @@ for wrong, where in ((bad, f'{bad}:{register + 1}:'), (os.path.join(tmp, 'absent
     expect(result.stdout == '', f'{wrong}: something on standard output')
     expect(where in result.stderr, f'{wrong}: stderr {result.stderr.strip()!r} does not name {where}')
 
+# A baseline is read as JSON: in any spacing and member order it reads back
+# to the same; a member it does not know is refused at its line and column.
+for i, (indent, keys) in enumerate(((None, True), (4, False))):
+    reordered = os.path.join(tmp, f'reordered-{i}.json')
+    data = json.loads(flat)
+    if not keys:
+        data = dict(reversed(list(data.items())))
+    with open(reordered, 'w') as f:
+        json.dump(data, f, indent=indent, sort_keys=keys)
+    result = run(['--baseline', reordered, '--json'])
+    expect(result.stdout == flat, f'{reordered}: another baseline read back ({result.stderr.strip()})')
+unknown_member = os.path.join(tmp, 'unknown-member.json')
+with open(unknown_member, 'w') as f:
+    f.write(flat.replace('"processors": ', '"bogus": 1, "processors": ', 1))
+result = run(['--baseline', unknown_member])
+expect(result.returncode == 2 and f'{unknown_member}:3:' in result.stderr and 'bogus' in result.stderr,
+       f'a baseline with an unknown member: exit {result.returncode}, {result.stderr.strip()!r}')
+
 # Few open files, many inputs.
 listing = os.path.join(tmp, 'many.list')
 with open(listing, 'w') as f:
