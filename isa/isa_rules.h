@@ -48,14 +48,36 @@ StateRefusal enable_refusal(View& view, OsState state) {
     return StateRefusal::Granted;
 }
 
+namespace detail {
+// The flags of the sets whose state the kernel grants (the tiles'), in the
+// table's order: the tile rule reads these few rather than walk every set,
+// once for each processor of a machine.
+constexpr int kernel_granted_set_count() {
+    int n = 0;
+    for (const IsaSet& set : IsaSets) n += state_rule(set.state).kernel_grants ? 1 : 0;
+    return n;
+}
+struct KernelGrantedSets {
+    FieldCode code[kernel_granted_set_count()];
+};
+constexpr KernelGrantedSets kernel_granted_sets() {
+    KernelGrantedSets out{};
+    int n = 0;
+    for (const IsaSet& set : IsaSets)
+        if (state_rule(set.state).kernel_grants) out.code[n++] = set.code;
+    return out;
+}
+inline constexpr KernelGrantedSets KernelGranted = kernel_granted_sets();
+}  // namespace detail
+
 // Whether the kernel's permission decides about the tiles: the processor
 // reports a set that needs them and XSAVE enables their state. The kernel is
 // asked nothing otherwise.
 template <class View>
 bool tile_permission_decides(View& view) {
     bool tile_set = false;
-    for (const IsaSet& set : IsaSets)
-        if (!tile_set && state_rule(set.state).kernel_grants) tile_set = has(view, set.code);
+    for (const FieldCode code : detail::KernelGranted.code)
+        if (!tile_set) tile_set = has(view, code);
     return tile_set && enable_refusal(view, OsState::Tile) == StateRefusal::Granted;
 }
 
