@@ -49,6 +49,16 @@ void load(const std::uint8_t* data, std::size_t size) {
 }
 
 std::uint32_t take_word() {
+    // Four bytes at once where the stream does not go round within them:
+    // every execution takes four words, and byte by byte was most of a
+    // visit's own time.
+    const std::size_t length = input.size > HeaderBytes ? input.size - HeaderBytes : 0;
+    if (input.position + 4 < length) {
+        const std::uint8_t* p = input.data + HeaderBytes + input.position;
+        input.position += 4;
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
     std::uint32_t word = 0;
     for (int b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(stream_byte()) << (8 * b);
     return word;
