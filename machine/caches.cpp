@@ -37,7 +37,7 @@ CacheDescription deterministic(const RegSet& regs) {
     return c;
 }
 
-int deterministic_caches(const LogicalProcessor& p, std::uint32_t leaf, CacheDescription* out,
+int deterministic_caches(const IndexedProcessor& p, std::uint32_t leaf, CacheDescription* out,
                          int capacity) {
     int count = 0;
     for (std::uint32_t s = 0; s <= MachineMaxSubleaf && count < capacity; ++s) {
@@ -52,7 +52,7 @@ int deterministic_caches(const LogicalProcessor& p, std::uint32_t leaf, CacheDes
 
 // The cores of one compute unit of AMD's family 15h (0x8000001E EBX 15..8,
 // +1), which share its instruction cache and L2; 1 elsewhere.
-std::uint32_t compute_unit_cores(const LogicalProcessor& p) {
+std::uint32_t compute_unit_cores(const IndexedProcessor& p) {
     if (display_family(p.regs(0x1, 0)[EAX]) != 0x15) return 1;
     return (p.regs(0x8000001E, 0)[EBX] >> 8 & 0xFFu) + 1;
 }
@@ -82,7 +82,7 @@ CacheDescription from_legacy(const LegacyCache& legacy, const Placement& place, 
 }
 
 // The deterministic leaves: leaf 4, else, on AMD's and Hygon's, 0x8000001D.
-int deterministic_leaf_caches(const LogicalProcessor& p, VendorKind vendor, CacheDescription* out,
+int deterministic_leaf_caches(const IndexedProcessor& p, VendorKind vendor, CacheDescription* out,
                               int capacity) {
     const int count = deterministic_caches(p, 0x4, out, capacity);
     if (count != 0 || !amd_lineage(vendor)) return count;
@@ -101,7 +101,7 @@ struct LegacyCaches {
 // whose leaf 2 describes another processor's caches (a Nano reports a Core
 // 2's) while their AMD-style leaves are their own; else, and where those
 // describe none on VIA's, the leaf 2 descriptors.
-LegacyCaches legacy_leaf_caches(const LogicalProcessor& p, VendorKind vendor) {
+LegacyCaches legacy_leaf_caches(const IndexedProcessor& p, VendorKind vendor) {
     LegacyCaches found{};
     const bool amd = amd_lineage(vendor);
     if (amd || centaur_lineage(vendor))
@@ -118,7 +118,7 @@ LegacyCaches legacy_leaf_caches(const LogicalProcessor& p, VendorKind vendor) {
 
 }  // namespace
 
-int processor_caches(const LogicalProcessor& processor, CacheDescription* out, int capacity) {
+int processor_caches(const IndexedProcessor& processor, CacheDescription* out, int capacity) {
     const VendorKind vendor = vendor_of(processor);
     const int count = deterministic_leaf_caches(processor, vendor, out, capacity);
     if (count != 0) return count;
@@ -126,7 +126,7 @@ int processor_caches(const LogicalProcessor& processor, CacheDescription* out, i
     const std::uint32_t unit_cores = compute_unit_cores(processor);
     int written = 0;
     for (; written < legacy.count && written < capacity; ++written)
-        out[written] = from_legacy(legacy.caches[written], processor.place, legacy.from_amd_leaves, unit_cores);
+        out[written] = from_legacy(legacy.caches[written], processor.processor().place, legacy.from_amd_leaves, unit_cores);
     return written;
 }
 

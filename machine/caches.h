@@ -4,12 +4,13 @@
 #ifndef QUORIX_MACHINE_CACHES_H
 #define QUORIX_MACHINE_CACHES_H
 
+#include "indexed_processor.h"
 #include "machine.h"
 
 namespace quorix::machine_detail {
 
 // Writes up to capacity descriptions, returns how many were written.
-int processor_caches(const LogicalProcessor& processor, CacheDescription* out, int capacity);
+int processor_caches(const IndexedProcessor& processor, CacheDescription* out, int capacity);
 
 // The instance key of a processor's cache: its APIC ID (or the ID composed
 // from the operating system's place, Placement::instance_id) above the sharing

@@ -302,6 +302,10 @@ struct VisitThreads {
     void* context = nullptr;
 };
 
+namespace machine_detail {
+class IndexedProcessor;
+}
+
 class Machine {
 public:
     // The process-wide machine, visited on the first call and never again;
@@ -394,10 +398,11 @@ private:
     void DeriveInconsistencies();
     void Note(InconsistencyKind kind, std::uint32_t value, int processor);
     bool Counted(const LogicalProcessor& p) const;
-    void DeriveCaches();
+    void DeriveCachesAndSets();
+    void DeriveCaches(int index, const machine_detail::IndexedProcessor& records);
     void DeriveLowPowerCores();
     void DeriveTotals();
-    void DeriveSets();
+    void DeriveSets(LogicalProcessor& p, const machine_detail::IndexedProcessor& records, bool first);
     void DeriveDifferences();
 
     ZeroedArray<LogicalProcessor, MachineCapacity> processors_{};

@@ -3,6 +3,7 @@
 // the leaves that differ between processors.
 #include "caches.h"
 #include "identity_bits.h"
+#include "indexed_processor.h"
 #include "isa_rules.h"
 #include "machine.h"
 #include "record_index.h"
@@ -21,7 +22,8 @@ using ProcessorRecordIndex = machine_detail::RecordIndex<2 * ProcessorRecordCapa
 // answers keep.
 class ProcessorView {
 public:
-    explicit ProcessorView(const LogicalProcessor& p) : processor(p), records(p.records, p.record_count) {
+    ProcessorView(const LogicalProcessor& p, const machine_detail::IndexedProcessor& indexed)
+        : processor(p), records(indexed) {
         const RegSet leaf1 = records.regs(0x1, 0);
         for (Recent& r : recent_) r = {key_of(0x1, 0), leaf1};
     }
@@ -51,7 +53,7 @@ private:
     };
     static constexpr int RecentCount = 4;
     const LogicalProcessor& processor;
-    ProcessorRecordIndex records;
+    const machine_detail::IndexedProcessor& records;
     Recent recent_[RecentCount] = {};
     int next_ = 0;
 };
@@ -112,15 +114,27 @@ struct Difference {
 // One processor's difference in one register: added to the difference of
 // its key, found through the index or, where the caller remembers it for a
 // register of the base's records, at once; a new one where there is none.
+// A remembered difference of a key that found the table full: the table
+// stays full, so the key is not sought again.
+constexpr std::int16_t NoRoom = -2;
+
 template <class Rows>
 void note_difference(DifferenceTable<Rows>& table, const Difference& d, std::int16_t* remembered) {
     int k = remembered != nullptr ? *remembered : -1;
-    const std::uint32_t hash = machine_detail::key_hash(d.leaf, d.subleaf, d.reg);
+    if (k == NoRoom) {
+        table.overflow = true;
+        return;
+    }
     const auto same = [&](int i) {
         const LeafDifference& known = table.rows[i];
         return known.leaf == d.leaf && known.subleaf == d.subleaf && known.reg == d.reg;
     };
-    if (k < 0) k = table.index.find(hash, same);
+    // The hash only where the key is sought or added.
+    std::uint32_t hash = 0;
+    if (k < 0) {
+        hash = machine_detail::key_hash(d.leaf, d.subleaf, d.reg);
+        k = table.index.find(hash, same);
+    }
     if (k >= 0) {
         LeafDifference& known = table.rows[k];
         known.bits |= d.bits;
@@ -128,6 +142,7 @@ void note_difference(DifferenceTable<Rows>& table, const Difference& d, std::int
         ++known.processors;
     } else if (table.count >= LeafDifferenceCapacity) {
         table.overflow = true;
+        if (remembered != nullptr) *remembered = NoRoom;
         return;
     } else {
         k = table.count++;
@@ -137,6 +152,33 @@ void note_difference(DifferenceTable<Rows>& table, const Difference& d, std::int
     if (remembered != nullptr) *remembered = static_cast<std::int16_t>(k);
 }
 
+// The runs of sets whose flags lie in one leaf and sub-leaf, in the table's
+// order, each the index of its first set: a processor's registers for each
+// run are read once, and no set asks whether its leaf is the one before.
+struct SetRuns {
+    int first[IsaSetCount + 1];
+    int count;
+};
+constexpr SetRuns set_runs() {
+    SetRuns runs{};
+    for (int s = 0; s < IsaSetCount; ++s)
+        if (s == 0 || !field_belongs(IsaSets[s].code, field_leaf(IsaSets[s - 1].code),
+                                     field_subleaf(IsaSets[s - 1].code)))
+            runs.first[runs.count++] = s;
+    runs.first[runs.count] = IsaSetCount;
+    return runs;
+}
+constexpr SetRuns IsaSetRuns = set_runs();
+constexpr bool runs_share_their_leaf() {
+    for (int r = 0; r < IsaSetRuns.count; ++r)
+        for (int s = IsaSetRuns.first[r]; s < IsaSetRuns.first[r + 1]; ++s)
+            if (!field_belongs(IsaSets[s].code, field_leaf(IsaSets[IsaSetRuns.first[r]].code),
+                               field_subleaf(IsaSets[IsaSetRuns.first[r]].code)))
+                return false;
+    return IsaSetRuns.first[IsaSetRuns.count] == IsaSetCount;
+}
+static_assert(runs_share_their_leaf(), "each run's sets lie in its first set's leaf and sub-leaf, all sets in a run");
+
 constexpr Level min_level(Level a, Level b) {
     return {a.hardware < b.hardware ? a.hardware : b.hardware,
             a.usable < b.usable ? a.usable : b.usable};
@@ -144,35 +186,46 @@ constexpr Level min_level(Level a, Level b) {
 
 }  // namespace
 
-void Machine::DeriveCaches() {
+// Each processor's caches and sets, which read one index of its records.
+void Machine::DeriveCachesAndSets() {
+    for (std::int32_t& n : usable_on_) n = 0;
+    bool first = true;
     for (int i = 0; i < count_; ++i) {
         LogicalProcessor& p = processors_[i];
         p.cache_count = 0;
         if (!p.visited()) continue;
-        CacheDescription found[ProcessorCacheCapacity];
-        const int n = machine_detail::processor_caches(p, found, ProcessorCacheCapacity);
-        for (int c = 0; c < n; ++c) {
-            const std::uint32_t id = machine_detail::cache_instance_id(p.place, found[c]);
-            // The instance of another processor with the same key: the
-            // newest ones first, where a processor's siblings put theirs.
-            int match = -1;
-            for (int k = cache_count_ - 1; k >= 0 && match < 0; --k) {
-                const CacheInstance& instance = caches_[k];
-                if (instance.id == id && instance.package == p.place.package &&
-                    same_cache(instance.cache, found[c]))
-                    match = k;
-            }
-            if (match < 0) {
-                if (cache_count_ >= CacheInstanceCapacity) {
-                    cache_overflow_ = true;
-                    continue;
-                }
-                match = cache_count_++;
-                caches_[match] = CacheInstance{found[c], p.place.package, id, 0, i};
-            }
-            ++caches_[match].processors;
-            p.caches[p.cache_count++] = match;
+        const machine_detail::IndexedProcessor records(p);
+        DeriveCaches(i, records);
+        DeriveSets(p, records, first);
+        first = false;
+    }
+}
+
+void Machine::DeriveCaches(int i, const machine_detail::IndexedProcessor& records) {
+    LogicalProcessor& p = processors_[i];
+    CacheDescription found[ProcessorCacheCapacity];
+    const int n = machine_detail::processor_caches(records, found, ProcessorCacheCapacity);
+    for (int c = 0; c < n; ++c) {
+        const std::uint32_t id = machine_detail::cache_instance_id(p.place, found[c]);
+        // The instance of another processor with the same key: the
+        // newest ones first, where a processor's siblings put theirs.
+        int match = -1;
+        for (int k = cache_count_ - 1; k >= 0 && match < 0; --k) {
+            const CacheInstance& instance = caches_[k];
+            if (instance.id == id && instance.package == p.place.package &&
+                same_cache(instance.cache, found[c]))
+                match = k;
         }
+        if (match < 0) {
+            if (cache_count_ >= CacheInstanceCapacity) {
+                cache_overflow_ = true;
+                continue;
+            }
+            match = cache_count_++;
+            caches_[match] = CacheInstance{found[c], p.place.package, id, 0, i};
+        }
+        ++caches_[match].processors;
+        p.caches[p.cache_count++] = match;
     }
 }
 
@@ -222,9 +275,13 @@ bool Machine::Counted(const LogicalProcessor& p) const {
 
 void Machine::DeriveTotals() {
     totals_ = MachineTotals{};
+    // The processors counted, decided once rather than for each pair.
+    ProcessorSet counted;
+    for (int i = 0; i < count_; ++i)
+        if (Counted(processors_[i])) counted.add(i);
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
-        if (!Counted(p)) continue;
+        if (!counted.has(i)) continue;
         const auto type = static_cast<int>(p.place.core_type);
         // Counted at the first processor of each package, die, core and place.
         bool new_package = true;
@@ -234,7 +291,7 @@ void Machine::DeriveTotals() {
         bool new_thread = true;
         for (int j = 0; j < i; ++j) {
             const LogicalProcessor& q = processors_[j];
-            if (!Counted(q) || q.place.package != p.place.package) continue;
+            if (!counted.has(j) || q.place.package != p.place.package) continue;
             new_package = false;
             if (q.place.die == p.place.die) new_die = false;
             if (q.place.core != p.place.core) continue;
@@ -252,30 +309,18 @@ void Machine::DeriveTotals() {
     }
 }
 
-void Machine::DeriveSets() {
-    for (std::int32_t& n : usable_on_) n = 0;
-    bool first = true;
-    for (int i = 0; i < count_; ++i) {
-        LogicalProcessor& p = processors_[i];
-        if (!p.visited()) continue;
-        ProcessorView view(p);
-        // isa_rules::set_support, set by set, but each state's rule asked
-        // once for the processor rather than once for each of its sets.
-        // A run of sets in one leaf reads its registers once.
-        StateRefusal refused[StateCount] = {};
-        bool asked[StateCount] = {};
-        bool fetched = false;
-        std::uint32_t leaf = 0;
-        std::uint32_t subleaf = 0;
-        RegSet regs{};
-        for (int s = 0; s < IsaSetCount; ++s) {
+void Machine::DeriveSets(LogicalProcessor& p, const machine_detail::IndexedProcessor& records, bool first) {
+    ProcessorView view(p, records);
+    // isa_rules::set_support, set by set, but each state's rule asked
+    // once for the processor rather than once for each of its sets.
+    // A run of sets in one leaf reads its registers once (IsaSetRuns).
+    StateRefusal refused[StateCount] = {};
+    bool asked[StateCount] = {};
+    for (int r = 0; r < IsaSetRuns.count; ++r) {
+        const FieldCode code = IsaSets[IsaSetRuns.first[r]].code;
+        const RegSet regs = view.regs(field_leaf(code), field_subleaf(code));
+        for (int s = IsaSetRuns.first[r]; s < IsaSetRuns.first[r + 1]; ++s) {
             const IsaSet& set = IsaSets[s];
-            if (!fetched || !field_belongs(set.code, leaf, subleaf)) {
-                leaf = field_leaf(set.code);
-                subleaf = field_subleaf(set.code);
-                regs = view.regs(leaf, subleaf);
-                fetched = true;
-            }
             if (extract_field(&regs, set.code) == 0) continue;
             const auto state = static_cast<int>(set.state);
             if (!asked[state]) refused[state] = isa_rules::refusal(view, set.state);
@@ -284,12 +329,11 @@ void Machine::DeriveSets() {
             p.usable_sets.add(s);
             ++usable_on_[s];
         }
-        p.x8664_level = isa_rules::x8664_level(view);
-        p.avx10 = isa_rules::avx10(view);
-        x8664_everywhere_ = first ? p.x8664_level : min_level(x8664_everywhere_, p.x8664_level);
-        avx10_everywhere_ = first ? p.avx10 : min_level(avx10_everywhere_, p.avx10);
-        first = false;
     }
+    p.x8664_level = isa_rules::x8664_level(view);
+    p.avx10 = isa_rules::avx10(view);
+    x8664_everywhere_ = first ? p.x8664_level : min_level(x8664_everywhere_, p.x8664_level);
+    avx10_everywhere_ = first ? p.avx10 : min_level(avx10_everywhere_, p.avx10);
 }
 
 int Machine::UsableOn(const IsaSet& set) const {
@@ -330,10 +374,19 @@ void Machine::DeriveDifferences() {
     const LogicalProcessor* current = base;
     DifferenceTable<decltype(differences_)> table{differences_, difference_count_, difference_overflow_,
                                                   known_differences};
-    auto note = [&](std::uint32_t leaf, std::uint32_t subleaf, Register reg, std::uint32_t bits,
+    // Whether a record's difference is normal is the same for its four
+    // registers: decided once for the record, where one of them differs.
+    auto note = [&](const InfoRecord& record, const RegSet& mine, const RegSet& theirs,
                     std::int16_t* remembered) {
-        note_difference(table, {leaf, subleaf, reg, bits, normal_difference(leaf, *current, *base)},
-                        remembered);
+        const RegSet identity = identity_bits(record.leaf);
+        int normal = -1;  // unknown until a register differs
+        for (std::uint32_t r = EAX; r <= EDX; ++r) {
+            const std::uint32_t bits = (mine[r] ^ theirs[r]) & ~identity[r];
+            if (bits == 0) continue;
+            if (normal < 0) normal = normal_difference(record.leaf, *current, *base) ? 1 : 0;
+            note_difference(table, {record.leaf, record.subleaf, static_cast<Register>(r), bits, normal == 1},
+                            remembered != nullptr ? &remembered[r] : nullptr);
+        }
     };
     // Which of the base's records the current processor has, by the base's
     // first record of each key.
@@ -360,14 +413,7 @@ void Machine::DeriveDifferences() {
             matched[at / 64] |= std::uint64_t{1} << (at % 64);
             remembered = base_difference[at];
         }
-        const RegSet theirs = found != nullptr ? found->regs : RegSet{};
-        const RegSet identity = identity_bits(record.leaf);
-        for (std::uint32_t r = EAX; r <= EDX; ++r) {
-            const std::uint32_t bits = (mine[r] ^ theirs[r]) & ~identity[r];
-            if (bits != 0)
-                note(record.leaf, record.subleaf, static_cast<Register>(r), bits,
-                     remembered != nullptr ? &remembered[r] : nullptr);
-        }
+        note(record, mine, found != nullptr ? found->regs : RegSet{}, remembered);
     };
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
@@ -380,13 +426,7 @@ void Machine::DeriveDifferences() {
             const InfoRecord& record = base->records[k];
             const int first = base_first[k];
             if ((matched[first / 64] >> (first % 64) & 1u) != 0) continue;
-            const RegSet identity = identity_bits(record.leaf);
-            for (std::uint32_t r = EAX; r <= EDX; ++r) {
-                const std::uint32_t bits = record.regs[r] & ~identity[r];
-                if (bits != 0)
-                    note(record.leaf, record.subleaf, static_cast<Register>(r), bits,
-                         &base_difference[first][r]);
-            }
+            note(record, RegSet{}, record.regs, base_difference[first]);
         }
     }
 }
@@ -437,6 +477,10 @@ void Machine::DeriveInconsistencies() {
         if (p.place.source == Placement::Source::None && visited_ > 1)
             Note(InconsistencyKind::NoPlace, 0, i);
     }
+    // The processors counted, decided once rather than for each pair.
+    ProcessorSet counted;
+    for (int i = 0; i < count_; ++i)
+        if (Counted(processors_[i])) counted.add(i);
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
         for (int j = 0; j < i; ++j) {
@@ -453,13 +497,14 @@ void Machine::DeriveInconsistencies() {
                 Note(InconsistencyKind::SameApicId, p.place.apic_id, j);
                 Note(InconsistencyKind::SameApicId, p.place.apic_id, i);
             }
+            if (!counted.has(i) || !counted.has(j)) continue;
             // Processors whose levels differ can place two APIC IDs at one
             // package, core and thread: the totals count that place once.
-            if (!same_apic_id && Counted(p) && Counted(q) && same_place(p.place, q.place)) {
+            if (!same_apic_id && same_place(p.place, q.place)) {
                 Note(InconsistencyKind::SamePlace, 0, j);
                 Note(InconsistencyKind::SamePlace, 0, i);
             }
-            if (Counted(p) && Counted(q) && p.place.package == q.place.package &&
+            if (p.place.package == q.place.package &&
                 p.place.core == q.place.core && p.place.core_type != q.place.core_type) {
                 Note(InconsistencyKind::TwoCoreTypes, 0, j);
                 Note(InconsistencyKind::TwoCoreTypes, 0, i);

@@ -32,7 +32,7 @@ constexpr std::uint32_t WholeId = 32;
 
 // The levels lowest first: a walk whose shifts fall is put in the order of
 // its shifts, so that the widest is the package's.
-Levels levels_of(const LogicalProcessor& p, std::uint32_t leaf) {
+Levels levels_of(const IndexedProcessor& p, std::uint32_t leaf) {
     Levels levels{};
     for (std::uint32_t s = 0; s <= MachineMaxSubleaf; ++s) {
         const RegSet regs = p.regs(leaf, s);
@@ -114,7 +114,7 @@ void place_amd(Placement& out, const Levels& levels) {
 
 // Without topology leaves: the initial APIC ID, and the counts of IDs per
 // package and per core.
-void place_legacy(Placement& out, const LogicalProcessor& p) {
+void place_legacy(Placement& out, const IndexedProcessor& p) {
     const RegSet leaf1 = p.regs(0x1, 0);
     out.apic_id = leaf1[EBX] >> 24;
     out.source = Placement::Source::Legacy;
@@ -146,7 +146,7 @@ void place_legacy(Placement& out, const LogicalProcessor& p) {
     out.thread_bits = static_cast<std::uint8_t>(id_bits(per_core));
 }
 
-void core_type_of(Placement& out, const LogicalProcessor& p) {
+void core_type_of(Placement& out, const IndexedProcessor& p) {
     const RegSet leaf7 = p.regs(0x7, 0);
     const RegSet leaf1a = p.regs(0x1A, 0);
     if (extract_field(&leaf7, Hybrid) != 0 && leaf1a[EAX] != 0) {
@@ -174,7 +174,9 @@ bool amd_like(const LogicalProcessor& processor) { return amd_lineage(vendor_of(
 
 bool centaur_like(const LogicalProcessor& processor) { return centaur_lineage(vendor_of(processor)); }
 
-Placement place(const LogicalProcessor& processor) {
+bool amd_like(const IndexedProcessor& processor) { return amd_lineage(vendor_of(processor)); }
+
+Placement place(const IndexedProcessor& processor) {
     Placement out;
     // Without leaf 1 there is no APIC ID: CPUID does not place it.
     if (processor.regs(0x0, 0)[EAX] < 0x1) return out;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "indexed_processor.h"
 #include "machine.h"
 
 namespace quorix::machine_detail {
@@ -38,10 +39,11 @@ constexpr std::uint8_t IntelCoreCore = 0x40;
 
 // The vendors whose processors follow AMD's topology and cache leaves.
 bool amd_like(const LogicalProcessor& processor);
+bool amd_like(const IndexedProcessor& processor);
 // VIA's (Centaur) and Zhaoxin's.
 bool centaur_like(const LogicalProcessor& processor);
 
-Placement place(const LogicalProcessor& processor);
+Placement place(const IndexedProcessor& processor);
 
 }  // namespace quorix::machine_detail
 
