@@ -20,7 +20,10 @@
 
 #include "fuzz_check.h"
 #include "fuzz_processor.h"
+#include "lowest_bit.h"
 #include "machine.h"
+#include "processors.h"
+#include "record_index.h"
 #include "visit.h"
 
 namespace {
@@ -146,24 +149,54 @@ void check_caches(const Machine& m) {
     FUZZ_CHECK(counted == named);
 }
 
-void check_differences_and_sets(const Machine& m) {
+// The processors where one set is usable, exactly: visited ones whose own
+// sets hold it, no other.
+void check_usable_where(const Machine& m, int index) {
+    const quorix::ProcessorSet where = m.UsableWhere(quorix::IsaSets[index]);
+    for (int p = 0; p < m.ProcessorCount(); ++p)
+        FUZZ_CHECK(where.has(p) == (m.Processor(p).visited() && m.Processor(p).usable(index)));
+    FUZZ_CHECK(where.count() == m.UsableOn(quorix::IsaSets[index]));
+}
+
+// A processor's usable sets, each counted once in tally; none where it was
+// not visited.
+void tally_usable(const quorix::LogicalProcessor& lp, int* tally) {
+    if (!lp.visited()) {
+        FUZZ_CHECK(lp.usable_sets.empty());
+        return;
+    }
+    for (int w = 0; w < quorix::IsaMask::Words; ++w)
+        for (std::uint64_t bits = lp.usable_sets.word[w]; bits != 0; bits &= bits - 1) {
+            const int s = 64 * w + static_cast<int>(quorix::machine_detail::lowest_bit(bits));
+            FUZZ_CHECK(s < quorix::IsaSetCount);
+            ++tally[s];
+        }
+}
+
+// Each set's count agrees with the processors' own sets, tallied in one
+// walk of the processors rather than one for each set; the set whose
+// processors are listed in full is the input's choice (checked_set), so
+// that a campaign lists every set's.
+void check_differences_and_sets(const Machine& m, int checked_set) {
     FUZZ_CHECK(m.DifferenceCount() >= 0 && m.DifferenceCount() <= quorix::LeafDifferenceCapacity);
     for (int d = 0; d < m.DifferenceCount(); ++d) {
         FUZZ_CHECK(m.Difference(d).bits != 0);
         FUZZ_CHECK(m.Difference(d).processors >= 1 && m.Difference(d).processors < m.VisitedCount());
     }
-    for (const quorix::IsaSet& set : quorix::IsaSets) {
-        const int on = m.UsableOn(set);
-        FUZZ_CHECK(on >= 0 && on <= m.VisitedCount());
-        FUZZ_CHECK(m.UsableWhere(set).count() == on);
-        FUZZ_CHECK(m.UsableEverywhere(set) == (on > 0 && on == m.VisitedCount()));
+    int tally[quorix::IsaSetCount] = {};
+    for (int p = 0; p < m.ProcessorCount(); ++p) tally_usable(m.Processor(p), tally);
+    for (int s = 0; s < quorix::IsaSetCount; ++s) {
+        const int on = m.UsableOn(quorix::IsaSets[s]);
+        FUZZ_CHECK(on == tally[s]);
+        FUZZ_CHECK(m.UsableEverywhere(quorix::IsaSets[s]) == (on > 0 && on == m.VisitedCount()));
     }
+    check_usable_where(m, checked_set);
 }
 
-void check_machine(const Machine& m) {
+void check_machine(const Machine& m, int checked_set) {
     check_counts(m);
     check_caches(m);
-    check_differences_and_sets(m);
+    check_differences_and_sets(m, checked_set);
 }
 
 // Every pinned processor's visit, and an unpinned one, stays within the
@@ -203,9 +236,34 @@ bool same_place(const quorix::Placement& a, const quorix::Placement& b) {
            a.source == b.source && a.core_type == b.core_type && a.amd_node == b.amd_node;
 }
 
-// The same registers through RefreshFrom give the same machine.
-void check_twin(const Machine& m) {
-    const int n = record_visited(m);
+bool same_records(const quorix::LogicalProcessor& a, const quorix::LogicalProcessor& b) {
+    if (a.status != b.status || a.record_count != b.record_count || a.xcr0 != b.xcr0) return false;
+    for (int k = 0; k < a.record_count; ++k) {
+        const quorix::InfoRecord& x = a.records[k];
+        const quorix::InfoRecord& y = b.records[k];
+        if (x.leaf != y.leaf || x.subleaf != y.subleaf) return false;
+        for (int r = 0; r < 4; ++r)
+            if (x.regs[r] != y.regs[r]) return false;
+    }
+    return true;
+}
+
+// A recorded processor as RefreshFrom visits it: its records by leaf and
+// sub-leaf, XCR0 as the recording says.
+struct Replay {
+    quorix::processors::Recorded recorded;
+    quorix::machine_detail::RecordIndex<2 * quorix::ProcessorRecordCapacity> index;
+    explicit Replay(const quorix::RecordedProcessor& r)
+        : recorded{r.records, r.count, &r.system}, index(r.records, r.count) {}
+    void cpuid(quorix::RegSet& out, std::uint32_t leaf, std::uint32_t subleaf) const {
+        out = index.regs(leaf, subleaf);
+    }
+    std::uint64_t read_xcr0() const { return recorded.read_xcr0(); }
+};
+
+// The whole twin: the same registers through RefreshFrom give the same
+// machine, counts, caches, places and sets.
+void check_whole_twin(const Machine& m, int n) {
     twin.RefreshFrom(recorded, n);
     FUZZ_CHECK(twin.VisitedCount() == m.VisitedCount());
     FUZZ_CHECK(twin.CacheCount() == m.CacheCount());
@@ -224,18 +282,52 @@ void check_twin(const Machine& m) {
     }
 }
 
+quorix::LogicalProcessor replayed;
+
+// The recording of the visited processors gives the same machine again.
+// Where every processor was visited, the recording is the machine's own
+// processors in its own order, and a twin would derive the same records
+// over again: then each recorded processor is replayed by the visit that
+// RefreshFrom makes of it, which must keep what the live visit kept, and
+// one of them (the input's choice) goes through RefreshFrom alone, its
+// kernel answers and sets those of the live one. Where some processor was
+// not visited, the twin of the visited ones is a machine of other indices
+// and counts: it is derived whole and compared.
+void check_twin(const Machine& m, std::size_t size) {
+    const int n = record_visited(m);
+    if (n == 0 || n != m.ProcessorCount()) {
+        check_whole_twin(m, n);
+        return;
+    }
+    for (int p = 0; p < n; ++p) {
+        replayed.status = quorix::VisitStatus::NotVisited;
+        const Replay replay(recorded[p]);
+        quorix::machine_detail::Visit(replayed).run(replay);
+        FUZZ_CHECK(same_records(m.Processor(p), replayed));
+    }
+    const int chosen = static_cast<int>(size % static_cast<std::size_t>(n));
+    twin.RefreshFrom(recorded + chosen, 1);
+    const quorix::LogicalProcessor& a = m.Processor(chosen);
+    const quorix::LogicalProcessor& b = twin.Processor(0);
+    FUZZ_CHECK(twin.VisitedCount() == 1 && same_records(a, b));
+    FUZZ_CHECK(a.number == b.number && a.tile_grantable == b.tile_grantable &&
+               a.user_shadow_stacks == b.user_shadow_stacks &&
+               a.user_indirect_branch_tracking == b.user_indirect_branch_tracking);
+    FUZZ_CHECK(a.usable_sets == b.usable_sets);
+}
+
 void visit_fuzzed(const std::uint8_t* data, std::size_t size, const fuzz::MachineShape& shape) {
     fuzz::shape_machine(shape);
     fuzz::load(data + ShapeBytes, size - ShapeBytes);
     live.Refresh();
     const fuzz::ProcessorLog& log = fuzz::log();
-    check_machine(live);
+    check_machine(live, static_cast<int>(size % quorix::IsaSetCount));
     check_visits_bounded(log, live.VisitedCount());
     FUZZ_CHECK(live.AffinityRestored());
     FUZZ_CHECK(log.affinity == fuzz::every_processor());
     FUZZ_CHECK(live.AllowedCount() == (shape.tells ? shape.processors : 1));
     FUZZ_CHECK(live.HasCpuTimeLimit() == shape.has_cpu_limit);
-    check_twin(live);
+    check_twin(live, size);
 }
 
 void fill_fuzzed(const std::uint8_t* data, std::size_t size, int processors) {
@@ -255,7 +347,7 @@ void fill_fuzzed(const std::uint8_t* data, std::size_t size, int processors) {
         recorded[p] = {static_cast<std::uint32_t>(p), records[p], counts[p], system};
     }
     live.RefreshFrom(recorded, processors);
-    check_machine(live);
+    check_machine(live, static_cast<int>(size % quorix::IsaSetCount));
     FUZZ_CHECK(live.VisitedCount() == processors);
 }
 
