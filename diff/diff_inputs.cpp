@@ -1,47 +1,121 @@
 #include "diff_inputs.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "baseline.h"
+#include "dump_file.h"
 #include "machine_dump.h"
 
 namespace quorix::diff {
 
 namespace {
 
-// Each side's recording (about 3.2 MB), its processors' views and its
-// machine (about 1.7 MB): static storage.
+// Each side's recording (about 3.2 MB), its processors' views, its machine
+// (about 1.7 MB) and its answers: static storage.
 struct Storage {
     replay::MachineRecording recording;
     RecordedProcessor processors[MachineCapacity];
     Machine machine;
+    fleet::Fleet fleet;
 };
 Storage storage[2];
 
-replay::ReadResult take(int slot, const replay::ReadResult& read, const char* name, Side& side,
-                        const Machine* machine) {
-    side = Side{};
-    if (read.status != replay::ReadStatus::Ok) return read;
+// One input's bytes at a time: as much as a dump of every processor may
+// hold, and one byte more to tell a longer one.
+constexpr std::size_t InputBytes = replay::MaxMachineDumpBytes + 1;
+char input[InputBytes];
+
+const char* shown_name(const char* path) {
+    return std::strcmp(path, replay::StandardInputName) == 0 ? "standard input" : path;
+}
+
+void read_failure(const char* program, const char* path, const replay::ReadResult& read) {
+    char message[replay::ReadFailureBytes];
+    replay::format_read_failure(message, sizeof message, path, read);
+    std::fprintf(stderr, "%s: %s\n", program, message);
+}
+
+// The whole file into input; its size, or -1 after the reason, in the words
+// of the dump reader's messages.
+long read_whole(const char* program, const char* path) {
+    const bool standard = std::strcmp(path, replay::StandardInputName) == 0;
+    std::FILE* file = standard ? stdin : std::fopen(path, "rb");
+    if (file == nullptr) {
+        read_failure(program, path, replay::ReadResult{replay::ReadStatus::CannotOpen, 0, errno});
+        return -1;
+    }
+    int error = 0;
+    std::size_t size = 0;
+    while (size < InputBytes) {
+        errno = 0;
+        const std::size_t n = std::fread(input + size, 1, InputBytes - size, file);
+        size += n;
+        if (n == 0) {
+            if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (!standard) std::fclose(file);
+    if (error != 0) {
+        read_failure(program, path, replay::ReadResult{replay::ReadStatus::CannotRead, 0, error});
+        return -1;
+    }
+    return static_cast<long>(size);
+}
+
+// The side of a recording read, its machine the one given or made of it.
+void take_recording(int slot, const char* name, Side& side, const Machine* machine) {
     Storage& s = storage[slot];
+    side = Side{};
     side.name = name;
     side.recording = &s.recording;
-    if (machine != nullptr) {
-        side.machine = machine;
-        return read;
+    side.fleet = &s.fleet;
+    if (machine == nullptr) {
+        const int count = replay::recorded_processors(s.recording, s.processors, MachineCapacity);
+        s.machine.RefreshFrom(s.processors, count, s.recording.processors_in_file);
+        machine = &s.machine;
     }
-    const int count = replay::recorded_processors(s.recording, s.processors, MachineCapacity);
-    s.machine.RefreshFrom(s.processors, count, s.recording.processors_in_file);
-    side.machine = &s.machine;
-    return read;
+    side.machine = machine;
 }
 
 }  // namespace
 
-replay::ReadResult ReadSide(int slot, const char* path, Side& side) {
-    return take(slot, replay::read_machine_dump_file(path, storage[slot].recording), path, side, nullptr);
+bool ReadSide(const char* program, int slot, const char* path, Side& side) {
+    side = Side{};
+    const long size = read_whole(program, path);
+    if (size < 0) return false;
+    const auto bytes = static_cast<std::size_t>(size);
+    Storage& s = storage[slot];
+    if (fleet::is_baseline_json(input, bytes)) {
+        fleet::BaselineReadError error{};
+        if (!fleet::ReadBaselineJson(input, bytes, s.fleet, error)) {
+            if (error.line > 0)
+                std::fprintf(stderr, "%s: %s:%d:%d: %s\n", program, shown_name(path), error.line, error.column,
+                             error.what);
+            else
+                std::fprintf(stderr, "%s: %s: baseline: %s\n", program, shown_name(path), error.what);
+            return false;
+        }
+        side.name = shown_name(path);
+        side.fleet = &s.fleet;
+        return true;
+    }
+    const replay::ReadResult read = replay::read_machine_dump(input, bytes, s.recording);
+    if (read.status != replay::ReadStatus::Ok) {
+        read_failure(program, path, read);
+        return false;
+    }
+    take_recording(slot, shown_name(path), side, nullptr);
+    return true;
 }
 
 replay::ReadResult ReadLiveSide(int slot, bool (*write)(const Sink& sink), const Machine& live, Side& side,
                                 bool& written) {
-    return take(slot, replay::read_machine_dump_written(write, storage[slot].recording, written), "this machine",
-                side, &live);
+    const replay::ReadResult read = replay::read_machine_dump_written(write, storage[slot].recording, written);
+    if (read.status == replay::ReadStatus::Ok) take_recording(slot, "this machine", side, &live);
+    return read;
 }
 
 }  // namespace quorix::diff

@@ -22,6 +22,10 @@ constexpr int SectionCount = 5;
 // The text's labels and the JSON's members, by section.
 inline constexpr const char* SectionLabel[SectionCount] = {"identity", "sets", "levels", "machine", "CPUID"};
 inline constexpr const char* SectionKey[SectionCount] = {"identity", "sets", "levels", "machine", "cpuid"};
+// What a side must hold for the section to compare: a baseline holds the
+// sets and levels alone.
+inline constexpr const char* SectionHeld[SectionCount] = {"identity", "sets", "levels", "machine",
+                                                          "CPUID registers"};
 
 // Text composed in place; what does not fit is cut.
 struct ItemText {

@@ -14,23 +14,61 @@ Differences found;
 
 constexpr const char* SideName[2] = {"a", "b"};
 
-void Processors(LineBlock& out, std::int32_t n) {
-    out.signed_decimal(n).text(n == 1 ? " processor" : " processors");
+void Count(LineBlock& out, std::uint32_t n, const char* one, const char* many) {
+    out.decimal(n).character(' ').text(n == 1 ? one : many);
+}
+
+// "(20 processors)", "(a baseline of 4 hosts, 60 processors)".
+void Holds(LineBlock& out, const Side& side) {
+    out.character('(');
+    if (side.baseline()) {
+        out.text("a baseline of ");
+        Count(out, side.fleet->hosts, "host", "hosts");
+        out.text(", ");
+    }
+    Count(out, side.fleet->processors, "processor", "processors");
+    out.character(')');
+}
+
+// Whether both sides answer a section: a baseline holds the sets and
+// levels alone.
+bool compared(const Differences& d, int section) {
+    const bool recorded = !d.side[0]->baseline() && !d.side[1]->baseline();
+    return recorded || section == static_cast<int>(Section::Sets) || section == static_cast<int>(Section::Levels);
+}
+
+// "b", "a and b": the sides that are baselines.
+void Baselines(LineBlock& out, const Differences& d) {
+    const bool a = d.side[0]->baseline(), b = d.side[1]->baseline();
+    out.text(a && b ? "a and b are baselines" : a ? "a is a baseline" : "b is a baseline");
 }
 
 void WriteText(LineBlock& out, const Differences& d) {
     if (!d.any()) {
         out.text("no difference between ").escaped(d.side[0]->name).text(" and ").escaped(d.side[1]->name);
+        if (!compared(d, static_cast<int>(Section::Identity))) {
+            out.text(" in the sets and levels (");
+            Baselines(out, d);
+            out.character(')');
+        }
         out.character('\n');
         return;
     }
     for (int s = 0; s < 2; ++s) {
         text_layout::Label(out, SideName[s]);
-        out.escaped(d.side[s]->name).text(" (");
-        Processors(out, d.side[s]->recording->processor_count);
-        out.text(")\n");
+        out.escaped(d.side[s]->name).character(' ');
+        Holds(out, *d.side[s]);
+        out.character('\n');
     }
     for (int section = 0; section < SectionCount; ++section) {
+        if (!compared(d, section)) {
+            text_layout::Label(out, SectionLabel[section]);
+            out.text("not compared: ");
+            Baselines(out, d);
+            out.text(d.side[0]->baseline() && d.side[1]->baseline() ? ", which hold no " : ", which holds no ");
+            out.text(SectionHeld[section]).character('\n');
+            continue;
+        }
         const char* lead = nullptr;
         for (int i = 0; i < d.count; ++i) {
             const Item& item = d.items[i];
@@ -98,9 +136,17 @@ void WriteJsonObject(LineBlock& out, const Differences& d) {
     for (int s = 0; s < 2; ++s) json.key(SideName[s]).string(d.side[s]->name);
     json.key("same").boolean(!d.any());
     json.key("processors").begin_object(JsonLayout::Inline);
-    for (int s = 0; s < 2; ++s) json.key(SideName[s]).number(d.side[s]->recording->processor_count);
+    for (int s = 0; s < 2; ++s) json.key(SideName[s]).number(d.side[s]->fleet->processors);
     json.end_object();
+    json.key("baseline").begin_object(JsonLayout::Inline);
+    for (int s = 0; s < 2; ++s) json.key(SideName[s]).boolean(d.side[s]->baseline());
+    json.end_object();
+    // A section that a baseline does not hold is null.
     for (int section = 0; section < SectionCount; ++section) {
+        if (!compared(d, section)) {
+            json.key(SectionKey[section]).null();
+            continue;
+        }
         json.key(SectionKey[section]).begin_array();
         for (int i = 0; i < d.count; ++i)
             if (static_cast<int>(d.items[i].section) == section) JsonItem(json, d.items[i]);
@@ -114,16 +160,19 @@ void WriteJsonObject(LineBlock& out, const Differences& d) {
 }  // namespace
 
 bool WriteDiff(LineBlock& out, Side& a, Side& b, const Compiler& compiler, bool json) {
-    AnswerSide(a, compiler);
-    AnswerSide(b, compiler);
+    AnswerSide(a);
+    AnswerSide(b);
     found.side[0] = &a;
     found.side[1] = &b;
     found.count = 0;
     found.dropped = 0;
-    IdentityDifferences(found);
+    const bool recorded = !a.baseline() && !b.baseline();
+    if (recorded) IdentityDifferences(found);
     SetDifferences(found, compiler);
-    MachineDifferences(found);
-    RegisterDifferences(found);
+    if (recorded) {
+        MachineDifferences(found);
+        RegisterDifferences(found);
+    }
     if (json)
         WriteJsonObject(out, found);
     else

@@ -654,16 +654,8 @@ int answer_diff(const Options& options) {
         options.input_count == 2 && std::strcmp(inputs[1], quorix::replay::StandardInputName) == 0};
     if (standard_input[0] && standard_input[1])
         return usage_error("--diff: standard input serves one side, not both", "");
-    for (int s = 0; s < options.input_count; ++s) {
-        const quorix::replay::ReadResult read = quorix::diff::ReadSide(s, inputs[s], sides[s]);
-        if (read.status != quorix::replay::ReadStatus::Ok) {
-            char message[quorix::replay::ReadFailureBytes];
-            quorix::replay::format_read_failure(message, sizeof message, inputs[s], read);
-            std::fprintf(stderr, "%s: %s\n", ProgramName, message);
-            return 2;
-        }
-        if (standard_input[s]) sides[s].name = "standard input";
-    }
+    for (int s = 0; s < options.input_count; ++s)
+        if (!quorix::diff::ReadSide(ProgramName, s, inputs[s], sides[s])) return 2;
     if (options.input_count == 1) {
         bool whole = true;
         const quorix::replay::ReadResult read = quorix::diff::ReadLiveSide(

@@ -161,6 +161,55 @@ EOF2
 grep -q '^ *efficiency cores: a none; b ' hybrid-meteorlake.out ||
   fail "hybrid-meteorlake: no efficiency cores line: $(cat hybrid-meteorlake.out)"
 
+# A saved report cannot tell leaf 7 sub-leaf 1: what reads it is unknown on
+# that side, never "not usable", with the reason.
+report=$(dirname "$0")/../replay/golden/GenuineIntel00806F8_SapphireRapids_05_CPUID.64.txt
+run unknown 1 --diff "$report" "$fixtures/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt"
+lines unknown <<'EOF2'
+           avxvnni: a unknown: the dump has no leaf 0x7 sub-leaf 1; b usable
+           sha512: a unknown: the dump has no leaf 0x7 sub-leaf 1; b not usable: the processor does not report it (CPUID leaf 0x7 sub-leaf 1 EAX bit 0)
+levels:    AVX10: a unknown: the dump has no leaf 0x7 sub-leaf 1; b none
+           -march: a unknown: the dump has no leaf 0x7 sub-leaf 1; b sapphirerapids
+EOF2
+grep -q '^ *[a-z0-9.-]*: a not usable' unknown.out && fail "unknown: a set the report cannot tell is not usable: $(cat unknown.out)"
+
+# Baselines (quorix --baseline --json): the sets, levels and -march
+# compare, through the fleet's answers, and a baseline of one host answers
+# as its dump; the rest is said once not to compare.
+"$quorix" --baseline xcr0-a.txt --json > base-a.json || fail "quorix --baseline xcr0-a.txt --json"
+"$quorix" --baseline xcr0-a.txt xcr0-b.txt --json > base-ab.json || fail "quorix --baseline xcr0-a.txt xcr0-b.txt --json"
+run base-one 0 --diff base-a.json xcr0-a.txt
+whole base-one <<<"no difference between base-a.json and xcr0-a.txt in the sets and levels (a is a baseline)"
+run base-fleet 1 --diff xcr0-b.txt base-ab.json
+whole base-fleet <<EOF2
+a:         xcr0-b.txt (20 processors)
+b:         base-ab.json (a baseline of 2 hosts, 40 processors)
+identity:  not compared: b is a baseline, which holds no identity
+sets:      avx512f: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
+           avx512dq: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
+           avx512cd: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
+           avx512bw: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
+           avx512vl: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
+levels:    hosts: a 1; b 2
+           processors: a 20; b 40
+machine:   not compared: b is a baseline, which holds no machine
+CPUID:     not compared: b is a baseline, which holds no CPUID registers
+EOF2
+run base-both 1 --diff base-ab.json base-a.json --json
+python3 - base-both.out <<'EOF2' || fail "base-both: $(cat base-both.out)"
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d['baseline'] == {'a': True, 'b': True} and d['processors'] == {'a': 40, 'b': 20}, d
+assert d['identity'] is None and d['machine'] is None and d['cpuid'] is None, d
+assert [s['item'] for s in d['sets']] == ['avx512f', 'avx512dq', 'avx512cd', 'avx512bw', 'avx512vl'], d['sets']
+levels = {l['item']: (l['a'], l['b']) for l in d['levels']}
+assert levels == {'hosts': ('2', '1'), 'processors': ('40', '20'), 'x86-64 level': ('x86-64-v3', 'x86-64-v4'),
+                  '-march': ('skylake', 'skylake-avx512')}, levels
+EOF2
+sed 's/"hosts": 2/"hosts": x/' base-ab.json > bad-base.json
+run bad-base 2 --diff bad-base.json xcr0-a.txt
+grep -qx "quorix: bad-base.json:2:12: .*" bad-base.err || fail "bad-base: $(cat bad-base.err)"
+
 # A dump against itself, also through standard input.
 run self 0 --diff "$skylake" "$skylake"
 whole self <<<"no difference between $skylake and $skylake"
