@@ -3,7 +3,6 @@
 // every answer not told.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "line_block.h"
@@ -17,8 +16,19 @@ void append(void* context, const char* bytes, std::size_t size) {
     static_cast<std::string*>(context)->append(bytes, size);
 }
 
-// Kubernetes' rule for a label value (and a name without its prefix).
-const std::regex LabelValue("([A-Za-z0-9]([-A-Za-z0-9_.]{0,61}[A-Za-z0-9])?)?");
+// Kubernetes' rule for a label value (and a name without its prefix):
+// empty, or at most 63 characters, a letter or digit at both ends and
+// letters, digits, '-', '_' and '.' between.
+bool kubernetes_value(const std::string& v) {
+    const auto alphanumeric = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    if (v.empty()) return true;
+    if (v.size() > 63 || !alphanumeric(v.front()) || !alphanumeric(v.back())) return false;
+    for (char c : v)
+        if (!alphanumeric(c) && c != '-' && c != '_' && c != '.') return false;
+    return true;
+}
 
 std::string made_legal(const char* text) {
     char out[LabelMax + 1];
@@ -47,7 +57,7 @@ TEST(LabelText, MakesEveryTextALegalValue) {
     for (const auto& c : cases) {
         const std::string label = made_legal(c.text.c_str());
         EXPECT_EQ(label, c.label) << c.text;
-        EXPECT_TRUE(std::regex_match(label, LabelValue)) << label;
+        EXPECT_TRUE(kubernetes_value(label)) << label;
     }
 }
 
