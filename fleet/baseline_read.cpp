@@ -103,7 +103,7 @@ private:
         if (depth_ + 1 >= MaxDepth) return fail("nested too deep for a baseline");
         // The elements of an array.
         ++depth_;
-        std::strcpy(key_[depth_], Element);
+        std::snprintf(key_[depth_], KeyBytes, "%s", Element);
         if (depth_ == 5 && is(at(3), "first")) place_ = Place{};
         if (depth_ == 6 && is(at(4), "first")) place_ = Place{};
         return true;

@@ -50,15 +50,12 @@ void Split::add(const Split& other) {
 void OwnRows::add(const OwnRows& other) {
     if (other.line.state == Shared<int>::State::Empty) return;
     const bool same_line = line.one() && other.line.one() && line.value == other.line.value;
-    if (line.state == Shared<int>::State::Empty) {
-        newest = other.newest;
-    } else if (same_line && other.newest >= 0 &&
-               (newest < 0 || MarchRows[other.newest].order > MarchRows[newest].order ||
-                (MarchRows[other.newest].order == MarchRows[newest].order && other.newest > newest))) {
-        // An alias shares its name's order: the later row of the two, so
-        // that the order of the hosts does not choose.
-        newest = other.newest;
-    }
+    // An alias shares its name's order: the later row of the two, so that
+    // the order of the hosts does not choose.
+    const bool newer = same_line && other.newest >= 0 &&
+                       (newest < 0 || MarchRows[other.newest].order > MarchRows[newest].order ||
+                        (MarchRows[other.newest].order == MarchRows[newest].order && other.newest > newest));
+    if (line.state == Shared<int>::State::Empty || newer) newest = other.newest;
     row.add(other.row);
     line.add(other.line);
     if (!line.one()) newest = -1;
@@ -73,25 +70,29 @@ struct Keys {
     int count = 0;
 };
 
-Keys make_keys() {
-    Keys keys;
-    keys.compiler[keys.count++] = EveryGcc;
+// Counts them all, kept or not, so that the room can be checked.
+constexpr Keys make_keys() {
+    Keys table;
+    const auto add = [&table](Compiler compiler) {
+        if (table.count < MaxCompilerKeys) table.compiler[table.count] = compiler;
+        ++table.count;
+    };
+    add(EveryGcc);
     for (const CompilerKind kind : {CompilerKind::Gcc, CompilerKind::Clang}) {
         const bool clang = kind == CompilerKind::Clang;
         const int oldest = clang ? ClangOldest : MarchOldestGcc, newest = clang ? ClangNewest : MarchNewestGcc;
         for (int major = oldest; major <= newest; ++major)
-            for (int minor = 1; minor <= MarchHighestMinor; ++minor) {
-                if (minor > 1 && (clang || !march_point_release(Version{major, minor}))) continue;
-                if (keys.count < MaxCompilerKeys) keys.compiler[keys.count++] = Compiler{kind, Version{major, minor}};
-            }
+            for (int minor = 1; minor <= MarchHighestMinor; ++minor)
+                if (minor == 1 || (!clang && march_point_release(Version{major, minor})))
+                    add(Compiler{kind, Version{major, minor}});
     }
-    return keys;
-}
-
-const Keys& keys() {
-    static const Keys table = make_keys();
     return table;
 }
+
+constexpr Keys CompilerKeys = make_keys();
+static_assert(CompilerKeys.count <= MaxCompilerKeys, "room for every compiler key");
+
+const Keys& keys() { return CompilerKeys; }
 
 }  // namespace
 
@@ -322,11 +323,11 @@ int own_row_of(SnapshotView& view, const Gaps& gaps) {
 // one kind come again and again in a fleet: the last few answers are kept,
 // each under the facts and own rows it was given for.
 struct HostMarches {
-    bool used = false;
     IsaMask usable;
     LevelAnswer avx10{}, level{};
     OwnRows own;
     std::uint16_t slot[MaxCompilerKeys] = {};
+    bool used = false;
 };
 
 bool same_answer(const LevelAnswer& a, const LevelAnswer& b) { return a.value == b.value && a.unknown == b.unknown; }

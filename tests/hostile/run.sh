@@ -160,7 +160,7 @@ root, tidy, fuzz, out = sys.argv[1:]
 # One database of both widths: clang-tidy checks a file once for each of its
 # commands, so that one run of it balances all of them over the processors.
 entries = []
-for db, dirs in ((tidy, ('platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine', 'output', 'report', 'direct', 'replay', 'quorix', 'diff', 'tests')), (fuzz, ('fuzz',))):
+for db, dirs in ((tidy, ('platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine', 'output', 'report', 'direct', 'replay', 'quorix', 'diff', 'fleet', 'tests')), (fuzz, ('fuzz',))):
     for e in json.load(open(db)):
         rel = os.path.relpath(e['file'], root)
         if rel.split('/')[0] not in dirs or not rel.endswith(('.cpp', '.c')):
@@ -262,9 +262,9 @@ step "cppcheck"
 if (cd "$root" && cppcheck --enable=warning,performance,portability,style --std=c++17 \
   --library=googletest --inline-suppr --quiet --error-exitcode=1 -j"$jobs" \
   --suppressions-list=tests/hostile/cppcheck-suppressions.txt \
-  -I platform -I cpuid -I isa -I identity -I catalogue -I snapshot -I march -I machine -I output -I report -I direct -I replay -I quorix -I diff -I fuzz -I tests \
+  -I platform -I cpuid -I isa -I identity -I catalogue -I snapshot -I march -I machine -I output -I report -I direct -I replay -I quorix -I diff -I fleet -I fuzz -I tests \
   --template='{file}:{line}: {severity} {id}: {message}' \
-  platform cpuid isa identity catalogue snapshot march machine output report direct replay quorix diff fuzz tests); then
+  platform cpuid isa identity catalogue snapshot march machine output report direct replay quorix diff fleet fuzz tests); then
   echo "ok   cppcheck"
 else
   failed "cppcheck"
