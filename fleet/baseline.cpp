@@ -130,6 +130,7 @@ bool read_list(Reader& reader, const char* list_path) {
         while (start < length && (line[start] == ' ' || line[start] == '\t')) ++start;
         if (start == length) continue;
         ok = read_input(reader, line);
+        if (!ok) std::fprintf(stderr, "%s: %s:%d: names it\n", reader.program, list_path, number);
     }
     if (ok && std::ferror(list) != 0) {
         input_error(reader, list_path, 0, "cannot read");

@@ -133,23 +133,23 @@ Verdict verdict_of(const Fleet& fleet, int index, bool hardware) {
 }
 
 // The highest of a run of names whose verdicts climb (levels, AVX10
-// versions): the count of leading yes, unknown where the first other is.
-template <class NameOf>
-LevelAnswer climb(const Fleet& fleet, int top, bool hardware, NameOf name_of) {
+// versions): the count of leading yes, unknown where the first other is;
+// index_of(n) is the check name index of step n.
+template <class IndexOf>
+LevelAnswer climb(const Fleet& fleet, int top, bool hardware, IndexOf index_of) {
     if (fleet.hosts == 0) return {0, true};
     for (int n = 1; n <= top; ++n) {
-        const Verdict v = verdict_of(fleet, check_name_index(name_of(n)), hardware);
+        const Verdict v = verdict_of(fleet, index_of(n), hardware);
         if (v != Verdict::Yes) return {n - 1, v == Verdict::Unknown};
     }
     return {top, false};
 }
 
-// The AVX10 name of a version alone, without a vector length; null for none.
-const char* avx10_name_of(int version) {
-    for (const Avx10Name& a : Avx10Names)
-        if (a.version == version && a.vector_bits == 0) return a.name;
-    return nullptr;
-}
+// The check name index of level n: the levels follow the sets.
+constexpr int level_index(int n) { return IsaSetCount + n - 1; }
+static_assert(isa_detail::same_name(check_name(level_index(1)), X8664LevelName[1]) &&
+                  isa_detail::same_name(check_name(level_index(MaxX8664Level)), X8664LevelName[MaxX8664Level]),
+              "the levels follow the sets among the check names");
 
 constexpr int highest_avx10_name() {
     int highest = 0;
@@ -158,12 +158,18 @@ constexpr int highest_avx10_name() {
     return highest;
 }
 
+// The check name index of an AVX10 version's name alone, without a vector
+// length (the AVX10 names follow the levels); -1 for none.
+constexpr int avx10_index(int version) {
+    for (int i = 0; i < Avx10NameCount; ++i)
+        if (Avx10Names[i].version == version && Avx10Names[i].vector_bits == 0)
+            return IsaSetCount + MaxX8664Level + i;
+    return -1;
+}
+
 constexpr bool avx10_versions_named() {
-    for (int v = 1; v <= highest_avx10_name(); ++v) {
-        bool named = false;
-        for (const Avx10Name& a : Avx10Names) named = named || (a.version == v && a.vector_bits == 0);
-        if (!named) return false;
-    }
+    for (int v = 1; v <= highest_avx10_name(); ++v)
+        if (avx10_index(v) < 0 || find_avx10_name(check_name(avx10_index(v))) == nullptr) return false;
     return true;
 }
 static_assert(avx10_versions_named(), "each AVX10 version up to the highest has a name of its own");
@@ -171,11 +177,11 @@ static_assert(avx10_versions_named(), "each AVX10 version up to the highest has 
 }  // namespace
 
 LevelAnswer fleet_level(const Fleet& fleet, bool hardware) {
-    return climb(fleet, MaxX8664Level, hardware, [](int n) { return X8664LevelName[n]; });
+    return climb(fleet, MaxX8664Level, hardware, level_index);
 }
 
 LevelAnswer fleet_avx10(const Fleet& fleet, bool hardware) {
-    return climb(fleet, highest_avx10_name(), hardware, avx10_name_of);
+    return climb(fleet, highest_avx10_name(), hardware, avx10_index);
 }
 
 namespace {

@@ -216,6 +216,24 @@ result = run(['--baseline', unknown_member])
 expect(result.returncode == 2 and f'{unknown_member}:3:' in result.stderr and 'bogus' in result.stderr,
        f'a baseline with an unknown member: exit {result.returncode}, {result.stderr.strip()!r}')
 
+# A bad input that a list names: the list's line too.
+listing = os.path.join(tmp, 'bad.list')
+with open(listing, 'w') as f:
+    f.write('\n'.join(singles[:5] + [bad] + singles[5:]) + '\n')
+result = run(['--baseline', '@' + listing])
+expect(result.returncode == 2 and result.stdout == '' and f'{bad}:{register + 1}:' in result.stderr and
+       f'{listing}:6:' in result.stderr, f'a bad input of a list: {result.stderr.strip()!r}')
+
+# --check --verbose: who lacks each name that is not usable everywhere.
+mixed = ['tests/dumps/GenuineIntel0050654_SkylakeX_CPUID.txt', 'tests/dumps/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt']
+result = run(['--baseline'] + mixed + ['--check', '-v', 'avx512f', 'avx512fp16', 'amx-tile'])
+expect(result.returncode == 1, f'--check: exit {result.returncode}')
+lines = result.stderr.strip().split('\n')
+expect(lines == [f'avx512fp16: 1 host (1 processor) lack it: {mixed[0]}', f'amx-tile: 1 host (1 processor) lack it: {mixed[0]}'],
+       f'--check -v: {lines}')
+result = run(['--baseline'] + mixed + ['--march', '--gcc', '13'])
+expect(result.returncode == 0 and result.stdout == '-march=skylake-avx512\n', f'--march: {result.stdout!r} {result.stderr!r}')
+
 # Few open files, many inputs.
 listing = os.path.join(tmp, 'many.list')
 with open(listing, 'w') as f:
