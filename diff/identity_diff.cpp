@@ -1,6 +1,8 @@
 // What each side is: vendor, microarchitecture, product line, signature,
 // brand and hypervisor, from its first processor; the microarchitecture of
 // a hybrid die names the kinds of core that the side's processors are.
+#include <cstring>
+
 #include "diff_items.h"
 #include "hypervisor.h"
 #include "identity.h"
@@ -80,7 +82,12 @@ void IdentityDifferences(Differences& found) {
             UnknownText(out, gap.lacking);
             return;
         }
-        out.escaped(identity_of(view).brand_trim());
+        // Without the blanks that pad it to its leaves' 48 bytes.
+        const Identity id = identity_of(view);
+        char brand[sizeof id.brand];
+        std::strcpy(brand, id.brand_trim());
+        for (std::size_t n = std::strlen(brand); n > 0 && brand[n - 1] == ' ';) brand[--n] = '\0';
+        out.escaped(brand);
     });
     each("hypervisor", [](LineBlock& out, SnapshotView& view, const Gaps& gaps) {
         const Watched<Hypervisor> h = watched(view, gaps, [](auto& v) { return hypervisor_of(v); });

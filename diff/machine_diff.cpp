@@ -2,6 +2,8 @@
 // core kinds of a hybrid processor and the caches (level, size, ways and
 // the processors that share each instance), as quorix --topology counts
 // them.
+#include <cstring>
+
 #include "diff_items.h"
 #include "topology_writers.h"
 
@@ -13,13 +15,26 @@ void Count(LineBlock& out, std::int32_t n, const char* one, const char* many) {
     out.signed_decimal(n).character(' ').text(n == 1 ? one : many);
 }
 
-// The instances of a kind of cache on a machine: "10 instances of 2
-// processors", "2 instances of 4 to 8 processors", "none".
-void Instances(LineBlock& out, const Machine& machine, const CacheDescription& kind) {
+bool same_text(const ItemText& a, const ItemText& b) {
+    return a.size == b.size && std::memcmp(a.text, b.text, a.size) == 0;
+}
+
+// A kind of cache as the topology names it: level, type, size, ways, line.
+ItemText kind_name(const CacheDescription& cache) {
+    ItemText name;
+    compose(name, [&](LineBlock& out) { CacheKindText(out, cache); });
+    return name;
+}
+
+// The instances of the caches a machine names so: "10 instances of 2
+// processors", "2 instances of 4 to 8 processors", "none". Caches that
+// differ beyond their name (in their sharing) are one kind here, their
+// instances counted together: each side's line then tells them apart.
+void Instances(LineBlock& out, const Machine& machine, const ItemText& kind) {
     std::int32_t instances = 0, least = 0, most = 0;
     for (int k = 0; k < machine.CacheCount(); ++k) {
         const CacheInstance& instance = machine.Cache(k);
-        if (!same_cache(instance.cache, kind)) continue;
+        if (!same_text(kind_name(instance.cache), kind)) continue;
         least = instances == 0 || instance.processors < least ? instance.processors : least;
         most = instance.processors > most ? instance.processors : most;
         ++instances;
@@ -34,35 +49,33 @@ void Instances(LineBlock& out, const Machine& machine, const CacheDescription& k
     Count(out, most, "processor", "processors");
 }
 
-bool listed_before(const Machine& machine, int k) {
-    for (int j = 0; j < k; ++j)
-        if (same_cache(machine.Cache(j).cache, machine.Cache(k).cache)) return true;
-    return false;
-}
-
-bool on_machine(const Machine& machine, const CacheDescription& kind) {
-    for (int k = 0; k < machine.CacheCount(); ++k)
-        if (same_cache(machine.Cache(k).cache, kind)) return true;
+// Whether a cache of the name comes before: on machine a (before b), or on
+// this machine before index k.
+bool named_before(const Machine* const (&machines)[2], int s, int k, const ItemText& name) {
+    for (int side = 0; side <= s; ++side) {
+        const int end = side == s ? k : machines[side]->CacheCount();
+        for (int j = 0; j < end; ++j)
+            if (same_text(kind_name(machines[side]->Cache(j).cache), name)) return true;
+    }
     return false;
 }
 
 // Every kind of either machine, by level, then data, instruction and
 // unified, a's kinds before b's among equals.
 void CacheItems(Differences& found) {
-    const Machine* machines[2] = {found.side[0]->machine, found.side[1]->machine};
+    const Machine* const machines[2] = {found.side[0]->machine, found.side[1]->machine};
     for (std::uint8_t level = 0; level <= 7; ++level)
         for (CacheType type : {CacheType::Data, CacheType::Instruction, CacheType::Unified})
             for (int s = 0; s < 2; ++s) {
                 const Machine& machine = *machines[s];
                 for (int k = 0; k < machine.CacheCount(); ++k) {
                     const CacheDescription& kind = machine.Cache(k).cache;
-                    if (kind.level != level || kind.type != type || listed_before(machine, k)) continue;
-                    if (s == 1 && on_machine(*machines[0], kind)) continue;
-                    ItemText name;
-                    compose(name, [&](LineBlock& out) { CacheKindText(out, kind); });
+                    if (kind.level != level || kind.type != type) continue;
+                    const ItemText name = kind_name(kind);
+                    if (named_before(machines, s, k, name)) continue;
                     AddIfDiffer(found, Section::Machine, name.text,
-                                [&](LineBlock& out) { Instances(out, *machines[0], kind); },
-                                [&](LineBlock& out) { Instances(out, *machines[1], kind); });
+                                [&](LineBlock& out) { Instances(out, *machines[0], name); },
+                                [&](LineBlock& out) { Instances(out, *machines[1], name); });
                 }
             }
 }
