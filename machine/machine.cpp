@@ -5,6 +5,7 @@
 #include "isa_rules.h"
 #include "lowest_bit.h"
 #include "platform.h"
+#include "processor_index.h"
 #include "processors.h"
 #include "record_index.h"
 #include "refresh_once.h"
@@ -409,15 +410,14 @@ void Machine::DerivePlaces() {
         if (p.place.source == Placement::Source::None && visited_ > 1)
             place_reason_ = OsPlaceReason::NoPlace;
     }
+    // Two placed processors of one APIC ID: each sought among those before.
+    machine_detail::ProcessorIndex<MachineCapacity> apic_ids(count_);
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
         if (!p.visited() || p.place.source == Placement::Source::None) continue;
-        for (int j = 0; j < i; ++j) {
-            const LogicalProcessor& q = processors_[j];
-            if (q.visited() && q.place.source != Placement::Source::None &&
-                q.place.apic_id == p.place.apic_id)
-                place_reason_ = OsPlaceReason::EqualApicIds;
-        }
+        const auto same = [&](int j) { return processors_[j].place.apic_id == p.place.apic_id; };
+        if (apic_ids.add(machine_detail::words_hash(p.place.apic_id), i, same) >= 0)
+            place_reason_ = OsPlaceReason::EqualApicIds;
     }
 }
 

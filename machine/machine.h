@@ -304,7 +304,9 @@ struct VisitThreads {
 
 namespace machine_detail {
 class IndexedProcessor;
-}
+template <int Capacity>
+class ProcessorIndex;
+}  // namespace machine_detail
 
 class Machine {
 public:
@@ -399,7 +401,8 @@ private:
     void Note(InconsistencyKind kind, std::uint32_t value, int processor);
     bool Counted(const LogicalProcessor& p) const;
     void DeriveCachesAndSets();
-    void DeriveCaches(int index, const machine_detail::IndexedProcessor& records);
+    using CacheIndex = machine_detail::ProcessorIndex<CacheInstanceCapacity>;
+    void DeriveCaches(int index, const machine_detail::IndexedProcessor& records, CacheIndex& instances);
     void DeriveLowPowerCores();
     void DeriveTotals();
     void DeriveSets(LogicalProcessor& p, const machine_detail::IndexedProcessor& records, bool first);

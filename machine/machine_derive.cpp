@@ -6,6 +6,7 @@
 #include "indexed_processor.h"
 #include "isa_rules.h"
 #include "machine.h"
+#include "processor_index.h"
 #include "record_index.h"
 #include "topology.h"
 
@@ -190,39 +191,44 @@ constexpr Level min_level(Level a, Level b) {
 void Machine::DeriveCachesAndSets() {
     for (std::int32_t& n : usable_on_) n = 0;
     bool first = true;
+    // The cache instances by their keys: at most every processor's own.
+    CacheIndex instances(count_ * ProcessorCacheCapacity);
     for (int i = 0; i < count_; ++i) {
         LogicalProcessor& p = processors_[i];
         p.cache_count = 0;
         if (!p.visited()) continue;
         const machine_detail::IndexedProcessor records(p);
-        DeriveCaches(i, records);
+        DeriveCaches(i, records, instances);
         DeriveSets(p, records, first);
         first = false;
     }
 }
 
-void Machine::DeriveCaches(int i, const machine_detail::IndexedProcessor& records) {
+void Machine::DeriveCaches(int i, const machine_detail::IndexedProcessor& records, CacheIndex& instances) {
     LogicalProcessor& p = processors_[i];
     CacheDescription found[ProcessorCacheCapacity];
     const int n = machine_detail::processor_caches(records, found, ProcessorCacheCapacity);
     for (int c = 0; c < n; ++c) {
         const std::uint32_t id = machine_detail::cache_instance_id(p.place, found[c]);
-        // The instance of another processor with the same key: the
-        // newest ones first, where a processor's siblings put theirs.
-        int match = -1;
-        for (int k = cache_count_ - 1; k >= 0 && match < 0; --k) {
+        // The instance of another processor with the same key, of which
+        // there is one at most.
+        const CacheDescription& cache = found[c];
+        const auto same = [&](int k) {
             const CacheInstance& instance = caches_[k];
-            if (instance.id == id && instance.package == p.place.package &&
-                same_cache(instance.cache, found[c]))
-                match = k;
-        }
+            return instance.id == id && instance.package == p.place.package && same_cache(instance.cache, cache);
+        };
+        const std::uint32_t hash = machine_detail::words_hash(
+            id, p.place.package, static_cast<std::uint32_t>(cache.level) << 8 | static_cast<std::uint32_t>(cache.type),
+            static_cast<std::uint32_t>(cache.size));
+        int match = instances.find(hash, same);
         if (match < 0) {
             if (cache_count_ >= CacheInstanceCapacity) {
                 cache_overflow_ = true;
                 continue;
             }
             match = cache_count_++;
-            caches_[match] = CacheInstance{found[c], p.place.package, id, 0, i};
+            caches_[match] = CacheInstance{cache, p.place.package, id, 0, i};
+            instances.add(hash, match, same);
         }
         ++caches_[match].processors;
         p.caches[p.cache_count++] = match;
@@ -275,30 +281,36 @@ bool Machine::Counted(const LogicalProcessor& p) const {
 
 void Machine::DeriveTotals() {
     totals_ = MachineTotals{};
-    // The processors counted, decided once rather than for each pair.
-    ProcessorSet counted;
-    for (int i = 0; i < count_; ++i)
-        if (Counted(processors_[i])) counted.add(i);
+    // The counted processors before the current one, by package, die, core,
+    // core and type, and place: whether the current one is the first of
+    // each is one question of each index, not a walk of those before it.
+    using Index = machine_detail::ProcessorIndex<MachineCapacity>;
+    Index packages(count_);
+    Index dies(count_);
+    Index cores(count_);
+    Index typed_cores(count_);
+    Index places(count_);
     for (int i = 0; i < count_; ++i) {
         const LogicalProcessor& p = processors_[i];
-        if (!counted.has(i)) continue;
-        const auto type = static_cast<int>(p.place.core_type);
-        // Counted at the first processor of each package, die, core and place.
-        bool new_package = true;
-        bool new_die = p.place.die != NoId;
-        bool new_core = true;
-        bool new_core_of_type = true;
-        bool new_thread = true;
-        for (int j = 0; j < i; ++j) {
-            const LogicalProcessor& q = processors_[j];
-            if (!counted.has(j) || q.place.package != p.place.package) continue;
-            new_package = false;
-            if (q.place.die == p.place.die) new_die = false;
-            if (q.place.core != p.place.core) continue;
-            new_core = false;
-            if (q.place.core_type == p.place.core_type) new_core_of_type = false;
-            if (same_place(q.place, p.place)) new_thread = false;
-        }
+        if (!Counted(p)) continue;
+        const Placement& at = p.place;
+        const auto type = static_cast<int>(at.core_type);
+        const auto place_of = [this](int j) -> const Placement& { return processors_[j].place; };
+        const bool new_package =
+            packages.add(machine_detail::words_hash(at.package), i,
+                         [&](int j) { return place_of(j).package == at.package; }) < 0;
+        const bool new_die =
+            dies.add(machine_detail::words_hash(at.package, at.die), i, [&](int j) {
+                return place_of(j).package == at.package && place_of(j).die == at.die;
+            }) < 0 && at.die != NoId;
+        const auto same_core = [&](int j) { return place_of(j).package == at.package && place_of(j).core == at.core; };
+        const bool new_core = cores.add(machine_detail::words_hash(at.package, at.core), i, same_core) < 0;
+        const bool new_core_of_type =
+            typed_cores.add(machine_detail::words_hash(at.package, at.core, static_cast<std::uint32_t>(type)), i,
+                            [&](int j) { return same_core(j) && place_of(j).core_type == at.core_type; }) < 0;
+        const bool new_thread =
+            places.add(machine_detail::words_hash(at.package, at.die, at.core, at.thread), i,
+                       [&](int j) { return same_place(place_of(j), at); }) < 0;
         if (!new_thread) continue;
         ++totals_.threads;
         ++totals_.threads_of[type];
@@ -514,3 +526,4 @@ void Machine::DeriveInconsistencies() {
 }
 
 }  // namespace quorix
+
