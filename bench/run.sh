@@ -17,6 +17,9 @@
 #   bench/run.sh topology the whole machine: quorix --topology beside lscpu
 #                         and cpu-info, the enumeration beside cpuinfo's in one
 #                         process (bench/topology.sh; not pinned)
+#   bench/run.sh fleet    the dump reader's MB/s in each format, and quorix
+#                         --baseline over 10,000 hosts beside the hand-made
+#                         way and xargs -P (bench/fleet.sh; no peers)
 # Settings: QUORIX_BENCH_RUNS (1000 per command), QUORIX_BENCH_ROUNDS (10),
 # QUORIX_BENCH_WARMUP (20 per round), QUORIX_BENCH_CPU (the last CPU),
 # QUORIX_BENCH_BUILD_DIR (build-bench), QUORIX_BENCH_QUERY_ROUNDS (41).
@@ -24,7 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
-if [[ $mode == check ]]; then
+if [[ $mode == check || $mode == fleet ]]; then
   bash tests/require-packages.sh cmake g++ rapidjson-dev
 else
   bash tests/require-packages.sh cmake g++ hyperfine rapidjson-dev
@@ -49,6 +52,9 @@ if [[ ${1:-} == micro ]]; then
 fi
 if [[ ${1:-} == topology ]]; then
   exec bash bench/topology.sh "$build"
+fi
+if [[ ${1:-} == fleet ]]; then
+  QUORIX_BENCH_CPU=$cpu exec bash bench/fleet.sh "$build"
 fi
 
 runs=${QUORIX_BENCH_RUNS:-1000}

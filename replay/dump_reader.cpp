@@ -939,7 +939,7 @@ bool DumpStream::take_json_record(void* context, const InfoRecord& record, int l
 }
 
 void DumpStream::read_json() {
-    JsonText text(json_->text(), json_->size(), JsonStart{json_line_, json_column_});
+    JsonText text(JsonBytes::text(), json_->size(), JsonStart{json_line_, json_column_});
     JsonRecordingReader reader(text, out_, JsonRecordSink{take_json_record, this});
     const ReadResult parsed = parse_json(text, reader);
     if (done_) return;  // a record refused (DuplicateRecord, TooManyRecords)

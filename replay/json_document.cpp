@@ -49,7 +49,7 @@ bool JsonBytes::add(const char* data, std::size_t size) {
     return true;
 }
 
-char* JsonBytes::text() const { return document; }
+char* JsonBytes::text() { return document; }
 
 JsonText::JsonText(char* text, std::size_t size, JsonStart start)
     : begin_(text), end_(text + size), src_(text), dst_(text), line_begin_(text), line_(start.line), start_(start) {
@@ -68,16 +68,16 @@ const char* JsonText::line_begin_of(std::size_t offset) const {
 
 int JsonText::line_at(std::size_t offset) const {
     const char* at = begin_ + offset;
-    int line = line_;
+    int number = line_;
     for (const char* p = line_begin_; p > at; --p)
-        if (p[-1] == '\n') --line;
-    return line;
+        if (p[-1] == '\n') --number;
+    return number;
 }
 
 int JsonText::column_at(std::size_t offset) const {
     const char* first = line_begin_of(offset);
-    const int column = static_cast<int>(begin_ + offset - first) + 1;
-    return first == begin_ ? column + start_.column - 1 : column;
+    const int on_line = static_cast<int>(begin_ + offset - first) + 1;
+    return first == begin_ ? on_line + start_.column - 1 : on_line;
 }
 
 std::size_t JsonText::scalar_start() const {

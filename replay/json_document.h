@@ -45,7 +45,7 @@ public:
     bool add(const char* data, std::size_t size);
     bool too_large() const { return too_large_; }
     std::size_t dropped() const { return dropped_; }  // blanks past the limit
-    char* text() const;
+    static char* text();
     std::size_t size() const { return size_; }
 
 private:
@@ -83,7 +83,7 @@ public:
     std::size_t Tell() const { return static_cast<std::size_t>(src_ - begin_); }
     Ch* PutBegin() { return dst_ = src_; }
     void Put(Ch c) { *dst_++ = c; }
-    std::size_t PutEnd(Ch* begin) { return static_cast<std::size_t>(dst_ - begin); }
+    std::size_t PutEnd(const Ch* begin) const { return static_cast<std::size_t>(dst_ - begin); }
     void Flush() {}
 
     // The line and column of the next byte to read: of a value that a
@@ -122,8 +122,8 @@ namespace json_detail {
 // nothing beyond it.
 struct RefusingAllocator {
     static const bool kNeedFree = false;
-    void* Malloc(std::size_t) { return nullptr; }
-    void* Realloc(void*, std::size_t, std::size_t) { return nullptr; }
+    static void* Malloc(std::size_t) { return nullptr; }
+    static void* Realloc(void*, std::size_t, std::size_t) { return nullptr; }
     static void Free(void*) {}
 };
 using StackPool = rapidjson::MemoryPoolAllocator<RefusingAllocator>;
@@ -200,7 +200,7 @@ ReadResult read_json_document(const char* path, Parse&& parse) {
     JsonBytes& bytes = start_json_bytes();
     const ReadResult read = json_detail::read_file(path, bytes);
     if (read.status != ReadStatus::Ok) return read;
-    JsonText text(bytes.text(), bytes.size());
+    JsonText text(JsonBytes::text(), bytes.size());
     return parse(text);
 }
 
