@@ -42,7 +42,7 @@ int ProcessorIndex(const Side& side, std::uint32_t number);
 // the check name, as quorix --check -v gives it ("the processor reports it,
 // but XCR0 lacks bits 5, 6, 7 of the AVX-512 state"), or that its recording
 // cannot tell ("the dump has no leaf 0x7 sub-leaf 1").
-void WhyNot(LineBlock& out, const Side& side, int processor, int name_index);
+void WhyNot(LineBlock& out, const Side& side, int index, int name_index);
 
 }  // namespace quorix::diff
 

@@ -18,8 +18,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cd "$tmp" || exit 3
 
 skylake=$fixtures/machines/GenuineIntel0050654_SkylakeX_CPUID.txt
-alderlake=$fixtures/machines/GenuineIntel0090672_AlderLake_03_CPUID.txt
-meteorlake=$fixtures/machines/GenuineIntel00A06A4_MeteorLake_07_CPUID.txt
+declare -A hybrid=([alderlake]=$fixtures/machines/GenuineIntel0090672_AlderLake_03_CPUID.txt
+  [meteorlake]=$fixtures/machines/GenuineIntel00A06A4_MeteorLake_07_CPUID.txt)
 
 # run NAME STATUS ARGS...: quorix ARGS exits with STATUS; its output in NAME.out.
 run() {
@@ -135,8 +135,8 @@ lines bit-gcc12 <<<"           -march: a skylake-avx512; b ivybridge"
 
 # A hybrid processor's performance cores against its efficiency cores: the
 # core, the core kinds and the caches differ, the sets not.
-for die in alderlake meteorlake; do
-  $edit "${!die}" "$die-p.txt" --keep core-type=0x40 && $edit "${!die}" "$die-e.txt" --keep core-type=0x20
+for die in "${!hybrid[@]}"; do
+  $edit "${hybrid[$die]}" "$die-p.txt" --keep core-type=0x40 && $edit "${hybrid[$die]}" "$die-e.txt" --keep core-type=0x20
 done
 run hybrid 1 --diff alderlake-p.txt alderlake-e.txt
 lines hybrid <<'EOF2'
@@ -213,6 +213,7 @@ grep -qx "quorix: bad-base.json:2:12: .*" bad-base.err || fail "bad-base: $(cat 
 # A dump against itself, also through standard input.
 run self 0 --diff "$skylake" "$skylake"
 whole self <<<"no difference between $skylake and $skylake"
+# shellcheck disable=SC2094  # run writes stdin.out and stdin.err, not the dump
 run stdin 0 --diff - "$skylake" < "$skylake"
 whole stdin <<<"no difference between standard input and $skylake"
 run self-json 0 --diff "$skylake" "$skylake" --json
