@@ -1,5 +1,6 @@
 // The bits of a processor's records that name the processor rather than
-// describe it: its APIC IDs, and AMD's core and node IDs. Two processors
+// describe it: its APIC IDs, AMD's core and node IDs, Intel's row of the
+// hardware feedback table. Two processors
 // that differ in these alone are alike; the machine's comparison of its
 // processors and a comparison of two recorded machines both leave them out.
 #ifndef QUORIX_MACHINE_IDENTITY_BITS_H
@@ -16,6 +17,11 @@ constexpr RegSet identity_bits(std::uint32_t leaf) {
     switch (leaf) {
     case 0x1:
         return {0, 0xFF000000u, 0, 0};
+    case 0x6:
+        // Intel's row of the hardware feedback table that the processor
+        // reads (the threads of a core share one); the machine's visit keeps
+        // no leaf 6, a dump of every leaf does
+        return {0, 0, 0, 0xFFFF0000u};
     case 0xB:
     case 0x1F:
     case 0x80000026:

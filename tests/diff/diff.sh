@@ -154,6 +154,9 @@ machine:   threads: a 16; b 8
            leaf 0x1A EAX bits 0x60000000: a 0x40000001 on 16 processors; b 0x20000001 on 8 processors
 EOF2
 grep -q '^sets:\|^levels:' hybrid.out && fail "hybrid: the sets of a die's two kinds of core differ: $(cat hybrid.out)"
+# Each processor's row of the hardware feedback table (leaf 6 EDX) names it,
+# as its APIC ID does.
+grep -q 'leaf 0x6 ' hybrid.out && fail "hybrid: leaf 6's feedback row compared: $(grep 'leaf 0x6 ' hybrid.out)"
 run hybrid-meteorlake 1 --diff meteorlake-p.txt meteorlake-e.txt
 lines hybrid-meteorlake <<'EOF2'
 identity:  microarchitecture: a Redwood Cove; b Crestmont
