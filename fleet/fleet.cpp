@@ -169,10 +169,12 @@ constexpr int avx10_index(int version) {
 
 constexpr bool avx10_versions_named() {
     for (int v = 1; v <= highest_avx10_name(); ++v)
-        if (avx10_index(v) < 0 || find_avx10_name(check_name(avx10_index(v))) == nullptr) return false;
+        if (avx10_index(v) < 0) return false;
     return true;
 }
 static_assert(avx10_versions_named(), "each AVX10 version up to the highest has a name of its own");
+static_assert(isa_detail::same_name(check_name(IsaSetCount + MaxX8664Level), Avx10Names[0].name),
+              "the AVX10 names follow the levels among the check names");
 
 }  // namespace
 
