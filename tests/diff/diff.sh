@@ -130,8 +130,22 @@ assert avx2['a_reason'] == 'the processor does not report it (CPUID leaf 0x7 EBX
 assert (reg['leaf'], reg['subleaf'], reg['register'], reg['bits']) == ('0x00000007', 0, 'ebx', '0x00000020'), reg
 assert reg['a_values'] == [{'value': '0xD39FFFDB', 'processors': 20}] and reg['a_without_record'] == 0, reg
 EOF2
-run bit-gcc12 1 --diff bit-a.txt bit-b.txt --gcc 12
-lines bit-gcc12 <<<"           -march: a skylake-avx512; b ivybridge"
+# The -march of the compiler given: GCC 12 does not know Granite Rapids,
+# whose line's widest name it knows is Sapphire Rapids', nor do all of GCC
+# 12 to 15 (no --gcc); GCC 13 and later do.
+sapphire=$fixtures/machines/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt
+granite=$fixtures/machines/GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt
+while IFS='|' read -r gcc expected; do
+  # shellcheck disable=SC2086
+  run "gcc$gcc" 1 --diff "$sapphire" "$granite" ${gcc:+--gcc $gcc}
+  got=$(grep -- '-march:' "gcc$gcc.out")
+  [[ $got == "$expected" ]] || fail "gcc$gcc: '$got', not '$expected'"
+done <<'EOF2'
+|
+12|
+13|           -march: a sapphirerapids; b graniterapids
+15|           -march: a sapphirerapids; b graniterapids
+EOF2
 
 # A hybrid processor's performance cores against its efficiency cores: the
 # core, the core kinds and the caches differ, the sets not.
