@@ -22,9 +22,18 @@ namespace {
 constexpr std::size_t InputBytes = replay::MaxMachineDumpBytes + 1;
 char input[InputBytes + 1];
 
-replay::MachineRecording recording;
-Fleet total;
-Fleet one;
+// Built on the first --baseline alone: a static of its own with member
+// initialisers would be written at every start of the program, whatever it
+// answers.
+struct State {
+    replay::MachineRecording recording;
+    Fleet total;
+    Fleet one;
+};
+State& state() {
+    static State kept;
+    return kept;
+}
 
 // The longest line of a list of inputs (a path as long as Linux allows).
 constexpr std::size_t ListLineBytes = 4096 + 2;
@@ -84,7 +93,7 @@ bool read_input(Reader& reader, const char* path) {
     input[bytes] = '\0';
     if (is_baseline_json(input, bytes)) {
         BaselineReadError error{};
-        if (!ReadBaselineJson(input, bytes, one, error)) {
+        if (!ReadBaselineJson(input, bytes, state().one, error)) {
             const char* name = std::strcmp(path, replay::StandardInputName) == 0 ? "standard input" : path;
             if (error.line > 0)
                 std::fprintf(stderr, "%s: %s:%d:%d: %s\n", reader.program, name, error.line, error.column, error.what);
@@ -93,16 +102,16 @@ bool read_input(Reader& reader, const char* path) {
             return false;
         }
     } else {
-        const replay::ReadResult read = replay::read_machine_dump(input, bytes, recording);
+        const replay::ReadResult read = replay::read_machine_dump(input, bytes, state().recording);
         if (read.status != replay::ReadStatus::Ok) {
             char message[replay::ReadFailureBytes];
             replay::format_read_failure(message, sizeof message, path, read);
             std::fprintf(stderr, "%s: %s\n", reader.program, message);
             return false;
         }
-        host_of(recording, path, one);
+        host_of(state().recording, path, state().one);
     }
-    combine(total, one);
+    combine(state().total, state().one);
     return true;
 }
 
@@ -159,7 +168,7 @@ int check(const BaselineRequest& request) {
     bool not_usable = false, unknown = false;
     for (int i = 0; i < request.name_count; ++i) {
         const int index = check_name_index(request.names[i]);
-        const NameAnswer& name = total.names[index];
+        const NameAnswer& name = state().total.names[index];
         if (name.usable == Verdict::No) {
             not_usable = true;
             if (request.verbose) why_line(errors, request.names[i], name.no, "lack it");
@@ -172,7 +181,7 @@ int check(const BaselineRequest& request) {
 }
 
 int march(const char* program, const BaselineRequest& request) {
-    const FleetMarch march = fleet_march(total, request.compiler);
+    const FleetMarch march = fleet_march(state().total, request.compiler);
     if (march.unknown) {
         std::fprintf(stderr, "%s: --march: unknown: the x86-64 level of a host cannot be told\n", program);
         return 2;
@@ -190,7 +199,7 @@ int march(const char* program, const BaselineRequest& request) {
 
 int RunBaseline(const char* program, const BaselineRequest& request) {
     Reader reader{program};
-    clear(total);
+    clear(state().total);
     for (int i = 0; i < request.input_count; ++i) {
         const char* arg = request.inputs[i];
         const bool ok = arg[0] == '@' ? read_list(reader, arg + 1) : read_input(reader, arg);
@@ -201,12 +210,12 @@ int RunBaseline(const char* program, const BaselineRequest& request) {
         case BaselineAnswer::March: return march(program, request);
         case BaselineAnswer::Json: {
             LineBlock out;
-            WriteBaselineJson(out, total);
+            WriteBaselineJson(out, state().total);
             return 0;
         }
         case BaselineAnswer::Summary: {
             LineBlock out;
-            WriteBaselineSummary(out, total, request.compiler);
+            WriteBaselineSummary(out, state().total, request.compiler);
             return 0;
         }
     }

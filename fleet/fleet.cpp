@@ -278,8 +278,16 @@ void combine(Fleet& into, const Fleet& other) {
 
 namespace {
 
-QUORIX snapshot;
-replay::ProcessorRecording processor;
+// The snapshot and the recording of one processor at a time: built on the
+// first host (statics of their own would be written at every start).
+struct Scratch {
+    QUORIX snapshot;
+    replay::ProcessorRecording processor;
+};
+Scratch& scratch() {
+    static Scratch kept;
+    return kept;
+}
 
 // Processor i of the recording, as first_processor takes the first: what
 // the gaps of its recording ask.
@@ -348,13 +356,16 @@ bool same_facts(const HostMarches& kept, const MarchFacts& facts, const OwnRows&
 }
 
 constexpr int KeptMarches = 256;
-HostMarches kept_marches[KeptMarches];
+HostMarches* kept_marches() {
+    static HostMarches kept[KeptMarches];
+    return kept;
+}
 
 const HostMarches& host_marches(const Fleet& host, const MarchFacts& facts) {
     std::uint64_t hash = static_cast<std::uint64_t>(host.own.newest + 1) * 0x9E3779B97F4A7C15u;
     for (const std::uint64_t word : facts.usable.word) hash = (hash ^ word) * 0x100000001B3u;
     hash ^= static_cast<std::uint64_t>(facts.level.value * 8 + facts.avx10.value);
-    HostMarches& kept = kept_marches[(hash >> 32) % KeptMarches];
+    HostMarches& kept = kept_marches()[(hash >> 32) % KeptMarches];
     if (same_facts(kept, facts, host.own)) return kept;
     kept.used = true;
     kept.usable = facts.usable;
@@ -374,9 +385,10 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
     copy_name(file, place.file);
     place.alone = recording.processor_count == 1;
     for (int p = 0; p < recording.processor_count; ++p) {
+        replay::ProcessorRecording& processor = scratch().processor;
         processor_of(recording, p, processor);
-        snapshot.RefreshFrom(processor.entries, processor.count, recording.system[p]);
-        SnapshotView view{snapshot};
+        scratch().snapshot.RefreshFrom(processor.entries, processor.count, recording.system[p]);
+        SnapshotView view{scratch().snapshot};
         const Gaps gaps = gaps_of(processor);
         place.processor = recording.number[p];
         for (int i = 0; i < CheckNameCount; ++i) {
