@@ -111,16 +111,17 @@ void JsonItem(JsonEmitter& json, const Item& item) {
         }
     }
     if (item.section == Section::Registers) {
-        json.key("leaf").hex_string(item.leaf, 8).key("subleaf").number(item.subleaf);
+        // Numbers, as quorix --json writes its records.
+        json.key("leaf").number(item.leaf).key("subleaf").number(item.subleaf);
         json.key("register").string(&"eax\0ebx\0ecx\0edx"[4 * (item.reg & 3)]);
-        json.key("bits").hex_string(item.bits, 8);
+        json.key("bits").number(item.bits);
         for (int s = 0; s < 2; ++s) {
             const RegisterValues& v = item.values[s];
             json.key(s == 0 ? "a_values" : "b_values").begin_array(JsonLayout::Inline);
             const int shown = v.count - (v.none > 0 ? 1 : 0) < ShownValues ? v.count - (v.none > 0 ? 1 : 0)
                                                                            : ShownValues;
             for (int k = 0; k < shown; ++k) {
-                json.begin_object(JsonLayout::Inline).key("value").hex_string(v.values[k].value, 8);
+                json.begin_object(JsonLayout::Inline).key("value").number(v.values[k].value);
                 json.key("processors").number(v.values[k].processors).end_object();
             }
             json.end_array();

@@ -127,8 +127,9 @@ avx2 = d['sets'][0]
 assert avx2['a'] == 'not usable' and avx2['b'] == 'usable' and avx2['b_reason'] is None, avx2
 assert avx2['a_reason'] == 'the processor does not report it (CPUID leaf 0x7 EBX bit 5)', avx2
 (reg,) = d['cpuid']
-assert (reg['leaf'], reg['subleaf'], reg['register'], reg['bits']) == ('0x00000007', 0, 'ebx', '0x00000020'), reg
-assert reg['a_values'] == [{'value': '0xD39FFFDB', 'processors': 20}] and reg['a_without_record'] == 0, reg
+assert (reg['leaf'], reg['subleaf'], reg['register'], reg['bits']) == (7, 0, 'ebx', 1 << 5), reg
+assert reg['a_values'] == [{'value': 0xD39FFFDB, 'processors': 20}] and reg['a_without_record'] == 0, reg
+assert reg['b_values'] == [{'value': 0xD39FFFFB, 'processors': 20}] and reg['b_without_record'] == 0, reg
 EOF2
 # The -march of the compiler given: GCC 12 does not know Granite Rapids,
 # whose line's widest name it knows is Sapphire Rapids', nor do all of GCC
