@@ -119,6 +119,7 @@ ReadResult outcome(const JsonText& text, rapidjson::ParseErrorCode code, std::si
         result.status = ReadStatus::InvalidJson;
         result.json_error = static_cast<int>(code);
     }
+    offset = text.on_a_line(offset);
     result.line = text.line_at(offset);
     result.column = text.column_at(offset);
     return result;

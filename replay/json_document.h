@@ -90,6 +90,11 @@ public:
     // handler has just been given, its line.
     int line() const { return line_; }
     int column() const { return column_at(Tell()); }
+    // The end of the bytes where they end in a line end is the end of
+    // their last line, not a line after it.
+    std::size_t on_a_line(std::size_t offset) const {
+        return offset > 0 && begin_ + offset == end_ && end_[-1] == '\n' ? offset - 1 : offset;
+    }
     // The line and column of a byte already read, at most the line before.
     int line_at(std::size_t offset) const;
     int column_at(std::size_t offset) const;

@@ -90,13 +90,13 @@ cmake --build "$work/fuzz" -j"$jobs" --target "${build_targets[@]}" >/dev/null
 fuzzers=$work/fuzz/fuzz
 
 # Seeds: the dump fixtures as the processor targets draw them, and as bytes
-# for the readers.
+# for the readers, with quorix --json documents (fuzz/seeds/dump).
 corpus=$work/corpus
 mkdir -p "$corpus/processor" "$corpus/dump" "$work/findings"
 for dump in "$root"/tests/dumps/*.txt; do
   "$fuzzers/make_seed" "$dump" "$corpus/processor/$(basename "$dump" .txt).bin"
 done
-cp "$root"/tests/dumps/*.txt "$root"/tests/replay/samples/*.txt "$corpus/dump/"
+cp "$root"/tests/dumps/*.txt "$root"/tests/replay/samples/*.txt "$root"/fuzz/seeds/dump/* "$corpus/dump/"
 # The machine target: the processor seeds behind its shape, four processors
 # that all take the pin.
 mkdir -p "$corpus/machine"

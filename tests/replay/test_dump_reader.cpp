@@ -580,6 +580,8 @@ TEST(DumpReader, JsonFaultsAtTheirLineAndColumn) {
          ReadStatus::MalformedLine, 1, 14},
         {"a control byte in a string", "{\"brand\": \"a\tb\"}", ReadStatus::InvalidJson, 1, 13},
         {"a NUL after the document", std::string("{}\0{}", 5), ReadStatus::InvalidJson, 1, 3},
+        {"cut after a line end: at the end of the last line",
+         "{\"records\": [\n  {\"leaf\": 0,\n", ReadStatus::InvalidJson, 2, 14},
         {"nested too deeply", "{\"a\":" + std::string(40, '['), ReadStatus::JsonTooDeep, 1, 37},
     };
     for (const Case& c : cases) {
