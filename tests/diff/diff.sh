@@ -259,6 +259,22 @@ fi
 run live 0 --diff live.txt
 whole live <<<"no difference between live.txt and this machine"
 
+# Two processors that qemu-user models: a Skylake-Server's dump against a
+# Haswell, each the real program on the model's CPUID.
+if [[ -n ${QUORIX_QEMU_SKIP:-} ]]; then
+  echo "skip: qemu models (${QUORIX_QEMU_SKIP})"
+elif command -v qemu-x86_64 > /dev/null; then
+  qemu-x86_64 -cpu Skylake-Server "$quorix" --dump > skylake-server.txt 2> /dev/null ||
+    fail "qemu-x86_64 -cpu Skylake-Server quorix --dump"
+  qemu-x86_64 -cpu Haswell "$quorix" --diff skylake-server.txt > models.out 2> /dev/null
+  status=$?
+  ((status == 1)) || fail "models: qemu-x86_64 -cpu Haswell quorix --diff skylake-server.txt: exit $status"
+  lines models <<'EOF2'
+identity:  microarchitecture: a Skylake; b Haswell
+           adx: a usable; b not usable: the processor does not report it (CPUID leaf 0x7 EBX bit 19)
+EOF2
+fi
+
 # What cannot be read: exit 2, the file and its line named.
 sed '5s/-/+/' "$skylake" > bad.txt
 run bad-line 2 --diff "$skylake" bad.txt
