@@ -151,15 +151,12 @@ bool read_list(Reader& reader, const char* list_path) {
 
 void write_to_stderr(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
 
-// "NAME: 2 hosts (16 processors) lack it: a.txt; b.txt, processor 3".
+// "NAME: 2 hosts (16 processors) lack it: a.txt; b.txt, processor 3, ...".
 void why_line(LineBlock& out, const char* name, const Lacking& lacking, const char* what) {
     out.text(name).text(": ").decimal(lacking.hosts).text(lacking.hosts == 1 ? " host (" : " hosts (");
     out.decimal(lacking.processors).text(lacking.processors == 1 ? " processor) " : " processors) ").text(what);
-    for (int i = 0; i < lacking.count; ++i) {
-        out.text(i == 0 ? ": " : "; ").escaped(lacking.first[i].file);
-        if (!lacking.first[i].alone) out.text(", processor ").decimal(lacking.first[i].processor);
-    }
-    if (lacking.processors > static_cast<std::uint32_t>(lacking.count)) out.text("; ...");
+    out.text(": ");
+    WritePlaces(out, lacking);
     out.character('\n');
 }
 

@@ -37,6 +37,11 @@ void WriteBaselineJson(LineBlock& out, const Fleet& fleet);
 // The text summary.
 void WriteBaselineSummary(LineBlock& out, const Fleet& fleet, const Compiler& compiler);
 
+// The first few places of those that lack an answer: "a.txt; b.txt,
+// processors 0, 1, 2, ..." (the processors of a host of one alone left out;
+// "..." where there are more).
+void WritePlaces(LineBlock& out, const Lacking& lacking);
+
 // Whether bytes are a baseline's JSON: an object with a member "hosts".
 bool is_baseline_json(const char* data, std::size_t size);
 

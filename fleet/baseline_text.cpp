@@ -48,21 +48,33 @@ bool same_places(const Lacking& a, const Lacking& b) {
     return true;
 }
 
-// "             first: a.txt; b.txt, processor 3; ...": where the first
-// few of them are.
+// "             first: a.txt; b.txt, processors 0, 1, 2, ...": where the
+// first few of them are.
 void first_line(LineBlock& out, const Lacking& lacking) {
     out.text(Indent).text("  first: ");
-    for (int i = 0; i < lacking.count; ++i) {
+    WritePlaces(out, lacking);
+    out.character('\n');
+}
+
+}  // namespace
+
+void WritePlaces(LineBlock& out, const Lacking& lacking) {
+    for (int i = 0; i < lacking.count;) {
         const Place& p = lacking.first[i];
         if (i > 0) out.text("; ");
         out.escaped(p.file);
-        if (!p.alone) out.text(", processor ").decimal(p.processor);
+        int same_file = i + 1;
+        while (same_file < lacking.count && std::strcmp(lacking.first[same_file].file, p.file) == 0) ++same_file;
+        if (!p.alone) {
+            out.text(same_file - i > 1 ? ", processors " : ", processor ");
+            for (int k = i; k < same_file; ++k) out.text(k > i ? ", " : "").decimal(lacking.first[k].processor);
+        }
+        i = same_file;
     }
-    if (lacking.hosts > static_cast<std::uint32_t>(lacking.count) ||
-        lacking.processors > static_cast<std::uint32_t>(lacking.count))
-        out.text("; ...");
-    out.character('\n');
+    if (lacking.processors > static_cast<std::uint32_t>(lacking.count)) out.text(lacking.count > 0 ? ", ..." : "...");
 }
+
+namespace {
 
 // Whether a name is worth a line: not usable everywhere, and not refused by
 // every host alike (a set that no host has is no difference between them).
