@@ -398,6 +398,7 @@ private:
     void TakeOsPlaces();
     void DeriveRest();
     void DeriveInconsistencies();
+    void DerivePairInconsistencies();
     void Note(InconsistencyKind kind, std::uint32_t value, int processor);
     bool Counted(const LogicalProcessor& p) const;
     void DeriveCachesAndSets();

@@ -245,6 +245,22 @@ void Machine::DeriveLowPowerCores() {
             if (caches_[p.caches[c]].cache.level == 3) return p.caches[c];
         return -1;
     };
+    // The performance processors that have an L3, by package and by that
+    // L3: whether an Atom core's package has one, and whether one shares its
+    // L3, is a question of each index rather than a walk of the machine.
+    using Index = machine_detail::ProcessorIndex<MachineCapacity>;
+    Index by_package(count_);
+    Index by_l3(count_);
+    for (int j = 0; j < count_; ++j) {
+        const LogicalProcessor& q = processors_[j];
+        const int theirs = l3_of(q);
+        if (!q.visited() || q.place.core_type != CoreType::Performance || theirs < 0) continue;
+        const std::uint32_t package = q.place.package;
+        by_package.add(machine_detail::words_hash(package), j,
+                       [&](int k) { return processors_[k].place.package == package; });
+        by_l3.add(machine_detail::words_hash(static_cast<std::uint32_t>(theirs)), j,
+                  [&](int k) { return l3_of(processors_[k]) == theirs; });
+    }
     for (int i = 0; i < count_; ++i) {
         LogicalProcessor& p = processors_[i];
         const bool atom = p.place.core_type == CoreType::Efficiency ||
@@ -253,17 +269,14 @@ void Machine::DeriveLowPowerCores() {
             machine_detail::amd_like(p))
             continue;
         const int own = l3_of(p);
-        bool performance_l3 = false;
-        bool shared = false;
-        for (int j = 0; j < count_; ++j) {
-            const LogicalProcessor& q = processors_[j];
-            if (!q.visited() || q.place.package != p.place.package ||
-                q.place.core_type != CoreType::Performance)
-                continue;
-            const int theirs = l3_of(q);
-            performance_l3 |= theirs >= 0;
-            shared |= theirs >= 0 && theirs == own;
-        }
+        const std::uint32_t package = p.place.package;
+        const bool performance_l3 =
+            by_package.find(machine_detail::words_hash(package),
+                            [&](int k) { return processors_[k].place.package == package; }) >= 0;
+        // An instance is of one package: a performance processor of the
+        // same L3 is of the Atom core's package.
+        const bool shared = own >= 0 && by_l3.find(machine_detail::words_hash(static_cast<std::uint32_t>(own)),
+                                                   [&](int k) { return l3_of(processors_[k]) == own; }) >= 0;
         p.place.core_type =
             performance_l3 && !shared ? CoreType::LowPowerEfficiency : CoreType::Efficiency;
     }
@@ -447,6 +460,126 @@ void Machine::DeriveDifferences() {
 
 namespace quorix {
 
+namespace {
+
+// A kind of pair of processors that contradict each other: those of one key
+// (a number, an APIC ID, a place, a core) pair where pairs() says so, which
+// is always, or where they are of two classes (two APIC IDs, two core types).
+struct PairKind {
+    InconsistencyKind kind;
+    bool valued;  // an inconsistency for each value; else one of the whole kind
+    bool (*eligible)(const LogicalProcessor& p, bool counted);
+    std::uint32_t (*hash)(const LogicalProcessor& p);
+    bool (*same_key)(const LogicalProcessor& a, const LogicalProcessor& b);
+    bool (*pairs)(const LogicalProcessor& a, const LogicalProcessor& b);
+    std::uint32_t (*value)(const LogicalProcessor& p);  // the inconsistency's; 0 for one of the whole kind
+};
+
+bool placed(const LogicalProcessor& p) { return p.place.source != Placement::Source::None; }
+bool same_apic_id(const LogicalProcessor& a, const LogicalProcessor& b) {
+    return placed(a) && placed(b) && a.place.apic_id == b.place.apic_id;
+}
+
+constexpr PairKind PairKinds[] = {
+    {InconsistencyKind::SameNumber, true, [](const LogicalProcessor& p, bool) { return p.number != NoId; },
+     [](const LogicalProcessor& p) { return machine_detail::words_hash(p.number); },
+     [](const LogicalProcessor& a, const LogicalProcessor& b) { return a.number == b.number; },
+     [](const LogicalProcessor&, const LogicalProcessor&) { return true; },
+     [](const LogicalProcessor& p) { return p.number; }},
+    {InconsistencyKind::SameApicId, true, [](const LogicalProcessor& p, bool) { return p.visited() && placed(p); },
+     [](const LogicalProcessor& p) { return machine_detail::words_hash(p.place.apic_id); },
+     [](const LogicalProcessor& a, const LogicalProcessor& b) { return a.place.apic_id == b.place.apic_id; },
+     [](const LogicalProcessor&, const LogicalProcessor&) { return true; },
+     [](const LogicalProcessor& p) { return p.place.apic_id; }},
+    // Processors whose levels differ can place two APIC IDs at one package,
+    // core and thread: the totals count that place once.
+    {InconsistencyKind::SamePlace, false, [](const LogicalProcessor&, bool counted) { return counted; },
+     [](const LogicalProcessor& p) {
+         return machine_detail::words_hash(p.place.package, p.place.die, p.place.core, p.place.thread);
+     },
+     [](const LogicalProcessor& a, const LogicalProcessor& b) { return same_place(a.place, b.place); },
+     [](const LogicalProcessor& a, const LogicalProcessor& b) { return !same_apic_id(a, b); },
+     [](const LogicalProcessor&) { return std::uint32_t{0}; }},
+    {InconsistencyKind::TwoCoreTypes, false, [](const LogicalProcessor&, bool counted) { return counted; },
+     [](const LogicalProcessor& p) { return machine_detail::words_hash(p.place.package, p.place.core); },
+     [](const LogicalProcessor& a, const LogicalProcessor& b) {
+         return a.place.package == b.place.package && a.place.core == b.place.core;
+     },
+     [](const LogicalProcessor& a, const LogicalProcessor& b) { return a.place.core_type != b.place.core_type; },
+     [](const LogicalProcessor&) { return std::uint32_t{0}; }},
+};
+constexpr int PairKindCount = static_cast<int>(sizeof PairKinds / sizeof PairKinds[0]);
+
+// The first pair of an inconsistency: processor i with the earlier j.
+struct FirstPair {
+    int i;
+    int j;
+    int kind;  // in PairKinds
+    std::uint32_t value;
+};
+constexpr bool before(const FirstPair& a, const FirstPair& b) {
+    return a.i != b.i ? a.i < b.i : a.j != b.j ? a.j < b.j : a.kind < b.kind;
+}
+
+// The groups of one kind as the processors come, by key: a group's first
+// processor, and its first that pairs with the first (-1 while none). A
+// processor pairs with an earlier one of its group exactly where one does
+// that is not of its class: the first, else that first different one.
+class PairGroups {
+public:
+    PairGroups(const PairKind& kind, const LogicalProcessor* processors, int count, const ProcessorSet& counted)
+        : kind_(kind), processors_(processors), count_(count), counted_(counted), index_(count) {}
+
+    bool eligible(int i) const { return kind_.eligible(processors_[i], counted_.has(i)); }
+    // Processor i joins its group; the pair it begins, where it is the
+    // group's first that pairs (j = -1 elsewhere).
+    int join(int i) {
+        const LogicalProcessor& p = processors_[i];
+        const int first = index_.add(kind_.hash(p), i, [&](int j) { return kind_.same_key(processors_[j], p); });
+        if (first < 0) {
+            differing_[i] = -1;
+            return -1;
+        }
+        if (differing_[first] >= 0 || !kind_.pairs(processors_[first], p)) return -1;
+        differing_[first] = static_cast<std::int16_t>(i);
+        return first;
+    }
+    // Whether processor i, once every processor joined, pairs with another.
+    bool pairs(int i) const {
+        const LogicalProcessor& p = processors_[i];
+        const int first = index_.find(kind_.hash(p), [&](int j) { return kind_.same_key(processors_[j], p); });
+        return first >= 0 && differing_[first] >= 0;
+    }
+    int count() const { return count_; }
+    const LogicalProcessor& processor(int i) const { return processors_[i]; }
+
+private:
+    const PairKind& kind_;
+    const LogicalProcessor* processors_;
+    int count_;
+    const ProcessorSet& counted_;
+    machine_detail::ProcessorIndex<MachineCapacity> index_;
+    // By a group's first processor: written as the group begins.
+    std::int16_t differing_[MachineCapacity];
+};
+
+// The first pairs of one kind in the processors' order: of each value one,
+// of a kind without values the first alone; at most as many as the
+// inconsistencies kept, the later ones begin none.
+int first_pairs(PairGroups& groups, int kind, FirstPair* out) {
+    int n = 0;
+    for (int i = 0; i < groups.count() && n < InconsistencyCapacity; ++i) {
+        if (!groups.eligible(i)) continue;
+        const int j = groups.join(i);
+        if (j < 0) continue;
+        out[n++] = {i, j, kind, PairKinds[kind].value(groups.processor(i))};
+        if (!PairKinds[kind].valued) break;
+    }
+    return n;
+}
+
+}  // namespace
+
 void Machine::Note(InconsistencyKind kind, std::uint32_t value, int processor) {
     for (int k = 0; k < inconsistency_count_; ++k) {
         Inconsistency& known = inconsistencies_[k];
@@ -489,41 +622,43 @@ void Machine::DeriveInconsistencies() {
         if (p.place.source == Placement::Source::None && visited_ > 1)
             Note(InconsistencyKind::NoPlace, 0, i);
     }
-    // The processors counted, decided once rather than for each pair.
+    DerivePairInconsistencies();
+}
+
+// What pairs of processors contradict, as a walk of every processor's
+// predecessors notes it pair by pair (the capacity keeps the first
+// inconsistencies begun), but through the processors' groups of each kind:
+// each kind's first pairs, merged in the walk's order, begin their
+// inconsistencies; then every processor that pairs is added to its own.
+void Machine::DerivePairInconsistencies() {
+    const int n = count_;
     ProcessorSet counted;
-    for (int i = 0; i < count_; ++i)
+    for (int i = 0; i < n; ++i)
         if (Counted(processors_[i])) counted.add(i);
-    for (int i = 0; i < count_; ++i) {
-        const LogicalProcessor& p = processors_[i];
-        for (int j = 0; j < i; ++j) {
-            const LogicalProcessor& q = processors_[j];
-            if (p.number == q.number && p.number != NoId) {
-                Note(InconsistencyKind::SameNumber, p.number, j);
-                Note(InconsistencyKind::SameNumber, p.number, i);
-            }
-            if (!p.visited() || !q.visited()) continue;
-            const bool placed = p.place.source != Placement::Source::None &&
-                                q.place.source != Placement::Source::None;
-            const bool same_apic_id = placed && p.place.apic_id == q.place.apic_id;
-            if (same_apic_id) {
-                Note(InconsistencyKind::SameApicId, p.place.apic_id, j);
-                Note(InconsistencyKind::SameApicId, p.place.apic_id, i);
-            }
-            if (!counted.has(i) || !counted.has(j)) continue;
-            // Processors whose levels differ can place two APIC IDs at one
-            // package, core and thread: the totals count that place once.
-            if (!same_apic_id && same_place(p.place, q.place)) {
-                Note(InconsistencyKind::SamePlace, 0, j);
-                Note(InconsistencyKind::SamePlace, 0, i);
-            }
-            if (p.place.package == q.place.package &&
-                p.place.core == q.place.core && p.place.core_type != q.place.core_type) {
-                Note(InconsistencyKind::TwoCoreTypes, 0, j);
-                Note(InconsistencyKind::TwoCoreTypes, 0, i);
-            }
+    FirstPair firsts[PairKindCount * InconsistencyCapacity];
+    int found = 0;
+    for (int k = 0; k < PairKindCount; ++k) {
+        PairGroups groups(PairKinds[k], &processors_[0], n, counted);
+        found += first_pairs(groups, k, firsts + found);
+    }
+    for (int a = 1; a < found; ++a)
+        for (int b = a; b > 0 && before(firsts[b], firsts[b - 1]); --b) {
+            const FirstPair moved = firsts[b];
+            firsts[b] = firsts[b - 1];
+            firsts[b - 1] = moved;
         }
+    for (int e = 0; e < found; ++e) {
+        const InconsistencyKind kind = PairKinds[firsts[e].kind].kind;
+        Note(kind, firsts[e].value, firsts[e].j);
+        Note(kind, firsts[e].value, firsts[e].i);
+    }
+    for (int k = 0; k < PairKindCount; ++k) {
+        PairGroups groups(PairKinds[k], &processors_[0], n, counted);
+        for (int i = 0; i < n; ++i)
+            if (groups.eligible(i)) groups.join(i);
+        for (int i = 0; i < n; ++i)
+            if (groups.eligible(i) && groups.pairs(i)) Note(PairKinds[k].kind, PairKinds[k].value(processors_[i]), i);
     }
 }
 
 }  // namespace quorix
-
