@@ -109,7 +109,9 @@ bool read_input(Reader& reader, const char* path) {
             std::fprintf(stderr, "%s: %s\n", reader.program, message);
             return false;
         }
-        host_of(state().recording, path, state().one);
+        // Standard input's processors are named as its messages name it.
+        const bool standard = std::strcmp(path, replay::StandardInputName) == 0;
+        host_of(state().recording, standard ? "standard input" : path, state().one);
     }
     combine(state().total, state().one);
     return true;

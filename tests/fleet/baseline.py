@@ -234,6 +234,12 @@ expect(lines == [f'avx512fp16: 1 host (1 processor) lack it: {mixed[0]}', f'amx-
 result = run(['--baseline'] + mixed + ['--march', '--gcc', '13'])
 expect(result.returncode == 0 and result.stdout == '-march=skylake-avx512\n', f'--march: {result.stdout!r} {result.stderr!r}')
 
+# A dump on standard input is named so among the places.
+with open(mixed[1]) as f:
+    result = run(['--baseline', '-', mixed[0], '--check', '-v', 'sgx'], stdin=f.read())
+expect(result.stderr == f'sgx: 2 hosts (2 processors) lack it: standard input; {mixed[0]}\n',
+       f'standard input among the places: {result.stderr!r}')
+
 # Few open files, many inputs.
 listing = os.path.join(tmp, 'many.list')
 with open(listing, 'w') as f:
