@@ -173,4 +173,71 @@ TEST(FleetOwnRows, NewestOfOneLine) {
     }
 }
 
+// A fleet of one kind of host as the verdicts say it: the sets of `usable`
+// usable everywhere, `unknown` unknown somewhere, the others not; levels up
+// to `level` usable (the next unknown where level_unknown); the hosts' own
+// rows.
+struct FleetCase {
+    const char* what;
+    std::vector<const char*> own;  // the hosts' own -march rows; "" for none
+    const char* usable_as;         // the sets that this name needs, usable
+    const char* unknown_set;       // one set unknown, or null
+    int level;
+    bool level_unknown;
+    const char* expected;          // null: no name; "?": unknown
+};
+
+quorix::fleet::Fleet& fleet_of(const FleetCase& c) {
+    using namespace quorix;
+    static fleet::Fleet f;
+    fleet::clear(f);
+    f.hosts = static_cast<std::uint32_t>(c.own.size());
+    f.processors = f.hosts;
+    const IsaMask sets = march_needs(MarchRows[march_row_index(c.usable_as)], EveryGcc).sets |
+                         march_needs(MarchRows[march_row_index(X8664LevelName[c.level])], EveryGcc).sets;
+    for (int i = 0; i < IsaSetCount; ++i) f.names[i].usable = sets.has(i) ? Verdict::Yes : Verdict::No;
+    if (c.unknown_set != nullptr) f.names[isa_set_index(c.unknown_set)].usable = Verdict::Unknown;
+    for (int n = 1; n <= MaxX8664Level; ++n) {
+        Verdict& v = f.names[fleet::check_name_index(X8664LevelName[n])].usable;
+        v = n <= c.level ? Verdict::Yes : (n == c.level + 1 && c.level_unknown) ? Verdict::Unknown : Verdict::No;
+    }
+    for (int i = IsaSetCount + MaxX8664Level; i < CheckNameCount; ++i) f.names[i].usable = Verdict::No;
+    for (const char* name : c.own) {
+        fleet::OwnRows rows;
+        const int row = name[0] == '\0' ? -1 : march_row_index(name);
+        rows.row = Shared<int>::of(row);
+        rows.line = Shared<int>::of(row >= 0 ? static_cast<int>(MarchRows[row].line) : -1);
+        rows.newest = row;
+        f.own.add(rows);
+    }
+    return f;
+}
+
+// The rule of a fleet's -march over its verdicts: the shared own row, the
+// widest of one line up to its newest row, else the level; no name needs
+// a set that is unknown.
+TEST(FleetMarch, SharedRowLineOrLevel) {
+    const FleetCase cases[] = {
+        {"one row, usable", {"haswell", "haswell"}, "haswell", nullptr, 3, false, "haswell"},
+        {"one line, the newer usable", {"haswell", "skylake"}, "skylake", nullptr, 3, false, "skylake"},
+        {"one line, the older alone usable", {"haswell", "skylake"}, "haswell", nullptr, 3, false, "haswell"},
+        {"two lines", {"haswell", "znver3"}, "haswell", nullptr, 3, false, "x86-64-v3"},
+        {"a host without a row", {"haswell", ""}, "haswell", nullptr, 3, false, "x86-64-v3"},
+        {"a set it needs unknown", {"icelake-client"}, "icelake-client", "avx512vbmi2", 3, false, "cannonlake"},
+        {"every set it needs known", {"icelake-client"}, "icelake-client", nullptr, 3, false, "icelake-client"},
+        {"the level unknown", {"skylake"}, "skylake", nullptr, 3, true, "?"},
+        {"a line's name below the level", {"bonnell"}, "bonnell", nullptr, 2, false, "x86-64-v2"},
+    };
+    for (const FleetCase& c : cases) {
+        const quorix::fleet::FleetMarch march = quorix::fleet::fleet_march(fleet_of(c), quorix::EveryGcc);
+        if (c.expected[0] == '?') {
+            EXPECT_TRUE(march.unknown) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(march.unknown) << c.what;
+        ASSERT_NE(march.row, nullptr) << c.what;
+        EXPECT_STREQ(march.row->name, c.expected) << c.what;
+    }
+}
+
 }  // namespace
