@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dump_reader.h"
+#include "json_document.h"
+#include "machine_dump.h"
 
 namespace {
 
@@ -783,6 +785,30 @@ TEST(DumpReader, NothingRecognisable) {
 
 // The first processor must end within MaxDumpBytes; what follows it may be
 // of any size, as the dump of a machine with a thousand processors is.
+// A JSON document is read whole, as far as MaxJsonBytes: a byte more that is
+// not a blank makes it too large; the blank lines after it do not count, as
+// far as a read of every processor goes.
+TEST(DumpReader, JsonBoundsOfSize) {
+    const std::string head =
+        "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}], \"text\": \"";
+    const std::string tail = "\"}";
+    std::string whole = head + std::string(MaxJsonBytes - head.size() - tail.size(), 'a') + tail;
+    ASSERT_EQ(whole.size(), MaxJsonBytes);
+    EXPECT_EQ(read(whole).status, ReadStatus::Ok);
+    EXPECT_EQ(dump.count, 1);
+
+    const std::string larger = head + "a" + whole.substr(head.size());
+    EXPECT_EQ(read(larger).status, ReadStatus::TooLarge);
+    EXPECT_EQ(dump.count, 0);
+
+    static MachineRecording machine;
+    const std::string blank_lines = whole + std::string(5u << 20, '\n');
+    EXPECT_EQ(read_machine_dump(blank_lines.data(), blank_lines.size(), machine).status, ReadStatus::Ok);
+    EXPECT_EQ(machine.processor_count, 1);
+    // Reading the first processor alone, the bytes go no further than it may.
+    EXPECT_EQ(read(blank_lines).status, ReadStatus::TooLarge);
+}
+
 TEST(DumpReader, BoundsOfSize) {
     static char bytes[MaxDumpBytes + 64];
     // Leaf 0 of a processor without further standard leaves: a dump of it
