@@ -285,7 +285,7 @@ struct Scratch {
     replay::ProcessorRecording processor;
 };
 Scratch& scratch() {
-    static Scratch kept;
+    static Scratch kept{};
     return kept;
 }
 
@@ -307,12 +307,36 @@ void processor_of(const replay::MachineRecording& recording, int i, replay::Proc
     out.walk_ended = false;
 }
 
-Gaps gaps_of(const replay::ProcessorRecording& recorded) {
+// What the recording of one processor cannot tell, each leaf asked of it
+// once: the checks ask the same few leaves again and again, and the reader
+// answers each by a search of the records.
+// (The answers are kept in what the gaps hold as const: mutable.)
+struct GapMemo {
+    static constexpr int Room = 32;
+    const replay::ProcessorRecording* recording;
+    mutable std::uint32_t leaf[Room];
+    mutable std::uint32_t subleaf[Room];
+    mutable bool lacks[Room];
+    mutable int count;
+};
+
+Gaps gaps_of(GapMemo& memo, const replay::ProcessorRecording& recorded) {
+    memo.recording = &recorded;
+    memo.count = 0;
     Gaps gaps;
-    gaps.lacks_leaf = [](const void* dump, std::uint32_t leaf, std::uint32_t subleaf) {
-        return replay::undecidable(*static_cast<const replay::ProcessorRecording*>(dump), leaf, subleaf);
+    gaps.lacks_leaf = [](const void* context, std::uint32_t leaf, std::uint32_t subleaf) {
+        const auto& m = *static_cast<const GapMemo*>(context);
+        for (int i = 0; i < m.count; ++i)
+            if (m.leaf[i] == leaf && m.subleaf[i] == subleaf) return m.lacks[i];
+        const bool lacks = replay::undecidable(*m.recording, leaf, subleaf);
+        if (m.count < GapMemo::Room) {
+            m.leaf[m.count] = leaf;
+            m.subleaf[m.count] = subleaf;
+            m.lacks[m.count++] = lacks;
+        }
+        return lacks;
     };
-    gaps.recording = &recorded;
+    gaps.recording = &memo;
     return gaps;
 }
 
@@ -389,7 +413,8 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
         processor_of(recording, p, processor);
         scratch().snapshot.RefreshFrom(processor.entries, processor.count, recording.system[p]);
         SnapshotView view{scratch().snapshot};
-        const Gaps gaps = gaps_of(processor);
+        GapMemo memo;
+        const Gaps gaps = gaps_of(memo, processor);
         place.processor = recording.number[p];
         for (int i = 0; i < CheckNameCount; ++i) {
             const Watched<Support> checked = CheckedSupport(view, i, gaps);
