@@ -8,9 +8,11 @@
 # usage: diff.sh QUORIX FIXTURE_DIR
 set -u
 (($# == 2)) || { echo "usage: diff.sh QUORIX FIXTURE_DIR" >&2; exit 3; }
-quorix=$1
-fixtures=$2
-edit="python3 $(dirname "$0")/edit_dump.py"
+# Both absolute: the cases run in a folder of their own.
+quorix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+fixtures=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+edit="python3 $here/edit_dump.py"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -181,7 +183,7 @@ grep -q '^ *efficiency cores: a none; b ' hybrid-meteorlake.out ||
 
 # A saved report cannot tell leaf 7 sub-leaf 1: what reads it is unknown on
 # that side, never "not usable", with the reason.
-report=$(dirname "$0")/../replay/golden/GenuineIntel00806F8_SapphireRapids_05_CPUID.64.txt
+report=$here/../replay/golden/GenuineIntel00806F8_SapphireRapids_05_CPUID.64.txt
 run unknown 1 --diff "$report" "$fixtures/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt"
 lines unknown <<'EOF2'
            avxvnni: a unknown: the dump has no leaf 0x7 sub-leaf 1; b usable
