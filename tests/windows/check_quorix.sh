@@ -21,6 +21,11 @@ for gcc in 12 15; do
     compare_with_linux "--march --gcc $gcc of a dump" "$exe" "$linux" --file AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt --march --gcc "$gcc"
 done
 compare_with_linux "a missing dump" "$exe" "$linux" --file no-such-dump.txt
+# A fleet: every fixture and recorded machine, as text and JSON, and a
+# missing input among them.
+compare_with_linux "--baseline of every dump" "$exe" "$linux" --baseline ./*.txt machines/*.txt
+compare_with_linux "--baseline --json of every dump" "$exe" "$linux" --baseline ./*.txt machines/*.txt --json
+compare_with_linux "--baseline with a missing input" "$exe" "$linux" --baseline ./*.txt no-such-dump.txt
 
 # The whole machine: pinned, the one processor the process may run on; not
 # pinned, every processor, each visited in turn (the operating system's
