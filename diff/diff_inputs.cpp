@@ -20,7 +20,13 @@ struct Storage {
     Machine machine;
     fleet::Fleet fleet;
 };
-Storage storage[2];
+// Built on the first --diff alone: a namespace-scope object of members
+// with initialisers would be written, all 14 MB of it, at every start of
+// the program, whatever it answers.
+Storage& storage(int slot) {
+    static Storage sides[2];
+    return sides[slot];
+}
 
 // One input's bytes at a time: as much as a dump of every processor may
 // hold, and one byte more to tell a longer one.
@@ -67,7 +73,7 @@ long read_whole(const char* program, const char* path) {
 
 // The side of a recording read, its machine the one given or made of it.
 void take_recording(int slot, const char* name, Side& side, const Machine* machine) {
-    Storage& s = storage[slot];
+    Storage& s = storage(slot);
     side = Side{};
     side.name = name;
     side.recording = &s.recording;
@@ -87,7 +93,7 @@ bool ReadSide(const char* program, int slot, const char* path, Side& side) {
     const long size = read_whole(program, path);
     if (size < 0) return false;
     const auto bytes = static_cast<std::size_t>(size);
-    Storage& s = storage[slot];
+    Storage& s = storage(slot);
     if (fleet::is_baseline_json(input, bytes)) {
         fleet::BaselineReadError error{};
         if (!fleet::ReadBaselineJson(input, bytes, s.fleet, error)) {
@@ -113,7 +119,7 @@ bool ReadSide(const char* program, int slot, const char* path, Side& side) {
 
 replay::ReadResult ReadLiveSide(int slot, bool (*write)(const Sink& sink), const Machine& live, Side& side,
                                 bool& written) {
-    const replay::ReadResult read = replay::read_machine_dump_written(write, storage[slot].recording, written);
+    const replay::ReadResult read = replay::read_machine_dump_written(write, storage(slot).recording, written);
     if (read.status == replay::ReadStatus::Ok) take_recording(slot, "this machine", side, &live);
     return read;
 }

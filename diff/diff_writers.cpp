@@ -10,7 +10,11 @@ namespace quorix::diff {
 namespace {
 
 // Several megabytes: static storage, as the program's recordings.
-Differences found;
+// Built on the first --diff alone, as the sides' storage (diff_inputs.cpp).
+Differences& differences() {
+    static Differences found;
+    return found;
+}
 
 constexpr const char* SideName[2] = {"a", "b"};
 
@@ -163,6 +167,7 @@ void WriteJsonObject(LineBlock& out, const Differences& d) {
 bool WriteDiff(LineBlock& out, Side& a, Side& b, const Compiler& compiler, bool json) {
     AnswerSide(a);
     AnswerSide(b);
+    Differences& found = differences();
     found.side[0] = &a;
     found.side[1] = &b;
     found.count = 0;

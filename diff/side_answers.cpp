@@ -13,8 +13,15 @@ namespace {
 
 // The program asks one processor at a time: one snapshot and one recording
 // of a processor, in static storage as the program's others.
-QUORIX snapshot;
-replay::ProcessorRecording processor;
+// Built on first use, as the sides' storage (diff_inputs.cpp).
+QUORIX& snapshot() {
+    static QUORIX one;
+    return one;
+}
+replay::ProcessorRecording& processor() {
+    static replay::ProcessorRecording one;
+    return one;
+}
 
 Gaps gaps_of(const replay::ProcessorRecording& recorded) {
     Gaps gaps;
@@ -32,10 +39,11 @@ void AnswerSide(Side& side) {
 }
 
 const QUORIX& ProcessorSnapshot(const Side& side, int index, Gaps& gaps) {
-    replay::processor_at(*side.recording, index, processor);
-    snapshot.RefreshFrom(processor.entries, processor.count, replay::recorded_system(processor));
-    gaps = gaps_of(processor);
-    return snapshot;
+    replay::ProcessorRecording& recorded = processor();
+    replay::processor_at(*side.recording, index, recorded);
+    snapshot().RefreshFrom(recorded.entries, recorded.count, replay::recorded_system(recorded));
+    gaps = gaps_of(recorded);
+    return snapshot();
 }
 
 int ProcessorIndex(const Side& side, std::uint32_t number) {
