@@ -890,9 +890,17 @@ bool DumpStream::feed(const char* data, std::size_t size) {
     if (done_) return false;
     if (layout_ == Layout::Json) return feed_json(data, size);
     if (layout_ == Layout::Undecided) {
+        // Blanks, after a byte order mark at the very start.
+        auto before_document = [this](char c) {
+            const bool mark = mark_bytes_ == undecided_bytes_ && mark_bytes_ < Utf8ByteOrderMarkBytes &&
+                              static_cast<unsigned char>(c) == Utf8ByteOrderMark[mark_bytes_];
+            if (mark) ++mark_bytes_;
+            return mark || json_blank(c);
+        };
         const char* first = data;
-        while (first < data + size && json_blank(*first)) ++first;
-        if (first < data + size && *first == '{') {
+        for (; first < data + size && before_document(*first); ++first) ++undecided_bytes_;
+        const bool whole_mark = mark_bytes_ == 0 || mark_bytes_ == Utf8ByteOrderMarkBytes;
+        if (first < data + size && *first == '{' && whole_mark) {
             // The blanks before it are blank lines to the line reader.
             if (!feed_lines(data, static_cast<std::size_t>(first - data))) return false;
             start_json();
@@ -908,7 +916,8 @@ void DumpStream::start_json() {
     out_.format = DumpFormat::QuorixJson;
     json_ = &start_json_bytes();
     json_line_ = line_number_ + 1;
-    json_column_ = static_cast<int>(partial_size_) + 1;
+    // Columns as an editor shows them: a byte order mark takes none.
+    json_column_ = static_cast<int>(partial_size_ - (line_number_ == 0 ? mark_bytes_ : 0)) + 1;
     partial_size_ = 0;
 }
 

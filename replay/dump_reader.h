@@ -261,6 +261,8 @@ private:
     // '{'): undecided until that byte.
     enum class Layout { Undecided, Lines, Json };
     Layout layout_ = Layout::Undecided;
+    std::size_t undecided_bytes_ = 0;  // the blanks before that byte
+    std::size_t mark_bytes_ = 0;       // of a UTF-8 byte order mark before them
     // The JSON document's bytes, and the line and column of its '{'.
     JsonBytes* json_ = nullptr;
     int json_line_ = 1;

@@ -125,6 +125,13 @@ ReadResult outcome(const JsonText& text, rapidjson::ParseErrorCode code, std::si
     return result;
 }
 
+std::size_t byte_order_mark(const char* bytes, std::size_t size) {
+    if (size < Utf8ByteOrderMarkBytes) return 0;
+    for (std::size_t i = 0; i < Utf8ByteOrderMarkBytes; ++i)
+        if (static_cast<unsigned char>(bytes[i]) != Utf8ByteOrderMark[i]) return 0;
+    return Utf8ByteOrderMarkBytes;
+}
+
 ReadResult read_file(const char* path, JsonBytes& bytes) {
     const bool standard_input = std::strcmp(path, StandardInputName) == 0;
     std::FILE* file = standard_input ? stdin : std::fopen(path, "rb");

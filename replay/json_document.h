@@ -29,6 +29,9 @@ constexpr std::size_t MaxJsonBytes = MaxDumpBytes;
 // Objects and arrays within each other: quorix --topology --json goes four
 // deep.
 constexpr int MaxJsonDepth = 32;
+// The UTF-8 byte order mark that a few Windows writers put before a text.
+inline constexpr unsigned char Utf8ByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr std::size_t Utf8ByteOrderMarkBytes = sizeof Utf8ByteOrderMark;
 
 // The bytes of a document as they arrive, in the static buffer. A blank
 // (space, tab, CR, LF) past MaxJsonBytes is dropped, so that a document
@@ -173,6 +176,9 @@ struct DepthLimit {
 // line and column of the byte at fault.
 ReadResult outcome(const JsonText& text, rapidjson::ParseErrorCode code, std::size_t offset, bool too_deep);
 
+// The bytes of a UTF-8 byte order mark that the bytes begin with, or 0.
+std::size_t byte_order_mark(const char* bytes, std::size_t size);
+
 // Reads the whole file, or standard input for "-", into bytes; Ok,
 // CannotOpen, CannotRead (with errno) or TooLarge.
 ReadResult read_file(const char* path, JsonBytes& bytes);
@@ -196,7 +202,8 @@ ReadResult parse_json(JsonText& text, Handler& handler) {
 }
 
 // Reads the file at path, or standard input for "-", once, whole (at most
-// MaxJsonBytes beside blanks) and closed after, and returns parse(text):
+// MaxJsonBytes beside blanks) and closed after, and returns parse(text) of
+// the bytes after a UTF-8 byte order mark, if any:
 // the caller's parse_json with a handler of its own, which may read the
 // line of each value from text. CannotOpen, CannotRead and TooLarge as the
 // dump readers give them.
@@ -205,7 +212,8 @@ ReadResult read_json_document(const char* path, Parse&& parse) {
     JsonBytes& bytes = start_json_bytes();
     const ReadResult read = json_detail::read_file(path, bytes);
     if (read.status != ReadStatus::Ok) return read;
-    JsonText text(JsonBytes::text(), bytes.size());
+    const std::size_t mark = json_detail::byte_order_mark(JsonBytes::text(), bytes.size());
+    JsonText text(JsonBytes::text() + mark, bytes.size() - mark);  // the mark takes no column
     return parse(text);
 }
 

@@ -504,6 +504,14 @@ const ReaderCase ReaderCases[] = {
      "    {\n      \"edx\": 3219913727,\n      \"ecx\": 10019773,\n      \"ebx\": 1050624,\n"
      "      \"eax\": 67236,\n      \"subleaf\": 0,\n      \"leaf\": 1\n    }\n  ]\n}\n\n",
      ReadStatus::Ok, 0, Leaves01},
+    {"JSON after a UTF-8 byte order mark, as Windows writers put one",
+     "\xEF\xBB\xBF{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 1, \"ebx\": 1970169159, \"ecx\": 1818588270, "
+     "\"edx\": 1231384169},\n"
+     "{\"leaf\": 1, \"subleaf\": 0, \"eax\": 67236, \"ebx\": 1050624, \"ecx\": 10019773, \"edx\": 3219913727}]}\r\n",
+     ReadStatus::Ok, 0, Leaves01},
+    {"JSON after a part of a byte order mark is no JSON",
+     "\xEF\xBB{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0}]}\n",
+     ReadStatus::MalformedLine, 1, {}},
     {"JSON after blank lines: its lines counted from the file's first",
      "\r\n\n   {\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
      "{\"leaf\": 7, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 4294967296}]}\n",
@@ -573,6 +581,7 @@ TEST(DumpReader, JsonFaultsAtTheirLineAndColumn) {
     };
     const Case cases[] = {
         {"a value of another shape, after blanks on its line", "  {\"records\": 7}", ReadStatus::MalformedLine, 1, 15},
+        {"after a byte order mark, which takes no column", "\xEF\xBB\xBF {\"records\": 7}", ReadStatus::MalformedLine, 1, 14},
         {"a trailing comma on the second line", "\n {\"a\": [1,]}", ReadStatus::InvalidJson, 2, 11},
         {"a record twice, at its brace",
          "{\"records\": [{\"leaf\": 0, \"subleaf\": 0, \"eax\": 0, \"ebx\": 0, \"ecx\": 0, \"edx\": 0},\n"
