@@ -24,6 +24,8 @@ struct Storage {
 // with initialisers would be written, all 14 MB of it, at every start of
 // the program, whatever it answers.
 Storage& storage(int slot) {
+    // Written through the reference handed out, which cppcheck does not follow.
+    // cppcheck-suppress constVariable
     static Storage sides[2];
     return sides[slot];
 }

@@ -19,6 +19,8 @@ QUORIX& snapshot() {
     return one;
 }
 replay::ProcessorRecording& processor() {
+    // Written through the reference handed out, which cppcheck does not follow.
+    // cppcheck-suppress unassignedVariable
     static replay::ProcessorRecording one;
     return one;
 }
