@@ -40,26 +40,26 @@ void VerdictText(LineBlock& out, const Side& side, const fleet::NameAnswer& answ
 void Reason(LineBlock& out, const Side& side, const fleet::Lacking& lacking, int name_index) {
     if (lacking.count == 0) return;
     if (!side.baseline()) {
-        const int index = ProcessorIndex(side, lacking.first[0].processor);
+        const int index = ProcessorIndex(side, lacking.first[0].first[0]);
         if (index >= 0) WhyNot(out, side, index, name_index);
         return;
     }
-    // "first on a.txt (processors 0, 1), b.txt and more": the places by
-    // file, in the fleet's order.
+    // "first on a.txt (20 processors: 0, 1, 2, ...), b.txt and more": the
+    // first hosts in the fleet's order, each with its first processors.
     out.text("first on ");
-    for (int i = 0; i < lacking.count;) {
-        const fleet::Place& place = lacking.first[i];
-        int end = i + 1;
-        while (end < lacking.count && std::strcmp(lacking.first[end].file, place.file) == 0) ++end;
-        out.text(i == 0 ? "" : ", ").escaped(place.file);
-        if (!place.alone) {
-            out.text(end - i == 1 ? " (processor " : " (processors ");
-            for (int k = i; k < end; ++k) out.text(k == i ? "" : ", ").decimal(lacking.first[k].processor);
-            out.character(')');
-        }
-        i = end;
+    for (int i = 0; i < lacking.count; ++i) {
+        const fleet::HostPlaces& host = lacking.first[i];
+        out.text(i == 0 ? "" : ", ").escaped(host.file);
+        if (host.alone) continue;
+        const bool more = host.processors > static_cast<std::uint32_t>(host.count);
+        if (more)
+            out.text(" (").decimal(host.processors).text(" processors: ");
+        else
+            out.text(host.count == 1 ? " (processor " : " (processors ");
+        for (int k = 0; k < host.count; ++k) out.text(k == 0 ? "" : ", ").decimal(host.first[k]);
+        out.text(more ? ", ...)" : ")");
     }
-    if (lacking.processors > static_cast<std::uint32_t>(lacking.count)) out.text(" and more");
+    if (lacking.more()) out.text(" and more");
 }
 
 void NameReason(LineBlock& out, const Side& side, int name_index) {

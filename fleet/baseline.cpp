@@ -153,10 +153,12 @@ bool read_list(Reader& reader, const char* list_path) {
 
 void write_to_stderr(void*, const char* bytes, std::size_t size) { std::fwrite(bytes, 1, size, stderr); }
 
-// "NAME: 2 hosts (16 processors) lack it: a.txt; b.txt, processor 3, ...".
-void why_line(LineBlock& out, const char* name, const Lacking& lacking, const char* what) {
+// "NAME: 2 hosts (16 processors) lack it: a.txt, b.txt (processor 3), ...".
+// unknown: cannot tell it, else lack it.
+void why_line(LineBlock& out, const char* name, const Lacking& lacking, bool unknown) {
     out.text(name).text(": ").decimal(lacking.hosts).text(lacking.hosts == 1 ? " host (" : " hosts (");
-    out.decimal(lacking.processors).text(lacking.processors == 1 ? " processor) " : " processors) ").text(what);
+    out.decimal(lacking.processors).text(lacking.processors == 1 ? " processor) " : " processors) ");
+    out.text(unknown ? "cannot tell it" : lacking.hosts == 1 ? "lacks it" : "lack it");
     out.text(": ");
     WritePlaces(out, lacking);
     out.character('\n');
@@ -170,19 +172,43 @@ int check(const BaselineRequest& request) {
         const NameAnswer& name = state().total.names[index];
         if (name.usable == Verdict::No) {
             not_usable = true;
-            if (request.verbose) why_line(errors, request.names[i], name.no, "lack it");
+            if (request.verbose) why_line(errors, request.names[i], name.no, false);
         } else if (name.usable == Verdict::Unknown) {
             unknown = true;
-            why_line(errors, request.names[i], name.unknown, "cannot tell it");
+            why_line(errors, request.names[i], name.unknown, true);
         }
     }
     return not_usable ? 1 : unknown ? 2 : 0;
 }
 
+// "--march: unknown: the recordings cannot tell avxvnni, amx-bf16 (first:
+// a.txt, ...)": the sets whose verdicts are unknown, which could change the
+// answer, and who cannot tell the first of them.
+void unknown_march(const char* program, const Fleet& fleet) {
+    constexpr int NamesTold = 6;
+    LineBlock errors(Sink{write_to_stderr, nullptr});
+    errors.text(program).text(": --march: unknown: the recordings cannot tell ");
+    int told = 0, first = -1;
+    for (int i = 0; i < IsaSetCount; ++i) {
+        if (fleet.names[i].usable != Verdict::Unknown) continue;
+        if (first < 0) first = i;
+        if (told < NamesTold) errors.text(told > 0 ? ", " : "").text(check_name(i));
+        ++told;
+    }
+    if (told > NamesTold) errors.text(", ...");
+    if (first < 0) {
+        errors.text("the x86-64 level of a host\n");
+        return;
+    }
+    errors.text(" (first: ");
+    WritePlaces(errors, fleet.names[first].unknown);
+    errors.text(")\n");
+}
+
 int march(const char* program, const BaselineRequest& request) {
     const FleetMarch march = fleet_march(state().total, request.compiler);
     if (march.unknown) {
-        std::fprintf(stderr, "%s: --march: unknown: the x86-64 level of a host cannot be told\n", program);
+        unknown_march(program, state().total);
         return 2;
     }
     if (march.row == nullptr) {

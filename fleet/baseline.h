@@ -37,9 +37,10 @@ void WriteBaselineJson(LineBlock& out, const Fleet& fleet);
 // The text summary.
 void WriteBaselineSummary(LineBlock& out, const Fleet& fleet, const Compiler& compiler);
 
-// The first few places of those that lack an answer: "a.txt; b.txt,
-// processors 0, 1, 2, ..." (the processors of a host of one alone left out;
-// "..." where there are more).
+// The first few hosts of those that lack an answer, each with its first
+// processors: "a.txt (20 processors: 0, 1, 2, ...), b.txt, c.txt (processor
+// 3), ..." (the processors of a host of one left out; "..." where there are
+// more).
 void WritePlaces(LineBlock& out, const Lacking& lacking);
 
 // Whether bytes are a baseline's JSON: an object with a member "hosts".

@@ -55,9 +55,11 @@ void places(JsonEmitter& json, const Lacking& lacking) {
     json.key("hosts").number(lacking.hosts).key("processors").number(lacking.processors);
     json.key("first").begin_array();
     for (int i = 0; i < lacking.count; ++i) {
-        const Place& p = lacking.first[i];
-        json.begin_object(JsonLayout::Inline).key("file").string(p.file).key("processor").number(p.processor);
-        json.key("alone").boolean(p.alone).end_object();
+        const HostPlaces& host = lacking.first[i];
+        json.begin_object(JsonLayout::Inline).key("file").string(host.file).key("processors").number(host.processors);
+        json.key("first").begin_array();
+        for (int k = 0; k < host.count; ++k) json.number(host.first[k]);
+        json.end_array().key("alone").boolean(host.alone).end_object();
     }
     json.end_array();
 }

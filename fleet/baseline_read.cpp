@@ -12,7 +12,7 @@ namespace quorix::fleet {
 
 namespace {
 
-constexpr int MaxDepth = 7;
+constexpr int MaxDepth = 8;
 constexpr std::size_t KeyBytes = 64;
 // The key of an array's element.
 constexpr const char* Element = "[]";
@@ -104,27 +104,28 @@ private:
         // The elements of an array.
         ++depth_;
         std::snprintf(key_[depth_], KeyBytes, "%s", Element);
-        if (depth_ == 5 && is(at(3), "first")) place_ = Place{};
-        if (depth_ == 6 && is(at(4), "first")) place_ = Place{};
+        int base = 0;
+        if (lacking_at(base) != nullptr && depth_ == base + 2) host_ = HostPlaces{};
         return true;
     }
     bool close() {
-        // The end of a place of "first" (or of "unknown"."first").
-        Lacking* lacking = lacking_at();
-        if (lacking != nullptr && place_depth() == depth_ - 1) lacking->add_place(place_);
+        // The end of a host of "first" (or of "unknown"."first").
+        int base = 0;
+        Lacking* lacking = lacking_at(base);
+        if (lacking != nullptr && depth_ == base + 2) lacking->add_host(host_);
         --depth_;
         return true;
     }
-    // The depth of a place's object: lacking.NAME.first.[] or
-    // lacking.NAME.unknown.first.[]; the Lacking it belongs to.
-    int place_depth() const { return is(at(3), "first") ? 4 : 5; }
-    Lacking* lacking_at() {
+    // Within lacking.NAME.first.[] or lacking.NAME.unknown.first.[]: the
+    // Lacking, and base the depth of its members (a host's object is at
+    // base + 2); else null.
+    Lacking* lacking_at(int& base) {
         if (!is(at(1), "lacking") || depth_ < 4) return nullptr;
         const int name = check_name_index(at(2));
         if (name < 0) return nullptr;
-        if (is(at(3), "first") && is(at(4), Element)) return &fleet_.names[name].no;
-        if (is(at(3), "unknown") && is(at(4), "first") && is(at(5), Element)) return &fleet_.names[name].unknown;
-        return nullptr;
+        base = is(at(3), "unknown") ? 4 : 3;
+        if (depth_ < base + 2 || !is(at(base), "first") || !is(at(base + 1), Element)) return nullptr;
+        return base == 4 ? &fleet_.names[name].unknown : &fleet_.names[name].no;
     }
 
     bool number(Kind kind, unsigned n, std::uint32_t& out) {
@@ -142,7 +143,7 @@ private:
     BaselineReadError& error_;
     char key_[MaxDepth + 1][KeyBytes] = {};
     int depth_ = 0;
-    Place place_{};
+    HostPlaces host_{};
     unsigned char seen_[CheckNameCount] = {};
 };
 
@@ -162,15 +163,21 @@ bool Handler::lacking_value(Lacking& lacking, int from, Kind kind, unsigned n, c
     if (is(member, "processors")) return number(kind, n, lacking.processors);
     if (!is(member, "first") || !is(at(from + 1), Element)) return unknown_member();
     const char* field = at(from + 2);
-    if (is(field, "file")) {
+    if (is(field, "file") && depth_ == from + 2) {
         if (kind != Kind::String) return fail("a file that is no string");
-        std::snprintf(place_.file, sizeof place_.file, "%s", s);
+        std::snprintf(host_.file, sizeof host_.file, "%s", s);
         return true;
     }
-    if (is(field, "processor")) return number(kind, n, place_.processor);
-    if (is(field, "alone")) {
+    if (is(field, "processors") && depth_ == from + 2) return number(kind, n, host_.processors);
+    if (is(field, "first") && depth_ == from + 3 && is(at(from + 3), Element)) {
+        std::uint32_t number_read = 0;
+        if (!number(kind, n, number_read)) return false;
+        host_.add_processor(number_read);
+        return true;
+    }
+    if (is(field, "alone") && depth_ == from + 2) {
         if (kind != Kind::Bool) return fail("\"alone\" that is no boolean");
-        place_.alone = n != 0;
+        host_.alone = n != 0;
         return true;
     }
     return unknown_member();

@@ -41,37 +41,76 @@ void hosts_and_processors(LineBlock& out, const Lacking& lacking) {
     out.character(')');
 }
 
+bool same_host(const HostPlaces& a, const HostPlaces& b) {
+    if (a.processors != b.processors || a.count != b.count || a.alone != b.alone) return false;
+    for (int k = 0; k < a.count; ++k)
+        if (a.first[k] != b.first[k]) return false;
+    return std::strcmp(a.file, b.file) == 0;
+}
+
 bool same_places(const Lacking& a, const Lacking& b) {
     if (a.hosts != b.hosts || a.processors != b.processors || a.count != b.count) return false;
     for (int i = 0; i < a.count; ++i)
-        if (!same_place(a.first[i], b.first[i]) || a.first[i].alone != b.first[i].alone) return false;
+        if (!same_host(a.first[i], b.first[i])) return false;
     return true;
 }
 
-// "             first: a.txt; b.txt, processors 0, 1, 2, ...": where the
-// first few of them are.
+// One host of those that lack an answer: "a.txt (20 processors: 0, 1, 2,
+// ...)", "c.txt (processor 3)", a host of one processor by its file alone.
+void host_text(LineBlock& out, const HostPlaces& host) {
+    out.escaped(host.file);
+    if (host.alone) return;
+    const bool more = host.processors > static_cast<std::uint32_t>(host.count);
+    if (more)
+        out.text(" (").decimal(host.processors).text(" processors: ");
+    else
+        out.text(host.count > 1 ? " (processors " : " (processor ");
+    for (int k = 0; k < host.count; ++k) out.text(k > 0 ? ", " : "").decimal(host.first[k]);
+    out.text(more ? ", ...)" : ")");
+}
+
+// A host's text as one word of a wrapped line: room for the longest file
+// name escaped and its processors.
+struct HostWord {
+    char text[FileNameBytes * 4 + 64];
+    std::size_t size = 0;
+    static void append(void* context, const char* bytes, std::size_t n) {
+        auto& word = *static_cast<HostWord*>(context);
+        if (n > sizeof word.text - word.size) n = sizeof word.text - word.size;
+        std::memcpy(word.text + word.size, bytes, n);
+        word.size += n;
+    }
+};
+
+// "             first: a.txt (20 processors: 0, 1, 2, ...), b.txt, ...":
+// the first few hosts and the first processors of each, wrapped under the
+// first.
 void first_line(LineBlock& out, const Lacking& lacking) {
-    out.text(Indent).text("  first: ");
-    WritePlaces(out, lacking);
+    constexpr const char* Head = "  first:";
+    out.text(Indent);
+    Words words(out, IndentWidth + std::strlen(Head) + 1);
+    words.word(Head);
+    for (int i = 0; i < lacking.count; ++i) {
+        HostWord word;
+        {
+            LineBlock text(Sink{HostWord::append, &word});
+            host_text(text, lacking.first[i]);
+            if (i + 1 < lacking.count || lacking.more()) text.character(',');
+        }
+        words.word(word.text, word.size);
+    }
+    if (lacking.more()) words.word("...");
     out.character('\n');
 }
 
 }  // namespace
 
 void WritePlaces(LineBlock& out, const Lacking& lacking) {
-    for (int i = 0; i < lacking.count;) {
-        const Place& p = lacking.first[i];
-        if (i > 0) out.text("; ");
-        out.escaped(p.file);
-        int same_file = i + 1;
-        while (same_file < lacking.count && std::strcmp(lacking.first[same_file].file, p.file) == 0) ++same_file;
-        if (!p.alone) {
-            out.text(same_file - i > 1 ? ", processors " : ", processor ");
-            for (int k = i; k < same_file; ++k) out.text(k > i ? ", " : "").decimal(lacking.first[k].processor);
-        }
-        i = same_file;
+    for (int i = 0; i < lacking.count; ++i) {
+        if (i > 0) out.text(", ");
+        host_text(out, lacking.first[i]);
     }
-    if (lacking.processors > static_cast<std::uint32_t>(lacking.count)) out.text(lacking.count > 0 ? ", ..." : "...");
+    if (lacking.more()) out.text(lacking.count > 0 ? ", ..." : "...");
 }
 
 namespace {
@@ -97,7 +136,7 @@ void lacking_groups(LineBlock& out, const Fleet& fleet, int from, int to, bool u
         {
             const Phrase who = composed([&](LineBlock& text) {
                 hosts_and_processors(text, lacking);
-                text.text(unknown ? " cannot tell:" : " lack:");
+                text.text(unknown ? " cannot tell:" : lacking.hosts == 1 ? " lacks:" : " lack:");
             });
             Words names(out);
             names.words(who.text, who.size);
@@ -178,6 +217,63 @@ int ranked_slots(const Fleet& fleet, int key, int* slots) {
 // "default".
 constexpr int CloneGroups = 4;
 
+// The names GCC takes for -march but whose processors its function
+// versioning cannot tell apart at run time: a target_clones of one of them
+// does not compile ("no dispatcher found").
+constexpr const char* Undispatched[] = {
+    "nocona",   "k8",         "k8-sse3",   "opteron",   "opteron-sse3", "athlon64", "athlon64-sse3", "athlon-fx",
+    "eden-x2",  "eden-x4",    "nano",      "nano-1000", "nano-2000",    "nano-3000", "nano-x2",      "nano-x4",
+};
+
+constexpr bool undispatched_are_rows() {
+    for (const char* name : Undispatched)
+        if (march_row_index(name) < 0) return false;
+    return true;
+}
+static_assert(undispatched_are_rows(), "each name GCC cannot dispatch is a -march row");
+
+bool dispatched(const MarchRow& row) {
+    for (const char* name : Undispatched)
+        if (isa_detail::same_name(row.name, name)) return false;
+    return true;
+}
+
+// Whether a clone of row serves its hosts better than the default, which is
+// compiled with the fleet's own -march (base): it makes the compiler emit a
+// set or an AVX10 version that base does not.
+bool wider_than(const MarchRow& row, const MarchRow& base, const Compiler& compiler) {
+    const MarchNeeds needs = march_needs(row, compiler), base_needs = march_needs(base, compiler);
+    return needs.avx10 > base_needs.avx10 || !base_needs.sets.contains(needs.sets);
+}
+
+// The clones of the groups wider than the fleet's -march, largest first,
+// ties by name: __attribute__((target_clones("default","arch=..."))); no
+// line where none is wider.
+void clones_line(LineBlock& out, const Fleet& fleet, const Compiler& compiler, int key) {
+    const FleetMarch own = fleet_march(fleet, compiler);
+    const MarchRow& base = own.unknown || own.row == nullptr ? *find_march_row(X8664LevelName[1]) : *own.row;
+    int clones[MarchSlots];
+    int count = 0;
+    for (int s = 0; s < MarchRowCount; ++s)
+        if (fleet.split.march[key][s] != 0 && &MarchRows[s] != &base && dispatched(MarchRows[s]) &&
+            wider_than(MarchRows[s], base, compiler))
+            clones[count++] = s;
+    const auto before = [&](int a, int b) {
+        const std::uint32_t na = fleet.split.march[key][a], nb = fleet.split.march[key][b];
+        return na != nb ? na > nb : std::strcmp(MarchRows[a].name, MarchRows[b].name) < 0;
+    };
+    for (int a = 1; a < count; ++a)
+        for (int b = a; b > 0 && before(clones[b], clones[b - 1]); --b) {
+            const int t = clones[b];
+            clones[b] = clones[b - 1];
+            clones[b - 1] = t;
+        }
+    if (count == 0) return;
+    out.text(Indent).text("__attribute__((target_clones(\"default\"");
+    for (int i = 0; i < count && i < CloneGroups; ++i) out.text(",\"arch=").text(MarchRows[clones[i]].name).character('"');
+    out.text(")))\n");
+}
+
 void split_lines(LineBlock& out, const Fleet& fleet, const Compiler& compiler) {
     Label(out, "split");
     {
@@ -220,17 +316,7 @@ void split_lines(LineBlock& out, const Fleet& fleet, const Compiler& compiler) {
         }
     }
     out.character('\n');
-    // The clones of the largest groups that a name serves; the x86-64
-    // baseline is the default's.
-    out.text(Indent).text("__attribute__((target_clones(\"default\"");
-    int clones = 0;
-    for (int i = 0; i < count && clones < CloneGroups; ++i) {
-        if (slots[i] == NoMarch || slots[i] == UnknownMarch) continue;
-        if (isa_detail::same_name(MarchRows[slots[i]].name, X8664LevelName[1])) continue;
-        out.text(",\"arch=").text(MarchRows[slots[i]].name).character('"');
-        ++clones;
-    }
-    out.text(")))\n");
+    clones_line(out, fleet, compiler, key);
 }
 
 }  // namespace

@@ -13,32 +13,45 @@
 
 namespace quorix::fleet {
 
-bool place_before(const Place& a, const Place& b) {
-    const int order = std::strcmp(a.file, b.file);
-    if (order != 0) return order < 0;
-    return a.processor < b.processor;
-}
-
-bool same_place(const Place& a, const Place& b) {
-    return a.processor == b.processor && std::strcmp(a.file, b.file) == 0;
-}
-
-void Lacking::add_place(const Place& place) {
-    if (count == FirstFew && place_before(first[FirstFew - 1], place)) return;
+void HostPlaces::add_processor(std::uint32_t number) {
     int at = 0;
-    while (at < count && place_before(first[at], place)) ++at;
-    if (at < count && same_place(first[at], place)) return;
+    while (at < count && first[at] < number) ++at;
+    if (at == FirstFew || (at < count && first[at] == number)) return;
+    const int last = count < FirstFew ? count : FirstFew - 1;
+    for (int k = last; k > at; --k) first[k] = first[k - 1];
+    first[at] = number;
+    if (count < FirstFew) ++count;
+}
+
+void Lacking::add_host(const HostPlaces& host) {
+    int at = 0;
+    int order = 1;
+    while (at < count && (order = std::strcmp(first[at].file, host.file)) < 0) ++at;
+    if (at < count && order == 0) {
+        // The same file again: one host, its counts added.
+        HostPlaces& same = first[at];
+        same.processors += host.processors;
+        same.alone = same.alone && host.alone;
+        for (int k = 0; k < host.count; ++k) same.add_processor(host.first[k]);
+        return;
+    }
     if (at == FirstFew) return;
     const int last = count < FirstFew ? count : FirstFew - 1;
     for (int k = last; k > at; --k) first[k] = first[k - 1];
-    first[at] = place;
+    first[at] = host;
     if (count < FirstFew) ++count;
 }
 
 void Lacking::add(const Lacking& other) {
     hosts += other.hosts;
     processors += other.processors;
-    for (int k = 0; k < other.count; ++k) add_place(other.first[k]);
+    for (int k = 0; k < other.count; ++k) add_host(other.first[k]);
+}
+
+bool Lacking::more() const {
+    std::uint32_t listed = 0;
+    for (int k = 0; k < count; ++k) listed += first[k].processors;
+    return processors > listed;
 }
 
 void Split::add(const Split& other) {
@@ -145,6 +158,14 @@ LevelAnswer climb(const Fleet& fleet, int top, bool hardware, IndexOf index_of) 
     return {top, false};
 }
 
+// The same climb were every unknown verdict yes.
+template <class IndexOf>
+int climb_unknown_yes(const Fleet& fleet, int top, IndexOf index_of) {
+    for (int n = 1; n <= top; ++n)
+        if (fleet.names[index_of(n)].usable == Verdict::No) return n - 1;
+    return top;
+}
+
 // The check name index of level n: the levels follow the sets.
 constexpr int level_index(int n) { return IsaSetCount + n - 1; }
 static_assert(isa_detail::same_name(check_name(level_index(1)), X8664LevelName[1]) &&
@@ -189,49 +210,79 @@ LevelAnswer fleet_avx10(const Fleet& fleet, bool hardware) {
 namespace {
 
 // What a fleet's -march rests on: the sets usable everywhere, the AVX10
-// version and the level, each read from the verdicts once.
+// version and the level, each read from the verdicts once; and what they
+// would be were every unknown verdict yes.
 struct MarchFacts {
     IsaMask usable;
+    IsaMask unknown;
     LevelAnswer avx10;
     LevelAnswer level;
+    int avx10_unknown_yes;
+    int level_unknown_yes;
 };
 
 MarchFacts march_facts(const Fleet& fleet) {
     MarchFacts facts{};
-    for (int i = 0; i < IsaSetCount; ++i)
+    for (int i = 0; i < IsaSetCount; ++i) {
         if (fleet.names[i].usable == Verdict::Yes) facts.usable.add(i);
+        if (fleet.names[i].usable == Verdict::Unknown) facts.unknown.add(i);
+    }
     facts.avx10 = fleet_avx10(fleet);
     facts.level = fleet_level(fleet);
+    facts.avx10_unknown_yes = climb_unknown_yes(fleet, highest_avx10_name(), avx10_index);
+    facts.level_unknown_yes = climb_unknown_yes(fleet, MaxX8664Level, level_index);
     return facts;
 }
 
-bool usable_with(const MarchFacts& facts, const MarchRow& row, const Compiler& compiler) {
+// The sets, AVX10 version and level a -march is chosen from, each known.
+struct KnownFacts {
+    IsaMask usable;
+    int avx10;
+    int level;
+};
+
+bool usable_with(const KnownFacts& facts, const MarchRow& row, const Compiler& compiler) {
     const MarchNeeds needs = march_needs(row, compiler);
-    if (needs.avx10 > 0 && facts.avx10.value < needs.avx10) return false;
+    if (needs.avx10 > 0 && facts.avx10 < needs.avx10) return false;
     return facts.usable.contains(needs.sets);
 }
 
-FleetMarch march_with(const Fleet& fleet, const MarchFacts& facts, const Compiler& compiler) {
-    if (facts.level.unknown) return {nullptr, true};
-    const MarchRow* level_row = facts.level.value >= 1 ? find_march_row(X8664LevelName[facts.level.value]) : nullptr;
+const MarchRow* march_known(const Fleet& fleet, const KnownFacts& facts, const Compiler& compiler) {
+    const MarchRow* level_row = facts.level >= 1 ? find_march_row(X8664LevelName[facts.level]) : nullptr;
     const auto usable = [&](const MarchRow& row) { return usable_with(facts, row, compiler); };
     if (fleet.own.row.one()) {
         const MarchRow* own = fleet.own.row.value >= 0 ? &MarchRows[fleet.own.row.value] : nullptr;
         const MarchChoice choice = march_choice_of(own, compiler, usable, [&] { return level_row; });
-        return {choice.march != nullptr ? find_march_row(choice.march) : nullptr, false};
+        return choice.march != nullptr ? find_march_row(choice.march) : nullptr;
     }
     if (fleet.own.line.one() && fleet.own.newest >= 0) {
         const MarchRow* line_name = march_detail::widest_of_line(MarchRows[fleet.own.newest], compiler, usable);
-        if (line_name != nullptr && march_detail::covers_level(*line_name, level_row, compiler))
-            return {line_name, false};
+        if (line_name != nullptr && march_detail::covers_level(*line_name, level_row, compiler)) return line_name;
     }
-    return {level_row, false};
+    return level_row;
+}
+
+bool any_unknown(const MarchFacts& facts) {
+    return !facts.unknown.empty() || facts.level.unknown || facts.avx10.unknown;
+}
+
+// The answer with every unknown verdict no, and with every one yes: where
+// the two differ, what the recordings cannot tell decides it, and it is
+// unknown.
+FleetMarch march_with(const Fleet& fleet, const MarchFacts& facts, const Compiler& compiler) {
+    const MarchRow* as_no = march_known(fleet, {facts.usable, facts.avx10.value, facts.level.value}, compiler);
+    if (!any_unknown(facts)) return {as_no, false};
+    const MarchRow* as_yes = march_known(
+        fleet, {facts.usable | facts.unknown, facts.avx10_unknown_yes, facts.level_unknown_yes}, compiler);
+    if (as_no != as_yes) return {nullptr, true};
+    return {as_no, false};
 }
 
 }  // namespace
 
 bool march_usable_on(const Fleet& fleet, const MarchRow& row, const Compiler& compiler) {
-    return usable_with(march_facts(fleet), row, compiler);
+    const MarchFacts facts = march_facts(fleet);
+    return usable_with(KnownFacts{facts.usable, facts.avx10.value, facts.level.value}, row, compiler);
 }
 
 FleetMarch fleet_march(const Fleet& fleet, const Compiler& compiler) {
@@ -363,8 +414,9 @@ int own_row_of(SnapshotView& view, const Gaps& gaps) {
 // one kind come again and again in a fleet: the last few answers are kept,
 // each under the facts and own rows it was given for.
 struct HostMarches {
-    IsaMask usable;
+    IsaMask usable, unknown;
     LevelAnswer avx10{}, level{};
+    int avx10_unknown_yes = 0, level_unknown_yes = 0;
     OwnRows own;
     std::uint16_t slot[MaxCompilerKeys] = {};
     bool used = false;
@@ -374,9 +426,10 @@ bool same_answer(const LevelAnswer& a, const LevelAnswer& b) { return a.value ==
 bool same_shared(const Shared<int>& a, const Shared<int>& b) { return a.state == b.state && a.value == b.value; }
 
 bool same_facts(const HostMarches& kept, const MarchFacts& facts, const OwnRows& own) {
-    return kept.used && kept.usable == facts.usable && same_answer(kept.avx10, facts.avx10) &&
-           same_answer(kept.level, facts.level) && same_shared(kept.own.row, own.row) &&
-           same_shared(kept.own.line, own.line) && kept.own.newest == own.newest;
+    return kept.used && kept.usable == facts.usable && kept.unknown == facts.unknown &&
+           same_answer(kept.avx10, facts.avx10) && same_answer(kept.level, facts.level) &&
+           kept.avx10_unknown_yes == facts.avx10_unknown_yes && kept.level_unknown_yes == facts.level_unknown_yes &&
+           same_shared(kept.own.row, own.row) && same_shared(kept.own.line, own.line) && kept.own.newest == own.newest;
 }
 
 constexpr int KeptMarches = 256;
@@ -388,11 +441,15 @@ HostMarches* kept_marches() {
 const HostMarches& host_marches(const Fleet& host, const MarchFacts& facts) {
     std::uint64_t hash = static_cast<std::uint64_t>(host.own.newest + 1) * 0x9E3779B97F4A7C15u;
     for (const std::uint64_t word : facts.usable.word) hash = (hash ^ word) * 0x100000001B3u;
+    for (const std::uint64_t word : facts.unknown.word) hash = (hash ^ word) * 0x100000001B3u;
     hash ^= static_cast<std::uint64_t>(facts.level.value * 8 + facts.avx10.value);
     HostMarches& kept = kept_marches()[(hash >> 32) % KeptMarches];
     if (same_facts(kept, facts, host.own)) return kept;
     kept.used = true;
     kept.usable = facts.usable;
+    kept.unknown = facts.unknown;
+    kept.avx10_unknown_yes = facts.avx10_unknown_yes;
+    kept.level_unknown_yes = facts.level_unknown_yes;
     kept.avx10 = facts.avx10;
     kept.level = facts.level;
     kept.own = host.own;
@@ -405,9 +462,9 @@ const HostMarches& host_marches(const Fleet& host, const MarchFacts& facts) {
 
 void host_of(const replay::MachineRecording& recording, const char* file, Fleet& out) {
     clear(out);
-    Place place;
-    copy_name(file, place.file);
-    place.alone = recording.processor_count == 1;
+    HostPlaces host{};
+    copy_name(file, host.file);
+    host.alone = recording.processor_count == 1;
     for (int p = 0; p < recording.processor_count; ++p) {
         replay::ProcessorRecording& processor = scratch().processor;
         processor_of(recording, p, processor);
@@ -415,7 +472,7 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
         SnapshotView view{scratch().snapshot};
         GapMemo memo;
         const Gaps gaps = gaps_of(memo, processor);
-        place.processor = recording.number[p];
+        const std::uint32_t number = recording.number[p];
         for (int i = 0; i < CheckNameCount; ++i) {
             const Watched<Support> checked = CheckedSupport(view, i, gaps);
             NameAnswer& name = out.names[i];
@@ -425,7 +482,13 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
             Lacking* lacking = usable == Verdict::No ? &name.no : usable == Verdict::Unknown ? &name.unknown : nullptr;
             if (lacking == nullptr) continue;
             ++lacking->processors;
-            lacking->add_place(place);
+            // The host's one entry, begun at its first processor that lacks it.
+            if (lacking->count == 0) {
+                lacking->first[0] = host;
+                lacking->count = 1;
+            }
+            ++lacking->first[0].processors;
+            lacking->first[0].add_processor(number);
         }
         out.vendor.add(Shared<VendorKind>::of(vendor_of(view)));
         const int own = own_row_of(view, gaps);
@@ -438,7 +501,12 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
     out.hosts = 1;
     out.processors = static_cast<std::uint32_t>(recording.processor_count);
     for (NameAnswer& name : out.names) {
-        if (name.usable == Verdict::No) name.no.hosts = 1;
+        if (name.usable == Verdict::No) {
+            name.no.hosts = 1;
+            // The host lacks it: what its other processors cannot tell is moot.
+            name.unknown.processors = 0;
+            name.unknown.count = 0;
+        }
         if (name.usable == Verdict::Unknown) name.unknown.hosts = 1;
     }
     const MarchFacts facts = march_facts(out);

@@ -51,37 +51,41 @@ struct Shared {
     static Shared of(Value v) { return {State::One, v}; }
 };
 
-// The room for a file's name in a place; a longer name is cut there, the
-// same wherever it is kept, so that the order of places does not change.
+// The room for a file's name; a longer name is cut there, the same wherever
+// it is kept, so that the order of the hosts does not change.
 constexpr std::size_t FileNameBytes = 256;
 
-// A logical processor of a host: the file that records the host and the
-// processor's number in it (as the dump numbers it). alone: the host's only
-// processor, which a listing names by its file alone.
-struct Place {
-    char file[FileNameBytes];
-    std::uint32_t processor;
-    bool alone;
-};
-
-// Places in (file name, processor) order.
-bool place_before(const Place& a, const Place& b);
-bool same_place(const Place& a, const Place& b);
-
-// How many of the first places of those that lack an answer a fleet keeps.
+// How many hosts of those that lack an answer a fleet names, and how many
+// processor numbers of each.
 constexpr int FirstFew = 3;
 
-// The hosts and processors that lack an answer (or cannot tell it), and
-// the first few of them in place order: the smallest few distinct places,
-// whatever the order in which the hosts came.
+// A host that lacks an answer: the file that records it, how many of its
+// processors lack it and the smallest few of their numbers (as the dump
+// numbers them). alone: the host's only processor, which a listing names
+// by its file alone. The same file given twice is one host whose counts add.
+struct HostPlaces {
+    char file[FileNameBytes];
+    std::uint32_t processors;
+    int count;  // of first
+    std::uint32_t first[FirstFew];
+    bool alone;
+
+    void add_processor(std::uint32_t number);
+};
+
+// The hosts and processors that lack an answer (or cannot tell it), and the
+// first few hosts in file-name order with their processors, whatever the
+// order and grouping in which the hosts came.
 struct Lacking {
     std::uint32_t hosts = 0;
     std::uint32_t processors = 0;
     int count = 0;  // of first
-    Place first[FirstFew];
+    HostPlaces first[FirstFew];
 
-    void add_place(const Place& place);
+    void add_host(const HostPlaces& host);
     void add(const Lacking& other);
+    // Whether processors beyond those listed lack it.
+    bool more() const;
 };
 
 // One name's answers over the fleet: what the hardware reports and what a

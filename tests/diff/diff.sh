@@ -205,11 +205,11 @@ whole base-fleet <<EOF2
 a:         xcr0-b.txt (20 processors)
 b:         base-ab.json (a baseline of 2 hosts, 40 processors)
 identity:  not compared: b is a baseline, which holds no identity
-sets:      avx512f: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
-           avx512dq: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
-           avx512cd: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
-           avx512bw: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
-           avx512vl: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (processors 0, 1, 2) and more
+sets:      avx512f: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (20 processors: 0, 1, 2, ...)
+           avx512dq: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (20 processors: 0, 1, 2, ...)
+           avx512cd: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (20 processors: 0, 1, 2, ...)
+           avx512bw: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (20 processors: 0, 1, 2, ...)
+           avx512vl: a not usable: $avx512_xcr0; b not usable on 1 of 2 hosts, 20 of 40 processors: first on xcr0-b.txt (20 processors: 0, 1, 2, ...)
 levels:    hosts: a 1; b 2
            processors: a 20; b 40
 machine:   not compared: b is a baseline, which holds no machine

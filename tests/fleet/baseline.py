@@ -14,7 +14,12 @@ usage: baseline.py QUORIX SOURCE_DIR
 - A bad input among many: exit 2, its name and line on standard error,
   nothing on standard output.
 - ulimit -n 32 with hundreds of inputs through @LIST.
-- The target_clones line compiles with the installed g++.
+- Who lacks an answer, by host: the first hosts with their processor counts.
+- A host that lacks a set on some processors and cannot tell it on others
+  lacks it.
+- The -march of a fleet unknown where the recordings could change it.
+- The target_clones line: wider groups than the fleet's -march, compiled
+  with the installed g++ and that -march.
 """
 import glob
 import json
@@ -229,7 +234,7 @@ mixed = ['tests/dumps/GenuineIntel0050654_SkylakeX_CPUID.txt', 'tests/dumps/Genu
 result = run(['--baseline'] + mixed + ['--check', '-v', 'avx512f', 'avx512fp16', 'amx-tile'])
 expect(result.returncode == 1, f'--check: exit {result.returncode}')
 lines = result.stderr.strip().split('\n')
-expect(lines == [f'avx512fp16: 1 host (1 processor) lack it: {mixed[0]}', f'amx-tile: 1 host (1 processor) lack it: {mixed[0]}'],
+expect(lines == [f'avx512fp16: 1 host (1 processor) lacks it: {mixed[0]}', f'amx-tile: 1 host (1 processor) lacks it: {mixed[0]}'],
        f'--check -v: {lines}')
 result = run(['--baseline'] + mixed + ['--march', '--gcc', '13'])
 expect(result.returncode == 0 and result.stdout == '-march=skylake-avx512\n', f'--march: {result.stdout!r} {result.stderr!r}')
@@ -237,7 +242,7 @@ expect(result.returncode == 0 and result.stdout == '-march=skylake-avx512\n', f'
 # A dump on standard input is named so among the places.
 with open(mixed[1]) as f:
     result = run(['--baseline', '-', mixed[0], '--check', '-v', 'sgx'], stdin=f.read())
-expect(result.stderr == f'sgx: 2 hosts (2 processors) lack it: standard input; {mixed[0]}\n',
+expect(result.stderr == f'sgx: 2 hosts (2 processors) lack it: standard input, {mixed[0]}\n',
        f'standard input among the places: {result.stderr!r}')
 
 # Few open files, many inputs.
@@ -250,17 +255,105 @@ expect(result.returncode == 0, f'ulimit -n 32: exit {result.returncode}: {result
 if result.returncode == 0:
     expect(json.loads(result.stdout)['hosts'] == 6 * len(singles), 'ulimit -n 32: hosts')
 
-# The target_clones line of the split compiles.
-text = run(['--baseline'] + inputs).stdout
-clones = [line.strip() for line in text.split('\n') if 'target_clones' in line]
-expect(len(clones) == 1, f'{len(clones)} target_clones lines')
-if clones and shutil.which('g++'):
-    source_file = os.path.join(tmp, 'clones.cpp')
-    with open(source_file, 'w') as f:
-        f.write(clones[0] + '\nint twice(int x) { return 2 * x; }\nint main() { return twice(0); }\n')
-    result = subprocess.run(['g++', '-O2', '-c', source_file, '-o', os.path.join(tmp, 'clones.o')],
-                            capture_output=True, text=True)
-    expect(result.returncode == 0, f'{clones[0]}: g++: {result.stderr.strip()}')
+# Who lacks an answer, by host: the first few files in name order, each with
+# how many of its processors lack it (as the host alone says) and its first
+# few numbers; the same file given twice is one host whose counts add. On
+# machines of many processors the second and third hosts are named too.
+alone_lacking = {path: json.loads(baseline([path]))['lacking'] for path in machines}
+twice = machines[0]
+by_host = json.loads(baseline(machines + [twice]))
+named_several = 0
+for name, lack in by_host['lacking'].items():
+    files = sorted(p for p in machines if alone_lacking[p].get(name, {}).get('processors', 0) > 0)
+    want = [(p, alone_lacking[p][name]['processors'] * (2 if p == twice else 1),
+             alone_lacking[p][name]['first'][0].get('first')) for p in files[:3]]
+    got = [(h['file'], h.get('processors'), h.get('first')) for h in lack['first']]
+    expect(got == want, f'{name}: first hosts {got}, each alone gives {want}')
+    named_several += len(want) > 1 and want[0][1] > 3
+    if len(want) > 1:
+        listed = run(['--baseline'] + machines + ['--check', '-v', name]).stderr
+        expect(all(p in listed for p, _, _ in want), f'--check -v {name} names not {[p for p, _, _ in want]}: {listed!r}')
+expect(named_several > 0, 'no name that hosts of many processors lack names more than one host')
+text = run(['--baseline'] + machines).stdout
+expect(', processors 0, 1, 2' not in text and '(processors 0, 1, 2, ...)' not in text, 'a host listed by its first processors alone')
+
+# A host where some processors lack a set and the others cannot tell it: it
+# lacks it (1 host), and no line says that 0 hosts cannot tell it.
+two = os.path.join(tmp, 'report-skylake-x-and-sapphire-rapids.txt')
+with open(two, 'w') as out:
+    for path in ('tests/replay/golden/GenuineIntel0050654_SkylakeX_CPUID.64.txt', report):
+        with open(path) as f:
+            out.write(f.read())
+text = run(['--baseline', two, full]).stdout
+expect(' 0 hosts' not in text, f'a line of 0 hosts: {[l for l in text.splitlines() if " 0 hosts" in l]}')
+expect('1 host (1 processor) lacks: ' in text, 'no line of the one host that lacks (lacks, one host)')
+result = run(['--baseline', two, full, '--check', '-v', 'avxvnni'])
+expect(result.returncode == 1 and result.stderr == f'avxvnni: 1 host (1 processor) lacks it: {two} (processor 0)\n',
+       f'--check -v avxvnni on a host that lacks it and cannot tell it: {result.returncode} {result.stderr!r}')
+lacking = json.loads(baseline([two, full]))['lacking']['avxvnni']
+expect(lacking['hosts'] == 1 and lacking['unknown']['processors'] == 0, f'avxvnni: {lacking}')
+
+# The -march of a fleet whose recordings cannot tell a set that decides it:
+# unknown, as --march of the recording (exit 2, what it cannot tell), and
+# not a narrower name that the known sets allow; with its full dump beside
+# it, the report still decides it. A set that no candidate needs does not.
+for path in reports:
+    twin = os.path.join('tests/dumps', os.path.basename(path).replace('.64.txt', '.txt'))
+    of_file = run(['--file', path, '--march'])
+    # A host without long mode: --file gives a 32-bit name, the fleet none.
+    if not os.path.exists(twin) or run(['--baseline', twin, '--march']).returncode == 1:
+        continue
+    for fleet_inputs in ([path], [path, twin], [twin, path, path]):
+        result = run(['--baseline'] + fleet_inputs + ['--march'])
+        expect((result.returncode, result.stdout) == (of_file.returncode, of_file.stdout),
+               f'--baseline {fleet_inputs} --march: {result.returncode} {result.stdout!r}, '
+               f'--file --march {of_file.returncode} {of_file.stdout!r}')
+        if of_file.returncode == 2:
+            expect('cannot tell' in result.stderr, f'{fleet_inputs}: --march says not what: {result.stderr!r}')
+            answer = json.loads(baseline(fleet_inputs))
+            expect(all(v is None for v in answer['march'].values()), f'{fleet_inputs}: JSON -march {answer["march"]}')
+            expect('march:     unknown' in run(['--baseline'] + fleet_inputs).stdout, f'{fleet_inputs}: text -march')
+            expect(answer['split']['march']['gcc'].get('unknown') == 1 + (path in fleet_inputs[2:]),
+                   f'{fleet_inputs}: split {answer["split"]["march"]["gcc"]}')
+
+# The target_clones line of the split: the groups wider than the fleet's
+# own -march, largest first, never that -march itself (the default is
+# compiled with it); none where no group is wider. It compiles with the
+# installed g++ given the fleet's -march, as a user builds it.
+d = 'tests/dumps/'
+servers = [d + 'GenuineIntel0050654_SkylakeX_CPUID.txt', d + 'GenuineIntel00606A6_ICX_04_CPUID.txt',
+           d + 'GenuineIntel00806F8_SapphireRapids_05_CPUID.txt', d + 'GenuineIntel00A06D1_GraniteRapids_03_CPUID.txt']
+zen_and_skylake = [d + 'AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt', d + 'AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt',
+                   d + 'GenuineIntel0050654_SkylakeX_CPUID.txt']
+one_kind = [d + 'GenuineIntel00806F8_SapphireRapids_05_CPUID.txt',
+            d + 'machines/GenuineIntel00806F8_SapphireRapids_05_CPUID.txt']
+clone_cases = (
+    ('every input', inputs, None),
+    ('Intel servers', servers, ['sapphirerapids', 'icelake-server']),
+    ('two Zen and a Skylake-X', zen_and_skylake, ['skylake-avx512']),
+    ('one kind', one_kind, []),
+)
+for what, fleet_inputs, want in clone_cases:
+    text = run(['--baseline'] + fleet_inputs).stdout
+    own = run(['--baseline'] + fleet_inputs + ['--march']).stdout.strip()
+    clones = [line.strip() for line in text.split('\n') if 'target_clones' in line]
+    if want == []:
+        expect(clones == [], f'{what}: {clones}, where no group is wider than {own}')
+        continue
+    expect(len(clones) == 1, f'{what}: {len(clones)} target_clones lines')
+    if not clones:
+        continue
+    arches = clones[0].split('"default",')[1].split(')')[0].replace('"', '').replace('arch=', '').split(',')
+    expect(own == '' or own[len('-march='):] not in arches, f'{what}: the fleet\'s own {own} among the clones')
+    if want is not None:
+        expect(arches == want, f'{what}: clones {arches}, expected {want}')
+    if shutil.which('g++'):
+        source_file = os.path.join(tmp, 'clones.cpp')
+        with open(source_file, 'w') as f:
+            f.write(clones[0] + '\nint twice(int x) { return 2 * x; }\nint main() { return twice(0); }\n')
+        result = subprocess.run(['g++', '-O2'] + ([own] if own else []) + ['-c', source_file, '-o',
+                                os.path.join(tmp, 'clones.o')], capture_output=True, text=True)
+        expect(result.returncode == 0, f'{what}: {own} {clones[0]}: g++: {result.stderr.strip()}')
 
 shutil.rmtree(tmp)
 for fault in faults:

@@ -14,7 +14,7 @@ namespace {
 using quorix::fleet::combined;
 using quorix::fleet::FirstFew;
 using quorix::fleet::Lacking;
-using quorix::fleet::Place;
+using quorix::fleet::HostPlaces;
 using quorix::fleet::Shared;
 using quorix::fleet::Verdict;
 
@@ -63,69 +63,83 @@ TEST(FleetShared, OneValueOrMixed) {
     EXPECT_TRUE(c.mixed());
 }
 
-Place place(const char* file, std::uint32_t processor) {
-    Place p{};
-    std::strncpy(p.file, file, sizeof p.file - 1);
-    p.processor = processor;
-    p.alone = false;
-    return p;
+// One host's part as host_of gives it: its file and the numbers of its
+// processors that lack an answer.
+struct Host {
+    const char* file;
+    std::vector<std::uint32_t> processors;
+};
+
+Lacking lacking_of(const Host& host) {
+    HostPlaces places{};
+    std::strncpy(places.file, host.file, sizeof places.file - 1);
+    places.alone = false;
+    for (std::uint32_t p : host.processors) {
+        ++places.processors;
+        places.add_processor(p);
+    }
+    Lacking one;
+    one.hosts = 1;
+    one.processors = places.processors;
+    one.add_host(places);
+    return one;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> listed(const Lacking& lacking) {
-    std::vector<std::pair<std::string, std::uint32_t>> out;
-    for (int i = 0; i < lacking.count; ++i) out.emplace_back(lacking.first[i].file, lacking.first[i].processor);
+// A host as listed: its file, how many of its processors lack the answer,
+// the first few numbers.
+struct Listed {
+    std::string file;
+    std::uint32_t processors;
+    std::vector<std::uint32_t> first;
+    bool operator==(const Listed& o) const { return file == o.file && processors == o.processors && first == o.first; }
+};
+
+std::vector<Listed> listed(const Lacking& lacking) {
+    std::vector<Listed> out;
+    for (int i = 0; i < lacking.count; ++i) {
+        const HostPlaces& h = lacking.first[i];
+        out.push_back({h.file, h.processors, std::vector<std::uint32_t>(h.first, h.first + h.count)});
+    }
     return out;
 }
 
-// Every order of the places, one host each, gives the smallest few
-// distinct ones in (file, processor) order; a file named twice counts twice
-// but is listed once. The processor number orders within a file as a
-// number (10 after 9), the file names as bytes.
-TEST(FleetLacking, SmallestFewWhateverTheOrder) {
-    std::vector<Place> places = {place("b.txt", 0), place("a.txt", 10), place("a.txt", 9), place("c", 1),
-                                 place("a.txt", 9), place("B.txt", 2)};
-    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
-        {"B.txt", 2}, {"a.txt", 9}, {"a.txt", 10}};
+// Every order of the hosts, and every cut of it into two groups gathered
+// first, gives the first few files in name order (bytes: "B" before "a"),
+// each with all its processors counted and its smallest few numbers (10
+// after 9); a file given twice is one host whose counts add. A fleet of
+// many processors per host names several hosts, not one host's first
+// processors alone.
+TEST(FleetLacking, FirstHostsWhateverTheOrder) {
+    const std::vector<Host> hosts = {{"b.txt", {0}},  {"a.txt", {10, 9, 12, 11}}, {"c", {1}},
+                                     {"a.txt", {9}},  {"B.txt", {2}},            {"d", {5, 4}}};
+    const std::vector<Listed> expected = {{"B.txt", 1, {2}}, {"a.txt", 5, {9, 10, 11}}, {"b.txt", 1, {0}}};
     static_assert(FirstFew == 3, "the expected list holds the first three");
-    std::vector<int> order(places.size());
+    std::vector<int> order(hosts.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     int permutations = 0;
     do {
-        Lacking flat;
-        for (int i : order) {
-            Lacking one;
-            one.hosts = 1;
-            one.processors = 1;
-            one.add_place(places[static_cast<std::size_t>(i)]);
-            flat.add(one);
-        }
-        EXPECT_EQ(listed(flat), expected);
-        EXPECT_EQ(flat.hosts, places.size());
-        // Two groups, each gathered first, then joined.
         for (std::size_t cut = 0; cut <= order.size(); ++cut) {
             Lacking left, right;
-            for (std::size_t k = 0; k < order.size(); ++k) {
-                Lacking& side = k < cut ? left : right;
-                Lacking one;
-                one.hosts = 1;
-                one.processors = 1;
-                one.add_place(places[static_cast<std::size_t>(order[k])]);
-                side.add(one);
-            }
+            for (std::size_t k = 0; k < order.size(); ++k)
+                (k < cut ? left : right).add(lacking_of(hosts[static_cast<std::size_t>(order[k])]));
             right.add(left);
             EXPECT_EQ(listed(right), expected);
-            EXPECT_EQ(right.processors, places.size());
+            EXPECT_EQ(right.hosts, hosts.size());
+            EXPECT_EQ(right.processors, 10u);
+            EXPECT_TRUE(right.more());
         }
         ++permutations;
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(permutations, 720);
 }
 
-TEST(FleetLacking, FewerPlacesThanRoom) {
+// Fewer hosts than room: each listed, and nothing more beyond them.
+TEST(FleetLacking, FewerHostsThanRoom) {
     Lacking lacking;
-    lacking.add_place(place("z", 1));
-    lacking.add_place(place("y", 1));
-    EXPECT_EQ(listed(lacking), (std::vector<std::pair<std::string, std::uint32_t>>{{"y", 1}, {"z", 1}}));
+    lacking.add(lacking_of({"z", {1}}));
+    lacking.add(lacking_of({"y", {3, 1, 2, 0}}));
+    EXPECT_EQ(listed(lacking), (std::vector<Listed>{{"y", 4, {0, 1, 2}}, {"z", 1, {1}}}));
+    EXPECT_FALSE(lacking.more());
 }
 
 quorix::fleet::OwnRows own(const char* name) {
@@ -214,8 +228,8 @@ quorix::fleet::Fleet& fleet_of(const FleetCase& c) {
 }
 
 // The rule of a fleet's -march over its verdicts: the shared own row, the
-// widest of one line up to its newest row, else the level; no name needs
-// a set that is unknown.
+// widest of one line up to its newest row, else the level; unknown where
+// the answer would change were the unknown verdicts known.
 TEST(FleetMarch, SharedRowLineOrLevel) {
     const FleetCase cases[] = {
         {"one row, usable", {"haswell", "haswell"}, "haswell", nullptr, 3, false, "haswell"},
@@ -223,7 +237,9 @@ TEST(FleetMarch, SharedRowLineOrLevel) {
         {"one line, the older alone usable", {"haswell", "skylake"}, "haswell", nullptr, 3, false, "haswell"},
         {"two lines", {"haswell", "znver3"}, "haswell", nullptr, 3, false, "x86-64-v3"},
         {"a host without a row", {"haswell", ""}, "haswell", nullptr, 3, false, "x86-64-v3"},
-        {"a set it needs unknown", {"icelake-client"}, "icelake-client", "avx512vbmi2", 3, false, "cannonlake"},
+        {"a set it needs unknown", {"icelake-client"}, "icelake-client", "avx512vbmi2", 3, false, "?"},
+        {"a set no candidate needs unknown", {"haswell"}, "haswell", "avx512vbmi2", 3, false, "haswell"},
+        {"a set unknown, two lines", {"haswell", "znver3"}, "haswell", "vaes", 3, false, "x86-64-v3"},
         {"every set it needs known", {"icelake-client"}, "icelake-client", nullptr, 3, false, "icelake-client"},
         {"the level unknown", {"skylake"}, "skylake", nullptr, 3, true, "?"},
         {"a line's name below the level", {"bonnell"}, "bonnell", nullptr, 2, false, "x86-64-v2"},
