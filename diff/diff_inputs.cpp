@@ -48,26 +48,10 @@ void read_failure(const char* program, const char* path, const replay::ReadResul
 // The whole file into input; its size, or -1 after the reason, in the words
 // of the dump reader's messages.
 long read_whole(const char* program, const char* path) {
-    const bool standard = std::strcmp(path, replay::StandardInputName) == 0;
-    std::FILE* file = standard ? stdin : std::fopen(path, "rb");
-    if (file == nullptr) {
-        read_failure(program, path, replay::ReadResult{replay::ReadStatus::CannotOpen, 0, errno});
-        return -1;
-    }
-    int error = 0;
     std::size_t size = 0;
-    while (size < InputBytes) {
-        errno = 0;
-        const std::size_t n = std::fread(input + size, 1, InputBytes - size, file);
-        size += n;
-        if (n == 0) {
-            if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
-            break;
-        }
-    }
-    if (!standard) std::fclose(file);
-    if (error != 0) {
-        read_failure(program, path, replay::ReadResult{replay::ReadStatus::CannotRead, 0, error});
+    const replay::ReadResult read = replay::read_whole_file(path, input, InputBytes, size);
+    if (read.status != replay::ReadStatus::Ok) {
+        read_failure(program, path, read);
         return -1;
     }
     return static_cast<long>(size);

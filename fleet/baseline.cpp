@@ -53,26 +53,10 @@ void input_error(const Reader& reader, const char* path, int line, const char* w
 
 // The whole file into input; its size, or -1 after the reason.
 long read_whole(const Reader& reader, const char* path) {
-    const bool standard = std::strcmp(path, replay::StandardInputName) == 0;
-    std::FILE* file = standard ? stdin : std::fopen(path, "rb");
-    if (file == nullptr) {
-        input_error(reader, path, 0, std::strerror(errno));
-        return -1;
-    }
     std::size_t size = 0;
-    int error = 0;
-    while (size < InputBytes) {
-        errno = 0;
-        const std::size_t n = std::fread(input + size, 1, InputBytes - size, file);
-        size += n;
-        if (n == 0) {
-            if (std::ferror(file) != 0) error = errno != 0 ? errno : EIO;
-            break;
-        }
-    }
-    if (!standard) std::fclose(file);
-    if (error != 0) {
-        input_error(reader, path, 0, std::strerror(error));
+    const replay::ReadResult read = replay::read_whole_file(path, input, InputBytes, size);
+    if (read.status != replay::ReadStatus::Ok) {
+        input_error(reader, path, 0, std::strerror(read.error));
         return -1;
     }
     return static_cast<long>(size);

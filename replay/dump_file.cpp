@@ -37,6 +37,25 @@ ReadResult feed_dump_file(const char* path, DumpStream& stream) {
     return stream.finish();
 }
 
+ReadResult read_whole_file(const char* path, char* buffer, std::size_t capacity, std::size_t& size) {
+    size = 0;
+    std::FILE* file = is_standard_input(path) ? stdin : std::fopen(path, "rb");
+    if (file == nullptr) return {ReadStatus::CannotOpen, 0, errno};
+    int read_error = 0;
+    while (size < capacity) {
+        errno = 0;
+        const std::size_t n = std::fread(buffer + size, 1, capacity - size, file);
+        size += n;
+        if (n == 0) {
+            if (std::ferror(file) != 0) read_error = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (file != stdin) std::fclose(file);
+    if (read_error != 0) return {ReadStatus::CannotRead, 0, read_error};
+    return {ReadStatus::Ok, 0};
+}
+
 ReadResult read_dump_file(const char* path, ProcessorRecording& out) {
     DumpStream stream(out);
     const ReadResult result = feed_dump_file(path, stream);

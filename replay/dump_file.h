@@ -25,6 +25,13 @@ ReadResult read_dump_file(const char* path, ProcessorRecording& out);
 // CannotRead, with errno, where the file fails.
 ReadResult feed_dump_file(const char* path, DumpStream& stream);
 
+// The whole of the file at path, or of standard input for "-", as far as
+// capacity bytes, into buffer, its length in size: for a program that
+// reads each input whole and closes it before the next. CannotOpen or
+// CannotRead, with errno, where the file fails; a file longer than capacity
+// is cut there, for the caller to refuse as too large.
+ReadResult read_whole_file(const char* path, char* buffer, std::size_t capacity, std::size_t& size);
+
 // The message of a failed read, without the program's name: the file (with
 // the line when there is one), what is wrong and what limit it broke, e.g.
 // "saved.txt:12: malformed CPUID register line". Standard input is named so.
