@@ -272,7 +272,8 @@ bool Handler::value(Kind kind, unsigned n, const char* s) {
 bool is_baseline_json(const char* data, std::size_t size) {
     // Objects and arrays nested, strings skipped: a key "hosts" among the
     // members of the outermost object.
-    std::size_t i = 0;
+    // After a UTF-8 byte order mark, as the dump reader reads JSON.
+    std::size_t i = replay::json_detail::byte_order_mark(data, size);
     while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) ++i;
     if (i == size || data[i] != '{') return false;
     int depth = 0;
@@ -299,7 +300,8 @@ bool ReadBaselineJson(char* data, std::size_t size, Fleet& out, BaselineReadErro
     clear(out);
     error = BaselineReadError{0, 0, {}};
     Handler handler(out, error);
-    replay::JsonText text(data, size);
+    const std::size_t mark = replay::json_detail::byte_order_mark(data, size);
+    replay::JsonText text(data + mark, size - mark);  // the mark takes no column
     const replay::ReadResult parsed = replay::parse_json(text, handler);
     if (parsed.status != replay::ReadStatus::Ok) {
         error.line = parsed.line;

@@ -205,12 +205,14 @@ for wrong, where in ((bad, f'{bad}:{register + 1}:'), (os.path.join(tmp, 'absent
 
 # A baseline is read as JSON: in any spacing and member order it reads back
 # to the same; a member it does not know is refused at its line and column.
-for i, (indent, keys) in enumerate(((None, True), (4, False))):
+# After a UTF-8 byte order mark too, as some Windows writers save JSON.
+for i, (indent, keys, mark) in enumerate(((None, True, ''), (4, False, ''), (2, False, '\ufeff'))):
     reordered = os.path.join(tmp, f'reordered-{i}.json')
     data = json.loads(flat)
     if not keys:
         data = dict(reversed(list(data.items())))
-    with open(reordered, 'w') as f:
+    with open(reordered, 'w', encoding='utf-8') as f:
+        f.write(mark)
         json.dump(data, f, indent=indent, sort_keys=keys)
     result = run(['--baseline', reordered, '--json'])
     expect(result.stdout == flat, f'{reordered}: another baseline read back ({result.stderr.strip()})')
