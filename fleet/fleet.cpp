@@ -24,6 +24,9 @@ void HostPlaces::add_processor(std::uint32_t number) {
 }
 
 void Lacking::add_host(const HostPlaces& host) {
+    // Full, and the host after the last kept: most hosts of a large fleet,
+    // told by one comparison.
+    if (count == FirstFew && std::strcmp(first[FirstFew - 1].file, host.file) < 0) return;
     int at = 0;
     int order = 1;
     while (at < count && (order = std::strcmp(first[at].file, host.file)) < 0) ++at;
@@ -400,6 +403,20 @@ void copy_name(const char* file, char* out) {
     out[n] = '\0';
 }
 
+// A host's entry begun empty, its name copied as far as it goes (the room
+// beyond is never read).
+void begin_host(HostPlaces& entry, const HostPlaces& host) {
+    // A short name in one copy of fixed size (a host's entry is begun for
+    // every name it lacks).
+    constexpr std::size_t Short = 64;
+    static_assert(Short <= FileNameBytes, "a short name's copy stays within the room");
+    const std::size_t n = std::strlen(host.file) + 1;
+    std::memcpy(entry.file, host.file, n <= Short ? Short : n);
+    entry.processors = 0;
+    entry.count = 0;
+    entry.alone = host.alone;
+}
+
 // The own row of the processor's microarchitecture, -1 for none or where
 // the recording cannot tell it.
 int own_row_of(SnapshotView& view, const Gaps& gaps) {
@@ -458,6 +475,100 @@ const HostMarches& host_marches(const Fleet& host, const MarchFacts& facts) {
     return kept;
 }
 
+// What the checks answer of one processor's records: hosts of one kind come
+// again and again in a fleet, their processors' records the same to the
+// byte, and the checks of every name are most of a small host's time. The
+// answers are kept under the records (compared whole, not trusted to a
+// hash), the format and the recorded system, which are all they read.
+struct ProcessorAnswers {
+    Verdict hardware[CheckNameCount];
+    Verdict usable[CheckNameCount];
+    VendorKind vendor;
+    int own;
+};
+
+constexpr int MemoSlots = 256;
+// Processors of more records are checked each time.
+constexpr int MemoRecords = 256;
+
+struct MemoSlot {
+    bool used;
+    bool newer;  // of its pair, the one taken last
+    std::uint64_t hash;
+    int count;
+    replay::DumpFormat format;
+    RecordedSystem system;
+    InfoRecord records[MemoRecords];
+    ProcessorAnswers answers;
+};
+
+MemoSlot* memo_slots() {
+    static MemoSlot kept[MemoSlots];
+    return kept;
+}
+
+bool same_system(const RecordedSystem& a, const RecordedSystem& b) {
+    return a.has_xcr0 == b.has_xcr0 && a.xcr0 == b.xcr0 && a.tile_grantable == b.tile_grantable &&
+           a.user_shadow_stacks == b.user_shadow_stacks &&
+           a.user_indirect_branch_tracking == b.user_indirect_branch_tracking;
+}
+
+std::uint64_t records_hash(const InfoRecord* records, int count, replay::DumpFormat format) {
+    std::uint64_t hash = 0xCBF29CE484222325u ^ static_cast<std::uint64_t>(count) ^
+                         (static_cast<std::uint64_t>(format) << 32);
+    for (int i = 0; i < count; ++i) {
+        const InfoRecord& r = records[i];
+        const std::uint32_t words[] = {r.leaf, r.subleaf, r.regs[0], r.regs[1], r.regs[2], r.regs[3]};
+        for (const std::uint32_t w : words) hash = (hash ^ w) * 0x100000001B3u;
+    }
+    return hash;
+}
+
+// The answers of processor p: kept ones where its records, format and
+// system are a kept slot's, else checked (and kept, where they fit).
+const ProcessorAnswers& processor_answers(const replay::MachineRecording& recording, int p) {
+    const InfoRecord* records = recording.entries + recording.start[p];
+    const int count = recording.start[p + 1] - recording.start[p];
+    const RecordedSystem& system = recording.system[p];
+    const std::uint64_t hash = records_hash(records, count, recording.format);
+    // Two slots a hash: the kinds of a fleet seldom push each other out.
+    MemoSlot* const pair = memo_slots() + (hash >> 40) % (MemoSlots / 2) * 2;
+    for (int k = 0; k < 2; ++k) {
+        const MemoSlot& kept = pair[k];
+        if (kept.used && kept.hash == hash && kept.count == count && kept.format == recording.format &&
+            same_system(kept.system, system) &&
+            std::memcmp(kept.records, records, static_cast<std::size_t>(count) * sizeof records[0]) == 0)
+            return kept.answers;
+    }
+    static ProcessorAnswers checked;
+    replay::ProcessorRecording& processor = scratch().processor;
+    processor_of(recording, p, processor);
+    scratch().snapshot.RefreshFrom(processor.entries, processor.count, system);
+    SnapshotView view{scratch().snapshot};
+    GapMemo memo;
+    const Gaps gaps = gaps_of(memo, processor);
+    for (int i = 0; i < CheckNameCount; ++i) {
+        const Watched<Support> support = CheckedSupport(view, i, gaps);
+        checked.hardware[i] = verdict(support.unknown, support.value.hardware);
+        checked.usable[i] = verdict(support.unknown, support.value.usable);
+    }
+    checked.vendor = vendor_of(view);
+    checked.own = own_row_of(view, gaps);
+    if (count > MemoRecords) return checked;
+    // The slot unused, else the one not taken last.
+    MemoSlot& slot = !pair[0].used ? pair[0] : !pair[1].used ? pair[1] : pair[pair[0].newer ? 1 : 0];
+    pair[0].newer = &slot == &pair[0];
+    pair[1].newer = &slot == &pair[1];
+    slot.used = true;
+    slot.hash = hash;
+    slot.count = count;
+    slot.format = recording.format;
+    slot.system = system;
+    std::memcpy(slot.records, records, static_cast<std::size_t>(count) * sizeof records[0]);
+    slot.answers = checked;
+    return slot.answers;
+}
+
 }  // namespace
 
 void host_of(const replay::MachineRecording& recording, const char* file, Fleet& out) {
@@ -466,32 +577,26 @@ void host_of(const replay::MachineRecording& recording, const char* file, Fleet&
     copy_name(file, host.file);
     host.alone = recording.processor_count == 1;
     for (int p = 0; p < recording.processor_count; ++p) {
-        replay::ProcessorRecording& processor = scratch().processor;
-        processor_of(recording, p, processor);
-        scratch().snapshot.RefreshFrom(processor.entries, processor.count, recording.system[p]);
-        SnapshotView view{scratch().snapshot};
-        GapMemo memo;
-        const Gaps gaps = gaps_of(memo, processor);
+        const ProcessorAnswers& answers = processor_answers(recording, p);
         const std::uint32_t number = recording.number[p];
         for (int i = 0; i < CheckNameCount; ++i) {
-            const Watched<Support> checked = CheckedSupport(view, i, gaps);
             NameAnswer& name = out.names[i];
-            const Verdict usable = verdict(checked.unknown, checked.value.usable);
-            name.hardware = combined(name.hardware, verdict(checked.unknown, checked.value.hardware));
+            const Verdict usable = answers.usable[i];
+            name.hardware = combined(name.hardware, answers.hardware[i]);
             name.usable = combined(name.usable, usable);
             Lacking* lacking = usable == Verdict::No ? &name.no : usable == Verdict::Unknown ? &name.unknown : nullptr;
             if (lacking == nullptr) continue;
             ++lacking->processors;
             // The host's one entry, begun at its first processor that lacks it.
             if (lacking->count == 0) {
-                lacking->first[0] = host;
+                begin_host(lacking->first[0], host);
                 lacking->count = 1;
             }
             ++lacking->first[0].processors;
             lacking->first[0].add_processor(number);
         }
-        out.vendor.add(Shared<VendorKind>::of(vendor_of(view)));
-        const int own = own_row_of(view, gaps);
+        out.vendor.add(Shared<VendorKind>::of(answers.vendor));
+        const int own = answers.own;
         OwnRows rows;
         rows.row = Shared<int>::of(own);
         rows.line = Shared<int>::of(own >= 0 ? static_cast<int>(MarchRows[own].line) : -1);
