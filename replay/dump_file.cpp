@@ -41,12 +41,18 @@ ReadResult read_whole_file(const char* path, char* buffer, std::size_t capacity,
     size = 0;
     std::FILE* file = is_standard_input(path) ? stdin : std::fopen(path, "rb");
     if (file == nullptr) return {ReadStatus::CannotOpen, 0, errno};
+    // Read straight into the buffer: a stream buffer of its own would cost
+    // an allocation and a look at the file's block size on every file of a
+    // fleet of small ones.
+    if (file != stdin) std::setvbuf(file, nullptr, _IONBF, 0);
     int read_error = 0;
     while (size < capacity) {
         errno = 0;
-        const std::size_t n = std::fread(buffer + size, 1, capacity - size, file);
+        const std::size_t wanted = capacity - size;
+        const std::size_t n = std::fread(buffer + size, 1, wanted, file);
         size += n;
-        if (n == 0) {
+        // Fewer bytes than asked: the end of the file, or an error.
+        if (n < wanted) {
             if (std::ferror(file) != 0) read_error = errno != 0 ? errno : EIO;
             break;
         }
