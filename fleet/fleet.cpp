@@ -493,7 +493,8 @@ constexpr int MemoRecords = 256;
 
 struct MemoSlot {
     bool used;
-    bool newer;  // of its pair, the one taken last
+    bool newer;          // of its pair, the one taken last
+    std::uint64_t seen;  // of the pair's first: the hash of the last processor not kept
     std::uint64_t hash;
     int count;
     replay::DumpFormat format;
@@ -513,10 +514,15 @@ bool same_system(const RecordedSystem& a, const RecordedSystem& b) {
            a.user_indirect_branch_tracking == b.user_indirect_branch_tracking;
 }
 
+// A few records stand for all in the slot's choice (the records are
+// compared whole before a kept answer is taken): the first two (leaf 1
+// holds the APIC ID, which tells the processors of a machine apart), the
+// middle and the last.
 std::uint64_t records_hash(const InfoRecord* records, int count, replay::DumpFormat format) {
     std::uint64_t hash = 0xCBF29CE484222325u ^ static_cast<std::uint64_t>(count) ^
                          (static_cast<std::uint64_t>(format) << 32);
-    for (int i = 0; i < count; ++i) {
+    if (count == 0) return hash;
+    for (const int i : {0, count > 1 ? 1 : 0, count / 2, count - 1}) {
         const InfoRecord& r = records[i];
         const std::uint32_t words[] = {r.leaf, r.subleaf, r.regs[0], r.regs[1], r.regs[2], r.regs[3]};
         for (const std::uint32_t w : words) hash = (hash ^ w) * 0x100000001B3u;
@@ -554,7 +560,12 @@ const ProcessorAnswers& processor_answers(const replay::MachineRecording& record
     }
     checked.vendor = vendor_of(view);
     checked.own = own_row_of(view, gaps);
-    if (count > MemoRecords) return checked;
+    // Kept at its second sighting: a processor seen once (one of a machine's
+    // many) costs no copy.
+    if (count > MemoRecords || pair[0].seen != hash) {
+        pair[0].seen = hash;
+        return checked;
+    }
     // The slot unused, else the one not taken last.
     MemoSlot& slot = !pair[0].used ? pair[0] : !pair[1].used ? pair[1] : pair[pair[0].newer ? 1 : 0];
     pair[0].newer = &slot == &pair[0];
