@@ -411,7 +411,10 @@ void begin_host(HostPlaces& entry, const HostPlaces& host) {
     constexpr std::size_t Short = 64;
     static_assert(Short <= FileNameBytes, "a short name's copy stays within the room");
     const std::size_t n = std::strlen(host.file) + 1;
-    std::memcpy(entry.file, host.file, n <= Short ? Short : n);
+    if (n <= Short)
+        std::memcpy(entry.file, host.file, Short);
+    else
+        std::memcpy(entry.file, host.file, n);
     entry.processors = 0;
     entry.count = 0;
     entry.alone = host.alone;
