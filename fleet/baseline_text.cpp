@@ -251,7 +251,9 @@ bool wider_than(const MarchRow& row, const MarchRow& base, const Compiler& compi
 // line where none is wider.
 void clones_line(LineBlock& out, const Fleet& fleet, const Compiler& compiler, int key) {
     const FleetMarch own = fleet_march(fleet, compiler);
-    const MarchRow& base = own.unknown || own.row == nullptr ? *find_march_row(X8664LevelName[1]) : *own.row;
+    const MarchRow* base_row = own.unknown || own.row == nullptr ? find_march_row(X8664LevelName[1]) : own.row;
+    if (base_row == nullptr) return;
+    const MarchRow& base = *base_row;
     int clones[MarchSlots];
     int count = 0;
     for (int s = 0; s < MarchRowCount; ++s)

@@ -495,15 +495,15 @@ constexpr int MemoSlots = 256;
 constexpr int MemoRecords = 256;
 
 struct MemoSlot {
-    bool used;
-    bool newer;          // of its pair, the one taken last
     std::uint64_t seen;  // of the pair's first: the hash of the last processor not kept
     std::uint64_t hash;
-    int count;
-    replay::DumpFormat format;
     RecordedSystem system;
     InfoRecord records[MemoRecords];
     ProcessorAnswers answers;
+    int count;
+    replay::DumpFormat format;
+    bool used;
+    bool newer;  // of its pair, the one taken last
 };
 
 MemoSlot* memo_slots() {
