@@ -343,24 +343,6 @@ Scratch& scratch() {
     return kept;
 }
 
-// Processor i of the recording, as first_processor takes the first: what
-// the gaps of its recording ask.
-void processor_of(const replay::MachineRecording& recording, int i, replay::ProcessorRecording& out) {
-    const int count = recording.start[i + 1] - recording.start[i];
-    out.count = count < replay::RecordingCapacity ? count : replay::RecordingCapacity;
-    std::memcpy(out.entries, recording.entries + recording.start[i],
-                static_cast<std::size_t>(out.count) * sizeof out.entries[0]);
-    out.format = recording.format;
-    out.has_xcr0 = recording.system[i].has_xcr0;
-    out.xcr0 = recording.system[i].xcr0;
-    out.has_tile_grantable = true;
-    out.tile_grantable = recording.system[i].tile_grantable;
-    out.has_user_shadow_stacks = true;
-    out.user_shadow_stacks = recording.system[i].user_shadow_stacks;
-    out.os_place = recording.os_place[i];
-    out.walk_ended = false;
-}
-
 // What the recording of one processor cannot tell, each leaf asked of it
 // once: the checks ask the same few leaves again and again, and the reader
 // answers each by a search of the records.
@@ -551,7 +533,7 @@ const ProcessorAnswers& processor_answers(const replay::MachineRecording& record
     }
     static ProcessorAnswers checked;
     replay::ProcessorRecording& processor = scratch().processor;
-    processor_of(recording, p, processor);
+    replay::processor_at(recording, p, processor);
     scratch().snapshot.RefreshFrom(processor.entries, processor.count, system);
     SnapshotView view{scratch().snapshot};
     GapMemo memo;

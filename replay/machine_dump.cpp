@@ -1,5 +1,7 @@
 #include "machine_dump.h"
 
+#include <cstring>
+
 #include "dump_file.h"
 
 namespace quorix::replay {
@@ -72,7 +74,7 @@ void processor_at(const MachineRecording& dump, int index, ProcessorRecording& o
     const int first = kept ? dump.start[index] : 0;
     const int count = kept ? dump.start[index + 1] - first : 0;
     out.count = count < RecordingCapacity ? count : RecordingCapacity;
-    for (int i = 0; i < out.count; ++i) out.entries[i] = dump.entries[first + i];
+    std::memcpy(out.entries, dump.entries + first, static_cast<std::size_t>(out.count) * sizeof out.entries[0]);
     const int at = kept ? index : 0;
     out.format = dump.format;
     out.has_xcr0 = dump.system[at].has_xcr0;
