@@ -177,4 +177,15 @@ std::uint32_t system_processors() {
     return static_cast<std::uint32_t>(fuzz::machine_shape.processors);
 }
 
+// The fuzzed system tells no verdicts on speculative execution.
+bool vulnerability_names(VulnerabilityNames& out) {
+    out.count = 0;
+    out.left_out = 0;
+    return false;
+}
+int vulnerability_text(const char*, char* text, int capacity) {
+    if (capacity > 0) text[0] = '\0';
+    return -1;
+}
+
 }  // namespace quorix::platform

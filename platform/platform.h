@@ -98,6 +98,27 @@ struct CpuTimeLimit {
 };
 bool cpu_time_limit(CpuTimeLimit& out);
 
+// ---- The kernel's verdicts on the processor's vulnerabilities to
+// speculative execution: on Linux a file each in this directory, named for
+// the vulnerability, holding one line ("Mitigation: Safe RET").
+constexpr const char* VulnerabilitiesDirectory = "/sys/devices/system/cpu/vulnerabilities";
+constexpr int MaxVulnerabilities = 64;
+constexpr int VulnerabilityNameBytes = 64;
+struct VulnerabilityNames {
+    int count;
+    // The names beyond MaxVulnerabilities, or too long for a slot, left out.
+    int left_out;
+    char names[MaxVulnerabilities][VulnerabilityNameBytes];
+};
+// The names of the directory's files, in the order the system lists them.
+// False, with none, where the system does not tell (no such directory, not
+// Linux).
+bool vulnerability_names(VulnerabilityNames& out);
+// The bytes of one file, NUL-ended, into text: how many (at most
+// capacity - 1; a sysfs file holds at most a page), or -1 where it cannot
+// be read or the name is not a file's of the directory.
+int vulnerability_text(const char* name, char* text, int capacity);
+
 }  // namespace quorix::platform
 
 #endif

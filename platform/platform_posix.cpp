@@ -594,3 +594,95 @@ bool processor_place(std::uint32_t, ProcessorPlace& out) {
 std::uint32_t system_processors() { return 0; }
 }  // namespace quorix::platform
 #endif
+
+// The kernel's verdicts on speculative execution. The directory is read with
+// getdents64 into a buffer of ours: opendir would allocate its own.
+#if defined(__linux__)
+#include <sys/stat.h>
+
+namespace quorix::platform {
+
+namespace {
+
+// The kernel's record of one directory entry: d_ino, d_off, d_reclen,
+// d_type, then the NUL-ended name.
+constexpr std::size_t EntryNameOffset = 8 + 8 + 2 + 1;
+constexpr std::size_t EntryLengthOffset = 8 + 8;
+
+// A name of a file of the directory itself: no path, no . or ..
+bool plain_name(const char* name) {
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strchr(name, '/') == nullptr;
+}
+
+}  // namespace
+
+bool vulnerability_names(VulnerabilityNames& out) {
+    out.count = 0;
+    out.left_out = 0;
+    const int directory = open(VulnerabilitiesDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return false;
+    alignas(8) char entries[4096];
+    for (;;) {
+        const long got = syscall(SYS_getdents64, directory, entries, sizeof entries);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (long at = 0; at < got;) {
+            std::uint16_t length = 0;
+            std::memcpy(&length, entries + at + EntryLengthOffset, sizeof length);
+            const char* name = entries + at + EntryNameOffset;
+            at += length;
+            struct stat about {};
+            // A link is followed as a reader of the file would; a
+            // directory is no verdict.
+            if (!plain_name(name) || fstatat(directory, name, &about, 0) != 0 || !S_ISREG(about.st_mode))
+                continue;
+            const std::size_t size = std::strlen(name);
+            if (out.count == MaxVulnerabilities || size >= static_cast<std::size_t>(VulnerabilityNameBytes)) {
+                ++out.left_out;
+                continue;
+            }
+            std::memcpy(out.names[out.count++], name, size + 1);
+        }
+    }
+    close(directory);
+    return true;
+}
+
+int vulnerability_text(const char* name, char* text, int capacity) {
+    if (capacity < 1) return -1;
+    text[0] = '\0';
+    if (!plain_name(name)) return -1;
+    const int directory = open(VulnerabilitiesDirectory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return -1;
+    const int fd = openat(directory, name, O_RDONLY | O_CLOEXEC);
+    close(directory);
+    if (fd < 0) return -1;
+    int size = 0;
+    bool failed = false;
+    while (size < capacity - 1) {
+        const ssize_t got = read(fd, text + size, static_cast<std::size_t>(capacity - 1 - size));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) failed = true;
+        if (got <= 0) break;
+        size += static_cast<int>(got);
+    }
+    close(fd);
+    text[size] = '\0';
+    return failed ? -1 : size;
+}
+
+}  // namespace quorix::platform
+#else
+namespace quorix::platform {
+bool vulnerability_names(VulnerabilityNames& out) {
+    out.count = 0;
+    out.left_out = 0;
+    return false;
+}
+int vulnerability_text(const char*, char* text, int capacity) {
+    if (capacity > 0) text[0] = '\0';
+    return -1;
+}
+}  // namespace quorix::platform
+#endif

@@ -413,4 +413,15 @@ bool processor_place(std::uint32_t, ProcessorPlace& out) {
 
 std::uint32_t system_processors() { return GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
 
+// Windows keeps no verdicts on speculative execution that a process may read.
+bool vulnerability_names(VulnerabilityNames& out) {
+    out.count = 0;
+    out.left_out = 0;
+    return false;
+}
+int vulnerability_text(const char*, char* text, int capacity) {
+    if (capacity > 0) text[0] = '\0';
+    return -1;
+}
+
 }  // namespace quorix::platform

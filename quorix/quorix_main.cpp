@@ -35,6 +35,7 @@
 #include "quorix.h"
 #include "quorix/quorix_version.h"
 #include "snapshot_view.h"
+#include "speculation.h"
 #include "summary.h"
 #include "topology_writers.h"
 #include "visit_threads.h"
@@ -50,6 +51,7 @@ void print_help() {
         "       quorix [--file DUMP] [--march] [--mtune] [--gcc N | --clang N]\n"
         "       quorix [--file DUMP] --nfd\n"
         "       quorix --baseline INPUT... [--json | --check NAME... | --march]\n"
+        "       quorix [--file DUMP] --speculation [--json]\n"
         "       quorix --dump\n"
         "       quorix --diff DUMP [DUMP] [--json] [--gcc N]\n"
         "       quorix --list\n"
@@ -118,6 +120,12 @@ void print_help() {
         "                      quorix.uarch, quorix.hybrid, and quorix.isa.SET=true\n"
         "                      for each usable set; what a dump cannot tell is left\n"
         "                      out\n"
+        "  --speculation       the controls of speculative execution that CPUID\n"
+        "                      reports (IBRS, STIBP, SSBD, MD_CLEAR, ...; each\n"
+        "                      with its vendor and its bit), beside the kernel's\n"
+        "                      verdict on each vulnerability as lscpu shows it\n"
+        "                      (Linux: /sys/devices/system/cpu/vulnerabilities;\n"
+        "                      none for a dump); with --json, one JSON object\n"
         "  --dump              writes the records of every logical processor to\n"
         "                      standard output, with XCR0 and the AMX permission:\n"
         "                      a dump that --file reads back to the same answers,\n"
@@ -195,6 +203,7 @@ struct Options {
     const char* file = nullptr;
     bool dump = false;
     bool nfd = false;
+    bool speculation = false;
     bool list = false;
     const char* const* names = nullptr;
     int name_count = 0;
@@ -319,6 +328,7 @@ constexpr OptionRow OptionTable[] = {
     {"--file", "-f", Takes::Value, Mode::Summary, nullptr, "a file name", take_file},
     {"--dump", nullptr, Takes::Nothing, Mode::Summary, &Options::dump, nullptr, nullptr},
     {"--nfd", nullptr, Takes::Nothing, Mode::Summary, &Options::nfd, nullptr, nullptr},
+    {"--speculation", nullptr, Takes::Nothing, Mode::Summary, &Options::speculation, nullptr, nullptr},
     {"--baseline", nullptr, Takes::Inputs, Mode::Summary, &Options::baseline, nullptr, nullptr},
     {"--diff", nullptr, Takes::Inputs, Mode::Summary, &Options::diff, nullptr, nullptr},
     {"--help", "-h", Takes::Nothing, Mode::Help, nullptr, nullptr, nullptr},
@@ -454,6 +464,10 @@ int check_combination(const Options& options) {
     if (options.nfd && (options.mode != Mode::Summary || options.topology || options.dump || options.list ||
                         options.march || options.mtune))
         return usage_error("--nfd goes alone, or with --file", "");
+    if (options.speculation && (options.mode == Mode::Check || options.topology || options.dump || options.list ||
+                                options.march || options.mtune || options.nfd || options.baseline ||
+                                options.diff || options.gcc_given || options.clang_given))
+        return usage_error("--speculation goes alone, or with --file and --json", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i])) return unknown_name(options.names[i]);
     return 0;
@@ -676,6 +690,32 @@ int answer_diff(const Options& options) {
     return quorix::finish_output(ProgramName, differ ? 1 : 0);
 }
 
+// --speculation: the controls that CPUID reports, live or of the dump's first
+// processor, and the kernel's verdicts where this machine's are asked.
+int answer_speculation(const Options& options) {
+    static quorix::KernelVerdicts verdicts;  // a page of text for each: off the stack
+    quorix::SpeculationAnswers answers;
+    if (options.file != nullptr) {
+        if (!read_file(options)) return 2;
+        quorix::RecordsView view{dump.entries, dump.count};
+        answers = quorix::speculation_answers(view, gaps_of(dump));
+        verdicts.source = quorix::VerdictSource::Recording;
+        verdicts.count = 0;
+    } else {
+        quorix::LiveLeaves live;
+        answers = quorix::speculation_answers(live, quorix::Gaps{});
+        quorix::ReadKernelVerdicts(verdicts);
+    }
+    {
+        quorix::LineBlock out;
+        if (options.mode == Mode::Json)
+            quorix::WriteSpeculationJson(out, answers, verdicts);
+        else
+            quorix::WriteSpeculation(out, answers, verdicts);
+    }
+    return quorix::finish_output(ProgramName, 0);
+}
+
 // --dump: every processor that the live machine visited.
 int write_dump() {
     if (!quorix::WriteLiveDump(quorix::Sink{quorix::write_standard_output, nullptr})) {
@@ -761,6 +801,7 @@ int main(int argc, char** argv) {
     if (options.diff) return answer_diff(options);
     if (options.dump) return write_dump();
     if (options.nfd) return write_nfd(options);
+    if (options.speculation) return answer_speculation(options);
     if (options.list) return write_check_names();
     if (options.march || options.mtune) return answer_march(options);
 

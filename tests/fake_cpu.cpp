@@ -254,4 +254,15 @@ bool cpu_time_limit(CpuTimeLimit& out) {
     return m.has_cpu_limit;
 }
 
+// The fake system tells no verdicts on speculative execution.
+bool vulnerability_names(VulnerabilityNames& out) {
+    out.count = 0;
+    out.left_out = 0;
+    return false;
+}
+int vulnerability_text(const char*, char* text, int capacity) {
+    if (capacity > 0) text[0] = '\0';
+    return -1;
+}
+
 }  // namespace quorix::platform
