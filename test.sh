@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-bash tests/require-packages.sh cmake g++ g++-multilib clang clang-15 clang-16 clang-19 googletest qemu-user cpuid pkg-config hwloc rapidjson-dev ansible-core
+bash tests/require-packages.sh cmake g++ g++-multilib clang clang-15 clang-16 clang-19 googletest qemu-user cpuid pkg-config hwloc rapidjson-dev ansible-core chromium
 
 build=${QUORIX_BUILD_DIR:-build}
 mkdir -p "$build"

@@ -37,6 +37,7 @@
 #include "snapshot_view.h"
 #include "speculation.h"
 #include "summary.h"
+#include "topology_svg.h"
 #include "topology_writers.h"
 #include "visit_threads.h"
 
@@ -47,6 +48,7 @@ constexpr const char* ProgramName = "quorix";
 void print_help() {
     std::fputs(
         "Usage: quorix [--file DUMP] [--topology] [--json]\n"
+        "       quorix [--file DUMP] --topology --svg\n"
         "       quorix [--file DUMP] --check [--verbose] NAME...\n"
         "       quorix [--file DUMP] [--march] [--mtune] [--gcc N | --clang N]\n"
         "       quorix [--file DUMP] --nfd\n"
@@ -87,6 +89,12 @@ void print_help() {
         "                      not visited, and the operating system's limit of\n"
         "                      processor time (a cgroup's); with --json, the JSON\n"
         "                      object with a last member, \"topology\"\n"
+        "  --svg               with --topology, a picture of the machine instead: a\n"
+        "                      self-contained SVG of nested boxes, packages, dies,\n"
+        "                      the shared caches (level, size, ways), cores (their\n"
+        "                      kinds in colours) and logical processors (number,\n"
+        "                      APIC ID), those whose usable sets differ from the\n"
+        "                      first's marked\n"
         "  --march             prints the -march option a build may pass here\n"
         "                      (-march=znver4): the microarchitecture's own name\n"
         "                      where GCC N knows it and every instruction set it\n"
@@ -200,6 +208,7 @@ struct Options {
     quorix::Compiler clang = quorix::clang_release(quorix::ClangNewest);
     bool clang_given = false;
     bool topology = false;
+    bool svg = false;
     const char* file = nullptr;
     bool dump = false;
     bool nfd = false;
@@ -321,6 +330,7 @@ constexpr OptionRow OptionTable[] = {
     {"--verbose", "-v", Takes::Nothing, Mode::Summary, &Options::verbose, nullptr, nullptr},
     {"--list", nullptr, Takes::Nothing, Mode::Summary, &Options::list, nullptr, nullptr},
     {"--topology", nullptr, Takes::Nothing, Mode::Summary, &Options::topology, nullptr, nullptr},
+    {"--svg", nullptr, Takes::Nothing, Mode::Summary, &Options::svg, nullptr, nullptr},
     {"--march", nullptr, Takes::Nothing, Mode::Summary, &Options::march, nullptr, nullptr},
     {"--mtune", nullptr, Takes::Nothing, Mode::Summary, &Options::mtune, nullptr, nullptr},
     {"--gcc", nullptr, Takes::Value, Mode::Summary, &Options::gcc_given, "a GCC version", take_gcc},
@@ -440,6 +450,8 @@ int check_combination(const Options& options) {
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     if (options.topology && options.mode == Mode::Check)
         return usage_error("--topology and --check exclude each other", "");
+    if (options.svg && (!options.topology || options.mode != Mode::Summary))
+        return usage_error("--svg goes with --topology, and --file", "");
     if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
                          options.march || options.list))
         return usage_error("--dump goes alone", "");
@@ -519,7 +531,14 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
         return 2;
     }
     quorix::LineBlock out;
-    if (machine != nullptr && options.mode == Mode::Json)
+    if (machine != nullptr && options.svg) {
+        static quorix::PictureRoom room;
+        const quorix::text_layout::Phrase title = quorix::PictureTitle(view, gaps);
+        char heading[sizeof title.text + 1];
+        std::memcpy(heading, title.text, title.size);
+        heading[title.size] = '\0';
+        quorix::WriteTopologySvg(out, *machine, heading, room);
+    } else if (machine != nullptr && options.mode == Mode::Json)
         quorix::WriteJson(out, snapshot, *machine, gaps);
     else if (machine != nullptr)
         quorix::WriteTopology(out, *machine);

@@ -486,6 +486,8 @@ void LimitLine(LineBlock& out, const Machine& machine) {
 
 void CacheKindText(LineBlock& out, const CacheDescription& cache) { CacheKind(out, cache); }
 
+void CacheSizeText(LineBlock& out, std::uint64_t bytes) { Size(out, bytes); }
+
 void WriteTopology(LineBlock& out, const Machine& machine) {
     CountsLine(out, machine.Totals());
     PlaceLines(out, machine);

@@ -22,6 +22,8 @@ void WriteTopology(LineBlock& out, const Machine& machine);
 // "L2 unified 1.25 MiB, 10-way, 64 B lines": a kind of cache as the
 // topology's lines name it.
 void CacheKindText(LineBlock& out, const CacheDescription& cache);
+// "1.25 MiB", "48 KiB", "96 B": a cache's size as those lines give it.
+void CacheSizeText(LineBlock& out, std::uint64_t bytes);
 
 // The "topology" object alone.
 void WriteTopologyJson(LineBlock& out, const Machine& machine);
