@@ -315,33 +315,58 @@ TEST(ExtendedLeaves, RecordedFieldsReadAsTheVendorLaysThemOut) {
 
 // The bits these processors set that no field covers, which read as
 // reserved: a field moved off its bit, or one left out, changes the list.
+// "Left open": bits these processors set whose meaning the tables do not
+// claim to know.
 struct Uncovered {
     const char* dump;
     std::uint32_t leaf;
     std::uint32_t subleaf;
+    Speaker speaker;
     std::uint32_t bits[4];  // EAX, EBX, ECX, EDX
 };
+constexpr const char* K7 = "AuthenticAMD0000630_K7_Spitfire";
+constexpr const char* Regor = "AuthenticAMD0100F62_K10_Regor";
+constexpr const char* Bobcat = "AuthenticAMD0500F01_K14_Bobcat";
+constexpr const char* StoneyRidge = "AuthenticAMD0670F00_K15_StoneyRidge";
+constexpr const char* Phoenix = "AuthenticAMD0A70F80_K19_Phoenix2_01";
+
 const Uncovered UncoveredBits[] = {
-    {Turin, 0x80000001, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Turin, 0x80000007, 0, {0x00000000, 0x00000030, 0x00000000, 0x00000000}},
-    {Turin, 0x80000008, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Turin, 0x8000000A, 0, {0x00000000, 0x00000000, 0x00000000, 0x80000900}},
-    {Turin, 0x8000001F, 0, {0x8C500000, 0x00000000, 0x00000000, 0x00000000}},
-    {Turin, 0x80000021, 0, {0x0029D000, 0x00080000, 0x00000000, 0x00000000}},
-    {Genoa, 0x80000001, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Genoa, 0x80000008, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Genoa, 0x8000001F, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Genoa, 0x80000021, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {GraniteRidge, 0x80000008, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Windsor, 0x80000001, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
-    {Isaiah, 0xC0000001, 0, {0x00000000, 0x00000000, 0x00000000, 0x00000000}},
+    {K7, 0x80000001, 0, Speaker::Amd, {0, 0, 0, 0x00040000}},  // EDX 18: reserved for AMD
+    {Windsor, 0x80000001, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Regor, 0x80000001, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Bobcat, 0x8000000A, 0, Speaker::Amd, {0, 0, 0, 0x00000200}},  // EDX 9: left open
+    {StoneyRidge, 0x80000001, 0, Speaker::Amd, {0, 0, 0x02000000, 0}},  // ECX 25: left open
+    {StoneyRidge, 0x80000007, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {StoneyRidge, 0x8000000A, 0, Speaker::Amd, {0, 0, 0, 0x00000800}},  // EDX 11: left open
+    {Genoa, 0x80000001, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Genoa, 0x80000008, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Genoa, 0x8000000A, 0, Speaker::Amd, {0, 0, 0, 0x00000800}},
+    {Genoa, 0x8000001B, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Genoa, 0x8000001F, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Genoa, 0x80000021, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Phoenix, 0x80000007, 0, Speaker::Amd, {0, 0x00000030, 0, 0}},  // EBX 4, 5: left open
+    {Turin, 0x80000001, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Turin, 0x80000007, 0, Speaker::Amd, {0, 0x00000030, 0, 0}},
+    {Turin, 0x80000008, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {Turin, 0x8000000A, 0, Speaker::Amd, {0, 0, 0, 0x80000900}},  // EDX 8, 11, 31: left open
+    {Turin, 0x8000001B, 0, Speaker::Amd, {0x00081000, 0, 0, 0}},  // EAX 12, 19: left open
+    {Turin, 0x8000001F, 0, Speaker::Amd, {0x8C500000, 0, 0, 0}},  // EAX 20, 22, 26, 27, 31: left open
+    {Turin, 0x80000021, 0, Speaker::Amd, {0x0029D000, 0x00080000, 0, 0}},  // EAX 12, 14-16, 19, 21; EBX 19
+    {GraniteRidge, 0x80000008, 0, Speaker::Amd, {0, 0, 0, 0}},
+    {GraniteRidge, 0x8000000A, 0, Speaker::Amd, {0, 0, 0, 0x80000900}},
+    {GraniteRidge, 0x80000021, 0, Speaker::Amd, {0x0029D000, 0x00080000, 0, 0}},
+    {SapphireRapids, 0x80000001, 0, Speaker::Intel, {0, 0, 0, 0}},
+    {SapphireRapids, 0x80000006, 0, Speaker::Intel, {0, 0, 0, 0}},
+    {SapphireRapids, 0x80000008, 0, Speaker::Intel, {0, 0, 0, 0}},
+    {Isaiah, 0x80000001, 0, Speaker::Centaur, {0, 0, 0, 0}},
+    {Isaiah, 0xC0000001, 0, Speaker::Centaur, {0, 0, 0, 0}},
+    {Cns, 0xC0000001, 0, Speaker::Centaur, {0x00040672, 0, 0, 0x1EC00030}},  // Zhaoxin's own EAX and EDX bits
 };
 
 TEST(ExtendedLeaves, RecordedBitsNoFieldCoversAreTheKnownOnes) {
     for (const Uncovered& u : UncoveredBits) {
         SCOPED_TRACE(std::string(u.dump) + " leaf " + std::to_string(u.leaf));
-        const Speaker speaker = u.leaf >= quorix::decode::CentaurBase ? Speaker::Centaur : Speaker::Amd;
-        const LeafTable* t = table_for(u.leaf, u.subleaf, speaker);
+        const LeafTable* t = table_for(u.leaf, u.subleaf, u.speaker);
         ASSERT_NE(t, nullptr);
         std::uint32_t covered[4] = {0, 0, 0, 0};
         for (int i = 0; i < t->field_count; ++i) {
@@ -350,7 +375,8 @@ TEST(ExtendedLeaves, RecordedBitsNoFieldCoversAreTheKnownOnes) {
             covered[f.reg] |= (width == 32 ? 0xFFFFFFFFu : (1u << width) - 1u) << f.low;
         }
         const RegSet regs = recorded(u.dump, u.leaf, u.subleaf);
-        for (int r = 0; r < 4; ++r) EXPECT_EQ(regs[r] & ~covered[r], u.bits[r]) << "register " << r;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(regs[r] & ~covered[r], u.bits[r]) << "register " << r << std::hex << ": 0x" << (regs[r] & ~covered[r]);
     }
 }
 
