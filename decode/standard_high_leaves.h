@@ -271,14 +271,17 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_19
 
-// Leaf 0x1A: this logical processor's core on a hybrid processor. Only
-// two of the type field's values have names: the table is indexed by value.
+// Leaf 0x1A: this logical processor's core on a hybrid processor (all
+// zero elsewhere). Two of the type field's values have names, the others
+// below them are reserved: the names are indexed by value.
 namespace fields_1a {
 struct CoreTypeNames {
     const char* names[high_leaf::CoreCoreType + 1];
 };
 constexpr CoreTypeNames core_type_names() {
     CoreTypeNames n{};
+    n.names[0] = "none";
+    for (int i = 1; i < high_leaf::CoreCoreType; ++i) n.names[i] = "reserved";
     n.names[high_leaf::AtomCoreType] = "Intel Atom";
     n.names[high_leaf::CoreCoreType] = "Intel Core";
     return n;
@@ -509,6 +512,19 @@ inline constexpr LeafTable StandardHighLeafTables[] = {
     subleaf_table(high_leaf::Avx10, 0, 0, "AVX10 converged vector ISA", fields_24::registers),
 };
 static_assert(check::tables_sound(StandardHighLeafTables, static_cast<int>(sizeof StandardHighLeafTables / sizeof StandardHighLeafTables[0])));
+
+namespace high_leaf {
+// A name for every value below a Named field's count, reserved ones too:
+// the names of leaf 0x1A's core types are filled by index.
+constexpr bool every_value_named(const LeafTable* tables, int count) {
+    for (int t = 0; t < count; ++t)
+        for (int f = 0; f < tables[t].field_count; ++f)
+            for (int v = 0; v < tables[t].fields[f].value_count; ++v)
+                if (tables[t].fields[f].values[v] == nullptr) return false;
+    return true;
+}
+}  // namespace high_leaf
+static_assert(high_leaf::every_value_named(StandardHighLeafTables, static_cast<int>(sizeof StandardHighLeafTables / sizeof StandardHighLeafTables[0])));
 
 }  // namespace quorix::decode
 

@@ -50,7 +50,7 @@ std::string shown(const Field& f, const quorix::RegSet& regs) {
     case Show::PlusOne:
         return std::to_string(std::uint64_t{raw} + 1);
     case Show::Named:
-        if (raw < f.value_count && f.values[raw] != nullptr) return f.values[raw];
+        if (raw < f.value_count) return f.values[raw];
         return std::to_string(raw);
     case Show::Text: {
         std::string chars;
@@ -158,7 +158,7 @@ const Case cases[] = {
     {AlderLake, 0x1A, 0, "CORE_TYPE", "Intel Core"},
     {AlderLake, 0x1A, 0, "NATIVE_MODEL_ID", "1"},
     {MeteorLake, 0x1A, 0, "NATIVE_MODEL_ID", "2"},
-    {TigerLake, 0x1A, 0, "CORE_TYPE", "0"},
+    {TigerLake, 0x1A, 0, "CORE_TYPE", "none"},
     // PCONFIG: MKTME; Lunar Lake's second target goes unnamed.
     {SapphireRapids, 0x1B, 0, "SUB_LEAF_TYPE", "target identifiers"},
     {SapphireRapids, 0x1B, 0, "TARGET_1", "MKTME"},
