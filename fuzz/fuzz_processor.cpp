@@ -173,6 +173,12 @@ bool processor_place(std::uint32_t processor, ProcessorPlace& out) {
     return fuzz::machine_shape.tells;
 }
 
+// Two nodes where it tells the places: the even processors' and the odd.
+bool processor_node(std::uint32_t processor, std::uint32_t& node) {
+    node = processor % 2;
+    return fuzz::machine_shape.tells;
+}
+
 std::uint32_t system_processors() {
     return static_cast<std::uint32_t>(fuzz::machine_shape.processors);
 }

@@ -234,8 +234,12 @@ void Machine::Refresh(const VisitThreads& threads) {
     Clear();
     LiveVisit live;
     const bool limits_read = VisitAllowedProcessors(live, threads);
-    if (!AnyVisited()) VisitCallingThreadsProcessor(live);
+    // The system's nodes are those of the processors it named: the calling
+    // thread's own, where it named none, has no number to ask by.
+    const bool named = AnyVisited();
+    if (!named) VisitCallingThreadsProcessor(live);
     if (!limits_read) ReadSystemLimits();
+    if (named) ReadNodes();
     DerivePlaces();
     if (NeedsOsPlaces()) ReadOsPlaces();
     DeriveRest();
@@ -351,6 +355,16 @@ void Machine::ReadOsPlaces() {
         platform::ProcessorPlace os{};
         if (!p.visited() || p.number == NoId || !platform::processor_place(p.number, os)) continue;
         p.os_place = OsPlace{true, os.package, os.core, os.thread};
+    }
+}
+
+// The NUMA node of every processor held, also those that refused the
+// thread (the system places them all): file reads, no CPUID.
+void Machine::ReadNodes() {
+    for (int i = 0; i < count_; ++i) {
+        LogicalProcessor& p = processors_[i];
+        std::uint32_t node = 0;
+        if (p.number != NoId && platform::processor_node(p.number, node)) p.node = node;
     }
 }
 

@@ -192,6 +192,9 @@ struct LogicalProcessor {
     // The operating system's place: a recording's, or the live system's
     // where the machine needs it.
     OsPlace os_place;
+    // The NUMA node the live system puts it in; NoId where the system does
+    // not tell, and in a recording (which holds no node).
+    std::uint32_t node = NoId;
     std::int32_t cache_count = 0;
     std::int32_t caches[ProcessorCacheCapacity] = {};  // indices of the machine's cache instances
     IsaMask usable_sets;  // the instruction sets a program may use here
@@ -215,6 +218,9 @@ struct MachineTotals {
     // By core type, indexed by CoreType.
     int cores_of[CoreTypeCount] = {};
     int threads_of[CoreTypeCount] = {};
+    // The NUMA nodes of the processors held, visited or not; 0 where the
+    // system tells none.
+    int nodes = 0;
 };
 
 // A register of a leaf that differs between visited processors, beyond the
@@ -392,6 +398,7 @@ private:
     void VisitCallingThreadsProcessor(LiveProcessor& live);
     void ReadSystemLimits();
     void ReadOsPlaces();
+    void ReadNodes();
     void Derive();
     void DerivePlaces();
     bool NeedsOsPlaces() const { return place_reason_ != OsPlaceReason::None; }

@@ -332,6 +332,13 @@ void Machine::DeriveTotals() {
         totals_.cores += new_core ? 1 : 0;
         totals_.cores_of[type] += new_core_of_type ? 1 : 0;
     }
+    Index nodes(count_);
+    for (int i = 0; i < count_; ++i) {
+        const std::uint32_t node = processors_[i].node;
+        if (node == NoId) continue;
+        const auto same_node = [&](int j) { return processors_[j].node == node; };
+        totals_.nodes += nodes.add(machine_detail::words_hash(node), i, same_node) < 0 ? 1 : 0;
+    }
 }
 
 void Machine::DeriveSets(LogicalProcessor& p, const machine_detail::IndexedProcessor& records, bool first) {

@@ -83,6 +83,11 @@ struct ProcessorPlace {
 };
 bool processor_place(std::uint32_t processor, ProcessorPlace& out);
 
+// The NUMA node the operating system puts a processor in (Linux: sysfs's
+// cpuN/nodeM link, sought among the online nodes; Windows:
+// GetNumaProcessorNodeEx). False where the system does not tell; no CPUID.
+bool processor_node(std::uint32_t processor, std::uint32_t& node);
+
 // The logical processors the system has, also those the process may not
 // run on (Linux: /sys/devices/system/cpu/present); 0 where it does not tell.
 std::uint32_t system_processors();

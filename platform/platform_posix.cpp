@@ -529,6 +529,33 @@ bool processor_place(std::uint32_t processor, ProcessorPlace& out) {
            count_list(list, processor, count, out.thread);
 }
 
+// A processor's node is the one whose link its sysfs directory holds: a
+// look at each online node's (a machine has a few), no directory read.
+bool processor_node(std::uint32_t processor, std::uint32_t& node) {
+    constexpr std::uint64_t MaxNodeNumbers = 1024;  // Linux's most (NODES_SHIFT 10)
+    node = 0;
+    char nodes[4096];
+    if (!read_small_file("/sys/devices/system/node/online", nodes, sizeof nodes)) return false;
+    char path[96];
+    for (const char* p = nodes; *p != '\0' && *p != '\n';) {
+        std::uint64_t low = 0;
+        if (!parse_number(p, low)) return false;
+        std::uint64_t high = low;
+        if (*p == '-' && !parse_number(++p, high)) return false;
+        if (high < low || high >= MaxNodeNumbers) return false;
+        for (std::uint64_t n = low; n <= high; ++n) {
+            std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/node%u", processor,
+                          static_cast<unsigned>(n));
+            if (access(path, F_OK) == 0) {
+                node = static_cast<std::uint32_t>(n);
+                return true;
+            }
+        }
+        if (*p == ',') ++p;
+    }
+    return false;
+}
+
 std::uint32_t system_processors() {
     char list[4096];
     std::uint32_t count = 0;
@@ -589,6 +616,10 @@ bool pin_thread(std::uint32_t) { return false; }
 bool cpu_time_limit(CpuTimeLimit&) { return false; }
 bool processor_place(std::uint32_t, ProcessorPlace& out) {
     out = {};
+    return false;
+}
+bool processor_node(std::uint32_t, std::uint32_t& node) {
+    node = 0;
     return false;
 }
 std::uint32_t system_processors() { return 0; }

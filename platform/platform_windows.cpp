@@ -411,6 +411,19 @@ bool processor_place(std::uint32_t, ProcessorPlace& out) {
     return false;
 }
 
+// 0xFFFF: the processor is none of the system's.
+bool processor_node(std::uint32_t processor, std::uint32_t& node) {
+    node = 0;
+    if (processor >= MaxProcessorNumbers) return false;
+    PROCESSOR_NUMBER number{};
+    number.Group = static_cast<WORD>(processor / 64);
+    number.Number = static_cast<BYTE>(processor % 64);
+    USHORT found = 0;
+    if (GetNumaProcessorNodeEx(&number, &found) == 0 || found == 0xFFFF) return false;
+    node = found;
+    return true;
+}
+
 std::uint32_t system_processors() { return GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
 
 // Windows keeps no verdicts on speculative execution that a process may read.

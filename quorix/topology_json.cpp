@@ -147,6 +147,19 @@ void Caches(JsonEmitter& json, const Machine& machine) {
     json.end_array();
 }
 
+// Each NUMA node with its processors, by node number; the member only
+// where the system tells the nodes (a recording holds none).
+void Nodes(JsonEmitter& json, const Machine& machine) {
+    if (machine.Totals().nodes == 0) return;
+    json.key("numa_nodes").begin_array();
+    for (std::uint32_t node = NextNode(machine, NoId); node != NoId; node = NextNode(machine, node)) {
+        json.begin_object(JsonLayout::Inline).key("node").number(node);
+        NumberArray(json.key("processors"), machine, [&](int i) { return machine.Processor(i).node == node; });
+        json.end_object();
+    }
+    json.end_array();
+}
+
 void Sets(JsonEmitter& json, const Machine& machine) {
     json.key("sets_everywhere").begin_array(JsonLayout::Inline);
     for (const IsaSet& set : IsaSets)
@@ -243,6 +256,7 @@ void TopologyObject(JsonEmitter& json, const Machine& machine) {
     CoreTypes(json, machine.Totals());
     Processors(json, machine);
     Caches(json, machine);
+    Nodes(json, machine);
     Sets(json, machine);
     Differences(json, machine);
     CpuTimeLimit(json, machine);

@@ -108,6 +108,39 @@ void CoreTypeLines(LineBlock& out, const Machine& machine) {
     }
 }
 
+// "NUMA: 2 nodes: node 0 (0-7), node 1 (8-15)", where the system tells
+// the processors' nodes (a recording holds none).
+void NodeLine(LineBlock& out, const Machine& machine) {
+    const int nodes = machine.Totals().nodes;
+    if (nodes == 0) return;
+    Label(out, "NUMA");
+    Words words(out);
+    const Phrase count = composed([&](LineBlock& text) {
+        Count(text, nodes, "node:", "nodes:");
+    });
+    words.words(count.text, count.size);
+    int left = nodes;
+    for (std::uint32_t node = NextNode(machine, NoId); node != NoId; node = NextNode(machine, node)) {
+        const Phrase item = composed([&](LineBlock& text) {
+            text.text("node ").decimal(node).character(' ');
+            ListOrCount(text, machine, [&](int i) { return machine.Processor(i).node == node; });
+            if (--left > 0) text.character(',');
+        });
+        words.word(item.text, item.size);  // a node and its processors on one line
+    }
+    // Processors held whose node the system did not tell.
+    std::int32_t untold = 0;
+    for (int i = 0; i < machine.ProcessorCount(); ++i) untold += machine.Processor(i).node == NoId ? 1 : 0;
+    if (untold > 0) {
+        const Phrase rest = composed([&](LineBlock& text) {
+            text.text("(no node told for ");
+            Count(text, untold, "processor)", "processors)");
+        });
+        words.words(rest.text, rest.size);
+    }
+    out.character('\n');
+}
+
 // A number of hundredths as "1.25", "1.5" or "2".
 void Hundredths(LineBlock& out, std::uint64_t hundredths) {
     out.decimal64(hundredths / 100);
@@ -488,11 +521,21 @@ void CacheKindText(LineBlock& out, const CacheDescription& cache) { CacheKind(ou
 
 void CacheSizeText(LineBlock& out, std::uint64_t bytes) { Size(out, bytes); }
 
+std::uint32_t NextNode(const Machine& machine, std::uint32_t after) {
+    std::uint32_t next = NoId;
+    for (int i = 0; i < machine.ProcessorCount(); ++i) {
+        const std::uint32_t node = machine.Processor(i).node;
+        if (node != NoId && (after == NoId || node > after) && node < next) next = node;
+    }
+    return next;
+}
+
 void WriteTopology(LineBlock& out, const Machine& machine) {
     CountsLine(out, machine.Totals());
     PlaceLines(out, machine);
     InconsistencyLines(out, machine);
     CoreTypeLines(out, machine);
+    NodeLine(out, machine);
     CacheLines(out, machine);
     SetLines(out, machine);
     DifferenceLines(out, machine);

@@ -25,6 +25,10 @@ void CacheKindText(LineBlock& out, const CacheDescription& cache);
 // "1.25 MiB", "48 KiB", "96 B": a cache's size as those lines give it.
 void CacheSizeText(LineBlock& out, std::uint64_t bytes);
 
+// The least NUMA node above `after` that a processor held is in (from
+// NoId, the first); NoId where none is: the nodes in order.
+std::uint32_t NextNode(const Machine& machine, std::uint32_t after);
+
 // The "topology" object alone.
 void WriteTopologyJson(LineBlock& out, const Machine& machine);
 

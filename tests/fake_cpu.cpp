@@ -240,6 +240,13 @@ bool processor_place(std::uint32_t processor, ProcessorPlace& out) {
     return p != nullptr && p->place_known;
 }
 
+bool processor_node(std::uint32_t processor, std::uint32_t& node) {
+    const std::lock_guard<std::mutex> step(fake::executing);
+    const fake::Logical* p = fake::machine().find(processor);
+    node = p != nullptr && p->node_known ? p->node : 0;
+    return p != nullptr && p->node_known;
+}
+
 std::uint32_t system_processors() {
     const std::lock_guard<std::mutex> step(fake::executing);
     const fake::Machine& m = fake::machine();

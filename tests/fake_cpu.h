@@ -67,6 +67,9 @@ struct Logical {
     // Where the system places it (sysfs); not told where unset.
     bool place_known = false;
     quorix::platform::ProcessorPlace place = {};
+    // Its NUMA node; not told where unset.
+    bool node_known = false;
+    std::uint32_t node = 0;
 };
 
 struct Machine {

@@ -104,6 +104,11 @@ bool processor_place(std::uint32_t, ProcessorPlace& out) {
     return false;
 }
 
+bool processor_node(std::uint32_t, std::uint32_t& node) {
+    node = 0;
+    return false;
+}
+
 std::uint32_t system_processors() { return 1; }
 
 // A recording holds no verdicts of a kernel.
