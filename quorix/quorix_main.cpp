@@ -57,6 +57,7 @@ void print_help() {
         "       quorix --dump\n"
         "       quorix --diff DUMP [DUMP] [--json] [--gcc N]\n"
         "       quorix --list\n"
+        "       quorix [--file DUMP] --topology --list [--json]\n"
         "       quorix --help | --version\n"
         "\n"
         "Tells which instruction sets and which x86-64 microarchitecture level a\n"
@@ -79,16 +80,21 @@ void print_help() {
         "                      line on standard error for each NAME that is not\n"
         "                      usable, saying why\n"
         "  --list              the names that --check takes, one a line: the sets,\n"
-        "                      the x86-64 levels, the AVX10 names\n"
+        "                      the x86-64 levels, the AVX10 names; with --topology,\n"
+        "                      a line per logical processor, as lscpu -e: number,\n"
+        "                      package, die, core, thread, core kind (P, E, LP-E),\n"
+        "                      cache instances (L1d:L1i:L2:L3), NUMA node, online,\n"
+        "                      allowed (- unknown); with --json, a JSON array\n"
         "  --topology          the whole machine instead: every logical processor\n"
         "                      the process may run on, each visited in turn, in\n"
         "                      brief: packages, dies, cores and threads, the core\n"
-        "                      types of a hybrid processor, the caches and the\n"
-        "                      processors that share each, the sets, levels and\n"
-        "                      CPUID leaves that differ between processors, those\n"
-        "                      not visited, and the operating system's limit of\n"
-        "                      processor time (a cgroup's); with --json, the JSON\n"
-        "                      object with a last member, \"topology\"\n"
+        "                      types of a hybrid processor, the NUMA nodes, the\n"
+        "                      caches and the processors that share each, the\n"
+        "                      sets, levels and CPUID leaves that differ between\n"
+        "                      processors, those not visited, and the operating\n"
+        "                      system's limit of processor time (a cgroup's);\n"
+        "                      with --json, the JSON object with a last member,\n"
+        "                      \"topology\"\n"
         "  --svg               with --topology, a picture of the machine instead: a\n"
         "                      self-contained SVG of nested boxes, packages, dies,\n"
         "                      the shared caches (level, size, ways), cores (their\n"
@@ -455,9 +461,11 @@ int check_combination(const Options& options) {
     if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
                          options.march || options.list))
         return usage_error("--dump goes alone", "");
-    if (options.list && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
-                         options.march || options.gcc_given || options.clang_given))
-        return usage_error("--list goes alone", "");
+    if (options.list && !options.topology &&
+        (options.mode != Mode::Summary || options.file != nullptr || options.march || options.gcc_given ||
+         options.clang_given))
+        return usage_error("--list goes alone, or with --topology", "");
+    if (options.list && options.svg) return usage_error("--list and --svg exclude each other", "");
     if (options.march && (options.mode != Mode::Summary || options.topology))
         return usage_error("--march goes alone, or with --file and --gcc or --clang", "");
     if (options.baseline && (options.topology || options.file != nullptr || options.dump || options.list ||
@@ -538,7 +546,11 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
         std::memcpy(heading, title.text, title.size);
         heading[title.size] = '\0';
         quorix::WriteTopologySvg(out, *machine, heading, room);
-    } else if (machine != nullptr && options.mode == Mode::Json)
+    } else if (machine != nullptr && options.list && options.mode == Mode::Json)
+        quorix::WriteTopologyListJson(out, *machine, options.file == nullptr);
+    else if (machine != nullptr && options.list)
+        quorix::WriteTopologyList(out, *machine, options.file == nullptr);
+    else if (machine != nullptr && options.mode == Mode::Json)
         quorix::WriteJson(out, snapshot, *machine, gaps);
     else if (machine != nullptr)
         quorix::WriteTopology(out, *machine);
@@ -821,7 +833,7 @@ int main(int argc, char** argv) {
     if (options.dump) return write_dump();
     if (options.nfd) return write_nfd(options);
     if (options.speculation) return answer_speculation(options);
-    if (options.list) return write_check_names();
+    if (options.list && !options.topology) return write_check_names();
     if (options.march || options.mtune) return answer_march(options);
 
     int status = 0;

@@ -25,6 +25,15 @@ void CacheKindText(LineBlock& out, const CacheDescription& cache);
 // "1.25 MiB", "48 KiB", "96 B": a cache's size as those lines give it.
 void CacheSizeText(LineBlock& out, std::uint64_t bytes);
 
+// A line per processor held, as lscpu -e lists them: number, package, die,
+// core, thread within the core, core kind (P, E, LP-E), the instance of
+// each cache kind it uses (L1d:L1i:L2:L3, the machine's instance numbers),
+// NUMA node, online and allowed; "-" where unknown (a recording: no node,
+// online or allowed). live: the machine was visited here.
+void WriteTopologyList(LineBlock& out, const Machine& machine, bool live);
+// The same as a JSON array of an object a processor, null where unknown.
+void WriteTopologyListJson(LineBlock& out, const Machine& machine, bool live);
+
 // The least NUMA node above `after` that a processor held is in (from
 // NoId, the first); NoId where none is: the nodes in order.
 std::uint32_t NextNode(const Machine& machine, std::uint32_t after);

@@ -35,6 +35,11 @@ keys = ["allowed", "visited", "capacity", "affinity_restored", "packages", "dies
         "threads", "core_types", "processors", "caches", "sets_everywhere", "sets_somewhere",
         "x86_64_level_everywhere", "avx10_everywhere", "differences", "cpu_time_limit",
         "system", "places", "inconsistencies", "inconsistencies_overflow"]
+# The NUMA nodes where the system tells them: each processor in one.
+if "numa_nodes" in t:
+    keys.insert(keys.index("caches") + 1, "numa_nodes")
+    noded = sorted(n for node in t["numa_nodes"] for n in node["processors"])
+    assert noded == numbers, (t["numa_nodes"], numbers)
 assert list(t) == keys, list(t)
 assert t["system"] >= t["allowed"], t["system"]
 assert t["places"] == {"source": "cpuid", "reason": None}, t["places"]
@@ -221,10 +226,12 @@ cmp -s <(taskset -c "$first" "$quorix" --json) <("$quorix" --file "$tmp/dump" --
   fail "--dump read back by --file --json: not the answers of quorix --json on CPU $first"
 topology_member() { python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["topology"], sort_keys=True))'; }
 # A dump holds the processors it visited, not how many the system has: under
-# an affinity narrower than the system it reads back as a system of those.
+# an affinity narrower than the system it reads back as a system of those;
+# nor their NUMA nodes.
 as_dumped() { python3 -c '
 import json, sys
 t = json.load(sys.stdin)
+t["topology"].pop("numa_nodes", None)
 if t["topology"]["allowed"] < t["topology"]["system"]:
     t["topology"]["system"] = t["topology"]["visited"]
 print(json.dumps(t))'; }

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_cpu.h"
 #include "line_block.h"
 #include "live_leaves.h"
+#include "machine.h"
 #include "quorix.h"
 #include "snapshot_view.h"
 #include "summary.h"
+#include "topology_writers.h"
 
 using namespace quorix;
 
@@ -241,6 +245,103 @@ TEST(Writers, JsonEscapesWhatTheProcessorSays) {
     for (const IsaSet& set : IsaSets)
         EXPECT_NE(text.find(std::string("\"") + set.name + "\": {\"hardware\": "), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 7), "\n  ]\n}\n");
+}
+
+// A node a processor, as the system tells it (-1: not told), and whether
+// the system lets the thread run there.
+struct NodeCase {
+    const char* name;
+    std::vector<int> nodes;
+    std::vector<bool> online;
+    bool tells_processors;
+    const char* line;  // the NUMA line; null where there is none
+    const char* json;  // the numa_nodes array on one line; null where none
+};
+
+template <class Write>
+std::string written(Write write) {
+    std::string text;
+    {
+        LineBlock out(Sink{append, &text});
+        write(out);
+    }
+    return text;
+}
+
+// The nodes of a live machine through the seam, in the topology's line, its
+// JSON and the list's NODE, ONLINE and ALLOWED columns: nodes out of order
+// and with gaps, a processor of no node, a refused processor (whose node the
+// system still tells), and a system that names no processors (whose one
+// processor has no number to ask a node by).
+TEST(TopologyNodes, TheSystemsNodesInTheLineTheJsonAndTheList) {
+    const NodeCase cases[] = {
+        {"two nodes", {0, 0, 1, 1}, {true, true, true, true}, true,
+         "NUMA:      2 nodes: node 0 (0-1), node 1 (2-3)\n",
+         "{\"node\": 0, \"processors\": [0, 1]}, {\"node\": 1, \"processors\": [2, 3]}"},
+        {"gaps, one untold", {3, -1, 1, 3}, {true, true, true, true}, true,
+         "NUMA:      2 nodes: node 1 (2), node 3 (0,3) (no node told for 1 processor)\n",
+         "{\"node\": 1, \"processors\": [2]}, {\"node\": 3, \"processors\": [0, 3]}"},
+        {"refused", {0, 1, 1}, {true, false, true}, true, "NUMA:      2 nodes: node 0 (0), node 1 (1-2)\n",
+         "{\"node\": 0, \"processors\": [0]}, {\"node\": 1, \"processors\": [1, 2]}"},
+        {"none told", {-1, -1}, {true, true}, true, nullptr, nullptr},
+        {"no processors named", {0, 0}, {true, true}, false, nullptr, nullptr},
+    };
+    for (const NodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::Machine next;
+        next.tells_allowed = c.tells_processors;
+        for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+            fake::Logical p;
+            p.number = static_cast<std::uint32_t>(i);
+            p.cpu.set(0, fake::vendor_leaf(1, "GenuineIntel"));
+            p.cpu.set(1, {0x000906A3, static_cast<std::uint32_t>(i) << 24, 0, Leaf1Edx});
+            p.online = c.online[i];
+            p.node_known = c.nodes[i] >= 0;
+            p.node = static_cast<std::uint32_t>(c.nodes[i] >= 0 ? c.nodes[i] : 0);
+            next.processors.push_back(std::move(p));
+        }
+        fake::install_machine(std::move(next));
+        auto machine = std::make_unique<Machine>();
+        machine->Refresh();
+
+        const std::string topology = written([&](LineBlock& out) { WriteTopology(out, *machine); });
+        const std::size_t at = topology.find("NUMA:");
+        if (c.line == nullptr) {
+            EXPECT_EQ(at, std::string::npos) << topology;
+        } else {
+            ASSERT_NE(at, std::string::npos) << topology;
+            EXPECT_EQ(topology.substr(at, topology.find('\n', at) + 1 - at), c.line);
+        }
+        const std::string json = written([&](LineBlock& out) { WriteTopologyJson(out, *machine); });
+        if (c.json == nullptr)
+            EXPECT_EQ(json.find("numa_nodes"), std::string::npos) << json;
+        else
+            EXPECT_NE(json.find(std::string("\"numa_nodes\": [\n      ") + std::string(c.json).replace(
+                          std::string(c.json).find("}, {"), 4, "},\n      {")),
+                      std::string::npos) << json;
+
+        // The list: a row a processor held, NODE, ONLINE and ALLOWED last.
+        std::istringstream list(written([&](LineBlock& out) { WriteTopologyList(out, *machine, true); }));
+        std::string row;
+        std::getline(list, row);
+        EXPECT_EQ(row.substr(row.rfind(" NODE")), " NODE ONLINE ALLOWED");
+        for (int i = 0; i < machine->ProcessorCount(); ++i) {
+            ASSERT_TRUE(std::getline(list, row)) << i;
+            std::istringstream words(row);
+            std::vector<std::string> cells;
+            for (std::string w; words >> w;) cells.push_back(w);
+            ASSERT_EQ(cells.size(), 10u) << row;
+            const bool named = c.tells_processors;
+            const int node = named ? c.nodes[static_cast<std::size_t>(i)] : -1;
+            const bool online = !named || c.online[static_cast<std::size_t>(i)];
+            EXPECT_EQ(cells[0], named ? std::to_string(i) : "0") << row;
+            EXPECT_EQ(cells[7], node >= 0 ? std::to_string(node) : "-") << row;
+            EXPECT_EQ(cells[8], online ? "yes" : "-") << row;
+            EXPECT_EQ(cells[9], online ? "yes" : "no") << row;
+            EXPECT_EQ(cells[1], online ? std::to_string(i) : "-") << row << ": the package, where placed";
+        }
+        EXPECT_FALSE(std::getline(list, row)) << row;
+    }
 }
 
 }  // namespace
