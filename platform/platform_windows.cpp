@@ -411,7 +411,9 @@ bool processor_place(std::uint32_t, ProcessorPlace& out) {
     return false;
 }
 
-// 0xFFFF: the processor is none of the system's.
+// A node of 0xFFFF: the processor is none of the system's. Where the
+// processor-group call is not implemented (Wine), the older call answers
+// for the processors of group 0.
 bool processor_node(std::uint32_t processor, std::uint32_t& node) {
     node = 0;
     if (processor >= MaxProcessorNumbers) return false;
@@ -419,8 +421,16 @@ bool processor_node(std::uint32_t processor, std::uint32_t& node) {
     number.Group = static_cast<WORD>(processor / 64);
     number.Number = static_cast<BYTE>(processor % 64);
     USHORT found = 0;
-    if (GetNumaProcessorNodeEx(&number, &found) == 0 || found == 0xFFFF) return false;
-    node = found;
+    if (GetNumaProcessorNodeEx(&number, &found) != 0) {
+        if (found == 0xFFFF) return false;
+        node = found;
+        return true;
+    }
+    UCHAR in_group_0 = 0;
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED || processor >= 64 ||
+        GetNumaProcessorNode(static_cast<UCHAR>(processor), &in_group_0) == 0 || in_group_0 == 0xFF)
+        return false;
+    node = in_group_0;
     return true;
 }
 
