@@ -68,8 +68,9 @@ else
 fi
 
 # The combinations: --list goes alone but for --topology (and its --file
-# and --json); --topology excludes --check.
-for call in "--list --file $dumps/GenuineIntel0000F25_P4_Gallatin_CPUID.txt" "--topology --list --check avx2"; do
+# and --json); --topology excludes --check; --list excludes --svg.
+for call in "--list --file $dumps/GenuineIntel0000F25_P4_Gallatin_CPUID.txt" "--topology --list --check avx2" \
+    "--topology --list --svg"; do
     # shellcheck disable=SC2086
     if "$quorix" $call >"$work/out" 2>"$work/err" || [[ -s $work/out ]]; then
         echo "FAIL quorix $call: not refused"
