@@ -1,10 +1,10 @@
 // Which sub-leaves of a leaf exist, which each reader executes and where a
 // walk of them ends: one row per leaf that has sub-leaves beyond 0 or that a
-// reader needs. Two readers walk the processor by it: the snapshot's scan
-// (with the records it executes beyond the scan's own) and the machine's
-// visit of each logical processor; the direct functions' lazy leaves and
-// the dump reader ask it which sub-leaves exist. Each rule is written once,
-// here.
+// reader needs. Three readers walk the processor by it: the snapshot's scan
+// (with the records it executes beyond the scan's own), the machine's
+// visit of each logical processor and the decoded view of every sub-leaf
+// (quorix --decode); the direct functions' lazy leaves and the dump reader
+// ask it which sub-leaves exist. Each rule is written once, here.
 #ifndef QUORIX_CPUID_WALK_PLAN_H
 #define QUORIX_CPUID_WALK_PLAN_H
 
@@ -40,6 +40,18 @@ enum class End : std::uint8_t {
     CacheType,   // a cache leaf's type, EAX 4..0, is 0
     EaxEbxZero,  // a topology leaf's EAX and EBX are both 0
     LevelType,   // a topology leaf's level type, ECX 15..8, is 0
+    SgxSection,  // an SGX EPC section's type, EAX 3..0, is 0 (invalid)
+    TargetType,  // a PCONFIG target's identifier, EAX 11..0, is 0 (invalid)
+};
+
+// Which sub-leaves a register of sub-leaf 0 names by its set bits (the
+// decoded view's Range walks): bit n set, sub-leaf n exists.
+enum class MaskOf : std::uint8_t {
+    None,
+    Eax,              // 0x23: the valid sub-leaves
+    Ebx,              // 0x10, 0x80000020: the resource types
+    Edx,              // 0xF: the monitored resource types
+    StateComponents,  // 0xD: XCR0's bits (sub-leaf 0 EDX:EAX) and IA32_XSS's (sub-leaf 1 EDX:ECX)
 };
 
 // Where a row is executed at all.
@@ -61,6 +73,9 @@ struct Walk {
     // The sub-leaf that ends the walk is a record too (a recording then shows
     // where the walk ended).
     bool keeps_end;
+    // Range: only the sub-leaves from first on that this mask names (those
+    // below first are always executed). The decoded view's alone.
+    MaskOf mask = MaskOf::None;
 };
 
 struct Row {
@@ -75,11 +90,16 @@ struct Row {
     std::uint8_t beyond_scan_from;
     // The machine's visit, sub-leaf 0 included.
     Walk visit;
+    // The decoded view's, sub-leaf 0 included: every sub-leaf the processor
+    // defines. A leaf without a row is decoded at sub-leaf 0 alone.
+    Walk decode;
 };
 
-// The scan's open walks end after this sub-leaf; the visit's after its own.
+// The scan's open walks end after this sub-leaf; the visit's and the
+// decoded view's after their own.
 constexpr std::uint8_t ScanLastSubleaf = 63;
 constexpr std::uint8_t VisitLastSubleaf = 15;
+constexpr std::uint8_t DecodeLastSubleaf = 63;
 
 namespace rows {
 constexpr Walk Absent{Policy::Absent, End::None, 0, 0, NoSubleaf, false};
@@ -90,45 +110,75 @@ constexpr Walk counted(std::uint8_t last) { return {Policy::CountInEax, End::Non
 constexpr Walk range(std::uint8_t first, std::uint8_t last, std::uint8_t zeros_from) {
     return {Policy::Range, End::None, first, last, zeros_from, false};
 }
-constexpr Row row(std::uint32_t leaf, Walk scan, Walk visit) {
-    return {leaf, Where::InRange, scan, NoSubleaf, visit};
+// The decoded view's walks, from sub-leaf 0.
+constexpr Walk decode_until(End end, std::uint8_t first = 0) {
+    return {Policy::UntilEnd, end, first, DecodeLastSubleaf, NoSubleaf, true};
+}
+constexpr Walk decode_counted() { return counted(DecodeLastSubleaf); }
+// Sub-leaves below first always, then those the mask names.
+constexpr Walk decode_masked(MaskOf mask, std::uint8_t first) {
+    return {Policy::Range, End::None, first, DecodeLastSubleaf, NoSubleaf, false, mask};
+}
+constexpr Row row(std::uint32_t leaf, Walk scan, Walk visit, Walk decode = First) {
+    return {leaf, Where::InRange, scan, NoSubleaf, visit, decode};
 }
 // Sub-leaves 1 and up read by the instruction sets: beyond the scan's records.
 constexpr Row counted_row(std::uint32_t leaf, std::uint8_t scan_last, std::uint8_t visit_last) {
-    return {leaf, Where::InRange, counted(scan_last), 1, counted(visit_last)};
+    return {leaf, Where::InRange, counted(scan_last), 1, counted(visit_last), decode_counted()};
 }
 constexpr Row legacy_cache_row(std::uint32_t leaf) {
-    return {leaf, Where::WithoutDeterministicCaches, Absent, NoSubleaf, First};
+    return {leaf, Where::WithoutDeterministicCaches, Absent, NoSubleaf, First, First};
 }
+// A leaf that only the decoded view walks beyond sub-leaf 0.
+constexpr Row decode_row(std::uint32_t leaf, Walk decode) { return row(leaf, Absent, Absent, decode); }
 }  // namespace rows
 
 // In ascending order of leaf.
 inline constexpr Row Plan[] = {
     rows::row(0x1, rows::Absent, rows::First),
     rows::legacy_cache_row(0x2),
-    rows::row(0x4, rows::scan_until(End::CacheType), rows::visit_until(End::CacheType)),
+    rows::row(0x4, rows::scan_until(End::CacheType), rows::visit_until(End::CacheType),
+              rows::decode_until(End::CacheType)),
     // Sub-leaf 2 for the visit: the processors' differences.
     rows::counted_row(0x7, 1, 2),
     // The visit ends the topology walk by the level type, which the
     // processor defines as the end; the scan keeps its own end.
-    rows::row(0xB, rows::scan_until(End::EaxEbxZero), rows::visit_until(End::LevelType)),
+    rows::row(0xB, rows::scan_until(End::EaxEbxZero), rows::visit_until(End::LevelType),
+              rows::decode_until(End::LevelType)),
     // The state components: the scan executes sub-leaves 1 to 63 whatever
-    // they hold; zeros above 1 are gaps.
-    rows::row(0xD, rows::range(1, ScanLastSubleaf, 2), rows::range(0, 1, NoSubleaf)),
-    rows::row(0x14, rows::Absent, rows::First),
+    // they hold; zeros above 1 are gaps. The decoded view takes those that
+    // XCR0's and IA32_XSS's supported bits name.
+    rows::row(0xD, rows::range(1, ScanLastSubleaf, 2), rows::range(0, 1, NoSubleaf),
+              rows::decode_masked(MaskOf::StateComponents, 2)),
+    // Resource monitoring and allocation: a sub-leaf per resource type
+    // that sub-leaf 0 names.
+    rows::decode_row(0xF, rows::decode_masked(MaskOf::Edx, 1)),
+    rows::decode_row(0x10, rows::decode_masked(MaskOf::Ebx, 1)),
+    // SGX: the capabilities and attributes, then EPC sections until an
+    // invalid one.
+    rows::decode_row(0x12, rows::decode_until(End::SgxSection, 2)),
+    rows::row(0x14, rows::Absent, rows::First, rows::decode_counted()),
+    rows::decode_row(0x17, rows::decode_counted()),
+    rows::decode_row(0x18, rows::decode_counted()),
     rows::row(0x19, rows::Absent, rows::First),
     rows::row(0x1A, rows::Absent, rows::First),
+    rows::decode_row(0x1B, rows::decode_until(End::TargetType)),
+    rows::decode_row(0x1D, rows::decode_counted()),
     rows::counted_row(0x1E, 1, 1),
-    rows::row(0x1F, rows::Absent, rows::visit_until(End::LevelType)),
-    rows::row(0x24, rows::Absent, rows::First),
-    {HypervisorBase, Where::HypervisorAnnounced, rows::First, 0, rows::Absent},
+    rows::row(0x1F, rows::Absent, rows::visit_until(End::LevelType), rows::decode_until(End::LevelType)),
+    rows::decode_row(0x20, rows::decode_counted()),
+    rows::decode_row(0x23, rows::decode_masked(MaskOf::Eax, 1)),
+    rows::row(0x24, rows::Absent, rows::First, rows::decode_counted()),
+    {HypervisorBase, Where::HypervisorAnnounced, rows::First, 0, rows::Absent, rows::First},
     rows::row(0x80000001, rows::Absent, rows::First),
     rows::legacy_cache_row(0x80000005),
     rows::legacy_cache_row(0x80000006),
     rows::row(0x80000008, rows::Absent, rows::First),
-    rows::row(0x8000001D, rows::scan_until(End::CacheType), rows::visit_until(End::CacheType)),
+    rows::row(0x8000001D, rows::scan_until(End::CacheType), rows::visit_until(End::CacheType),
+              rows::decode_until(End::CacheType)),
     rows::row(0x8000001E, rows::Absent, rows::First),
-    rows::row(0x80000026, rows::Absent, rows::visit_until(End::LevelType)),
+    rows::decode_row(0x80000020, rows::decode_masked(MaskOf::Ebx, 1)),
+    rows::row(0x80000026, rows::Absent, rows::visit_until(End::LevelType), rows::decode_until(End::LevelType)),
 };
 constexpr int PlanRows = static_cast<int>(sizeof Plan / sizeof Plan[0]);
 
@@ -137,6 +187,8 @@ constexpr bool cache_list_ends(const RegSet& regs) { return (regs[EAX] & 0x1Fu) 
 constexpr bool topology_ends_by_eax_ebx(const RegSet& regs) { return regs[EAX] == 0 && regs[EBX] == 0; }
 constexpr bool topology_ends_by_level_type(const RegSet& regs) { return (regs[ECX] >> 8 & 0xFFu) == 0; }
 constexpr bool all_zero(const RegSet& regs) { return (regs[EAX] | regs[EBX] | regs[ECX] | regs[EDX]) == 0; }
+constexpr bool sgx_sections_end(const RegSet& regs) { return (regs[EAX] & 0xFu) == 0; }
+constexpr bool targets_end(const RegSet& regs) { return (regs[EAX] & 0xFFFu) == 0; }
 
 constexpr bool walk_ends(End end, const RegSet& regs) {
     switch (end) {
@@ -146,6 +198,10 @@ constexpr bool walk_ends(End end, const RegSet& regs) {
         return topology_ends_by_eax_ebx(regs);
     case End::LevelType:
         return topology_ends_by_level_type(regs);
+    case End::SgxSection:
+        return sgx_sections_end(regs);
+    case End::TargetType:
+        return targets_end(regs);
     case End::None:
         break;
     }
@@ -260,6 +316,24 @@ constexpr bool walks_bounded() {
         if (r.where == Where::InRange && r.scan.policy != Policy::Absent && r.scan.first == 0) return false;
         if (r.scan.keeps_end) return false;
         if (r.visit.policy == Policy::UntilEnd && !r.visit.keeps_end) return false;
+        // The decoded view's walks: from sub-leaf 0, bounded by its own last;
+        // a mask names sub-leaves of its Range walks alone, and only there.
+        if (!walk_bounded(r.decode) || r.decode.last > DecodeLastSubleaf) return false;
+        if (r.scan.mask != MaskOf::None || r.visit.mask != MaskOf::None) return false;
+        if ((r.decode.mask != MaskOf::None) != (r.decode.policy == Policy::Range)) return false;
+        if (r.decode.policy == Policy::UntilEnd && !r.decode.keeps_end) return false;
+    }
+    return true;
+}
+// The decoded view walks every sub-leaf that the scan or the visit walks.
+constexpr bool decode_covers() {
+    for (const Row& r : Plan) {
+        const bool walked = r.scan.policy != Policy::Absent || r.visit.policy != Policy::Absent;
+        if (walked && r.decode.policy == Policy::Absent) return false;
+        if (r.visit.policy == Policy::UntilEnd &&
+            (r.decode.policy != Policy::UntilEnd || r.decode.end != r.visit.end))
+            return false;
+        if (r.scan.policy == Policy::CountInEax && r.decode.policy != Policy::CountInEax) return false;
     }
     return true;
 }
@@ -280,6 +354,7 @@ constexpr bool beyond_scan_rows() {
 static_assert(check::ascending(), "one row per leaf, ascending: the scan finds its rows in turn");
 static_assert(check::walks_bounded(), "every walk bounded, the scan's above sub-leaf 0");
 static_assert(check::beyond_scan_rows(), "beyond the scan: 7.1, 0x1E.1 and the hypervisor's leaf");
+static_assert(check::decode_covers(), "the decoded view walks what the scan and the visit walk, by the visit's ends");
 static_assert(ScanWalkExecutions == 3 * ScanLastSubleaf + 63, "three open walks and 0xD's sub-leaves 1 to 63");
 static_assert(BeyondScanRecords == 3, "7.1, 0x1E.1 and 0x40000000");
 static_assert(beyond_scan(0x7, 1) && beyond_scan(0x1E, 1) && beyond_scan(HypervisorBase, 0));

@@ -19,10 +19,23 @@
 namespace quorix::machine_detail {
 
 namespace visited_leaves {
-// The leaves a visit keeps: the two range leaves and the plan's.
-constexpr int Count = walk::PlanRows + 2;
+// The leaves a visit keeps: the two range leaves and the plan's that the
+// scan or the visit reads (not those that the decoded view alone walks).
+constexpr bool kept(const walk::Row& row) {
+    return row.scan.policy != walk::Policy::Absent || row.visit.policy != walk::Policy::Absent;
+}
+constexpr int kept_rows() {
+    int n = 0;
+    for (const walk::Row& row : walk::Plan) n += kept(row) ? 1 : 0;
+    return n;
+}
+constexpr int Count = kept_rows() + 2;
 constexpr std::uint32_t leaf(int n) {
-    return n == 0 ? walk::StandardBase : n == 1 ? walk::ExtendedBase : walk::Plan[n - 2].leaf;
+    if (n == 0) return walk::StandardBase;
+    if (n == 1) return walk::ExtendedBase;
+    for (const walk::Row& row : walk::Plan)
+        if (kept(row) && n-- == 2) return row.leaf;
+    return 0;
 }
 // Each leaf's number, by its hash: an open table of twice as many slots.
 constexpr int SlotBits = 6;
