@@ -11,7 +11,7 @@ import os
 import re
 import sys
 
-LAYERS = ['platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine',
+LAYERS = ['platform', 'cpuid', 'isa', 'identity', 'catalogue', 'snapshot', 'march', 'machine', 'decode',
           'output', 'direct', 'report', 'replay', 'quorix', 'fleet', 'diff']
 root = sys.argv[1]
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
