@@ -12,12 +12,14 @@
 //                               --file reads back
 //   quorix --diff A [B]         what differs between two dumps, or a dump and
 //                               this machine (exit 0 none, 1 some)
+//   quorix --decode             every leaf and sub-leaf, decoded field by field
 #include <cstdio>
 #include <cstring>
 
 #include "baseline.h"
 #include "check_names.h"
 #include "diff_inputs.h"
+#include "decode_view.h"
 #include "dump_file.h"
 #include "fleet.h"
 #include "host_diff.h"
@@ -56,6 +58,7 @@ void print_help() {
         "       quorix [--file DUMP] --speculation [--json]\n"
         "       quorix --dump\n"
         "       quorix --diff DUMP [DUMP] [--json] [--gcc N]\n"
+        "       quorix [--file DUMP] --decode [--all] [--json]\n"
         "       quorix --list\n"
         "       quorix [--file DUMP] --topology --list [--json]\n"
         "       quorix --help | --version\n"
@@ -180,6 +183,16 @@ void print_help() {
         "                      where nothing differs. Exit status 0 the same, 1\n"
         "                      different, 2 an unreadable dump; with --json, one\n"
         "                      JSON object\n"
+        "  --decode            every leaf and sub-leaf the processor reports,\n"
+        "                      decoded field by field: a heading per leaf with its\n"
+        "                      four registers, then each field's name, bits, value\n"
+        "                      and meaning, and the reserved bits that are set; a\n"
+        "                      leaf without a table shows its registers alone;\n"
+        "                      with --file, the dump's records as recorded; with\n"
+        "                      --json, one JSON object\n"
+        "  --all               with --decode, every logical processor: the first\n"
+        "                      whole, then each other's leaves that differ from\n"
+        "                      the first's, APIC IDs left out\n"
         "  --help, --version\n"
         "\n"
         "A value follows its option or an '=': --file DUMP or --file=DUMP, --gcc 14\n"
@@ -227,6 +240,8 @@ struct Options {
     bool diff = false;
     const char* const* inputs = nullptr;
     int input_count = 0;
+    bool decode = false;
+    bool all = false;
 };
 
 // A flag: false, after the error, where it was given before.
@@ -347,6 +362,8 @@ constexpr OptionRow OptionTable[] = {
     {"--speculation", nullptr, Takes::Nothing, Mode::Summary, &Options::speculation, nullptr, nullptr},
     {"--baseline", nullptr, Takes::Inputs, Mode::Summary, &Options::baseline, nullptr, nullptr},
     {"--diff", nullptr, Takes::Inputs, Mode::Summary, &Options::diff, nullptr, nullptr},
+    {"--decode", nullptr, Takes::Nothing, Mode::Summary, &Options::decode, nullptr, nullptr},
+    {"--all", nullptr, Takes::Nothing, Mode::Summary, &Options::all, nullptr, nullptr},
     {"--help", "-h", Takes::Nothing, Mode::Help, nullptr, nullptr, nullptr},
     {"--version", nullptr, Takes::Nothing, Mode::Version, nullptr, nullptr, nullptr},
 };
@@ -451,6 +468,11 @@ int unknown_name(const char* name) {
 
 // What goes with what, once every argument is read.
 int check_combination(const Options& options) {
+    if (options.decode && (options.mode == Mode::Check || options.topology || options.dump || options.list ||
+                           options.march || options.mtune || options.nfd || options.baseline || options.diff ||
+                           options.gcc_given || options.clang_given))
+        return usage_error("--decode goes alone, or with --file, --json and --all", "");
+    if (options.all && !options.decode) return usage_error("--all goes with --decode", "");
     if (options.mtune && (options.mode != Mode::Summary || options.topology || options.dump || options.list))
         return usage_error("--mtune goes alone, or with --march, --file and --gcc", "");
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
@@ -828,6 +850,9 @@ int main(int argc, char** argv) {
     Options options;
     if (const int status = parse(argc, argv, options); status != 0) return status;
 
+    if (options.decode)
+        return quorix::RunDecode(ProgramName,
+                                 quorix::DecodeOptions{options.file, options.mode == Mode::Json, options.all});
     if (options.baseline) return answer_baseline(options);
     if (options.diff) return answer_diff(options);
     if (options.dump) return write_dump();
