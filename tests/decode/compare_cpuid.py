@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+"""quorix --decode beside Debian's cpuid -1, on every recorded dump and this host.
+
+For each dump of tests/dumps (and the live host): quorix --decode --json --file
+DUMP, its records written in the raw layout of `cpuid -r`, and `cpuid -1 -f` of
+those; then every field that both decode is compared through the mapping files
+cpuid_map_*.txt beside this script. A mapping line is
+
+    cpuid's heading | cpuid's label | leaf | sub-leaf | quorix's field [| reading]
+
+a heading or a label after '~' is a regular expression; the sub-leaf is a
+number, '#' (the number of cpuid's "--- cache N ---" block) or '$1' (the
+heading's first group). The reading says how cpuid shows the field's bits:
+raw (the default: the number, true/false, or the number in parentheses),
+plus1 (the bits + 1), xss ("IA32_XSS ..." 1, "XCR0 ..." 0).
+
+Fails on a value that differs, on a mapped field that cpuid prints and quorix
+lacks, and on a mapped line that cpuid omits where it prints another line of
+the same leaf and sub-leaf under that heading (a sub-leaf given by number:
+cpuid ends a cache's or a level's block early where the walk ends). Lists, without failing, what
+cpuid prints under a mapped heading that no line maps.
+
+Also, on every dump of tests/dumps and tests/dumps/machines: quorix --decode
+(text, JSON, --all) exits 0, its JSON parses, each leaf appears once, every leaf
+with a table has its fields, and each field's value is its registers' bits.
+
+    compare_cpuid.py QUORIX DUMPS_DIR [--no-live] [--count]
+"""
+import concurrent.futures
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read_maps():
+    lines = []
+    for path in sorted(glob.glob(os.path.join(HERE, 'cpuid_map_*.txt'))):
+        with open(path, encoding='utf-8') as f:
+            for number, text in enumerate(f, 1):
+                text = text.rstrip('\n')
+                if not text.strip() or text.lstrip().startswith('#'):
+                    continue
+                parts = [p.strip() for p in text.split('|')]
+                if len(parts) not in (5, 6):
+                    sys.exit(f'{path}:{number}: five or six columns, not {len(parts)}')
+                heading, label, leaf, subleaf, name = parts[:5]
+                reading = parts[5] if len(parts) == 6 else 'raw'
+                if reading not in ('raw', 'plus1', 'xss'):
+                    sys.exit(f'{path}:{number}: unknown reading {reading}')
+                lines.append({
+                    'where': f'{os.path.basename(path)}:{number}',
+                    'heading': heading, 'label': label, 'leaf': int(leaf, 16),
+                    'subleaf': subleaf, 'name': name, 'reading': reading,
+                    'heading_re': re.compile(heading[1:] + '$') if heading.startswith('~') else None,
+                    'label_re': re.compile(label[1:] + '$') if label.startswith('~') else None,
+                })
+    return lines
+
+
+RAW_LINE = re.compile(r'^\s+0x([0-9a-f]{8}) 0x([0-9a-f]{2}): eax=')
+HEADING_LEAF = re.compile(r'\((0x[0-9a-f]+|[0-9a-f]+)(?:/[^)]*)?\)\s*$')
+BLOCK = re.compile(r'^--- \w+ (\d+) ---$')
+# cpuid's lines without a heading, and the leaves they decode.
+TOP_LINES = {'vendor_id': (0x0,), 'processor serial number': (0x3,),
+             'brand': (0x80000002, 0x80000003, 0x80000004)}
+
+
+def parse_cpuid(text):
+    """cpuid -1's first processor: entries (heading, block, label, value), the
+    leaves it decodes (from its headings) and those it shows raw."""
+    entries = []
+    decoded = set()
+    raw = set()
+    heading = ''
+    block = None
+    for line in text.splitlines():
+        if line.startswith('CPU ') and line.rstrip().endswith(':') and line.strip() != 'CPU 0:':
+            break
+        m = RAW_LINE.match(line)
+        if m:
+            raw.add(int(m.group(1), 16))
+            continue
+        indent = len(line) - len(line.lstrip(' '))
+        body = line.strip()
+        if indent == 3:
+            block = None
+            if body.endswith(':'):
+                heading = body[:-1]
+                hl = HEADING_LEAF.search(heading)
+                if hl:
+                    decoded.add(int(hl.group(1), 16))
+            else:
+                heading = ''
+                if ' = ' in body:
+                    label, value = body.split(' = ', 1)
+                    entries.append(('', None, label.strip(), value.strip()))
+                    hl = re.search(r'\((0x[0-9a-f]+)\)', label)
+                    if hl:
+                        decoded.add(int(hl.group(1), 16))
+                    decoded.update(TOP_LINES.get(label.strip(), ()))
+            continue
+        if indent >= 6:
+            b = BLOCK.match(body)
+            if b:
+                block = int(b.group(1))
+                continue
+            if ' = ' in body:
+                label, value = body.split(' = ', 1)
+                entries.append((heading, block, label.strip(), value.strip()))
+    return entries, decoded, raw
+
+
+def cpuid_number(value, reading):
+    v = value.strip()
+    if reading == 'xss':
+        return 1 if v.startswith('IA32_XSS') else 0 if v.startswith('XCR0') else None
+    if v == 'true':
+        return 1
+    if v == 'false':
+        return 0
+    m = re.search(r'\((\d+)\)$', v)
+    if m:
+        return int(m.group(1))
+    m = re.match(r'^(0x[0-9a-fA-F]+)\b', v)
+    if m:
+        return int(m.group(1), 16)
+    if re.match(r'^\d+$', v):
+        return int(v)
+    return None
+
+
+def registers(leaf):
+    return [int(leaf[r], 16) for r in ('eax', 'ebx', 'ecx', 'edx')]
+
+
+def field_bits(leaf, field):
+    reg = 'EAX EBX ECX EDX'.split().index(field['register'])
+    width = field['high'] - field['low'] + 1
+    return (registers(leaf)[reg] >> field['low']) & ((1 << width) - 1)
+
+
+def raw_dump(doc):
+    lines = ['CPU 0:']
+    for leaf in doc['processors'][0]['leaves']:
+        eax, ebx, ecx, edx = registers(leaf)
+        lines.append('   0x%08x 0x%02x: eax=0x%08x ebx=0x%08x ecx=0x%08x edx=0x%08x' %
+                     (int(leaf['leaf'], 16), leaf['subleaf'], eax, ebx, ecx, edx))
+    return '\n'.join(lines) + '\n'
+
+
+def sound(name, doc):
+    """The decoded view's own promises: each leaf once, a table's fields
+    there, each value its registers' bits."""
+    faults = []
+    for proc in doc['processors']:
+        seen = set()
+        for leaf in proc['leaves']:
+            key = (leaf['leaf'], leaf['subleaf'])
+            if key in seen:
+                faults.append(f'{name}: processor {proc["processor"]}: leaf {key} twice')
+            seen.add(key)
+            if leaf['title'] is not None and not leaf['fields']:
+                faults.append(f'{name}: leaf {key} has a table but no fields')
+            for f in leaf['fields']:
+                bits = field_bits(leaf, f)
+                v = f['value']
+                if isinstance(v, bool):
+                    ok = v == (bits != 0)
+                elif isinstance(v, int):
+                    ok = v in (bits, bits + 1)  # a count encoded minus one shows the + 1
+                elif f['high'] - f['low'] < 31 or v.startswith('0x'):
+                    ok = int(v, 16) == bits
+                else:
+                    ok = True  # a register of characters
+                if not ok:
+                    faults.append(f'{name}: leaf {key} {f["name"]}: value {v} but the bits hold {bits}')
+    return faults
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def compare(name, doc, cpuid_text, maps):
+    """Faults, the unmapped lines and the leaves each side decodes."""
+    entries, cpuid_decoded, cpuid_raw = parse_cpuid(cpuid_text)
+    leaves = {(int(l['leaf'], 16), l['subleaf']): l for l in doc['processors'][0]['leaves']}
+    faults = []
+    used = set()
+    printed_groups = {}
+    for m in maps:
+        for i, (heading, block, label, value) in enumerate(entries):
+            if m['heading_re'] is not None:
+                hm = m['heading_re'].match(heading)
+                if not hm:
+                    continue
+            else:
+                if heading != m['heading']:
+                    continue
+                hm = None
+            if not (m['label_re'].match(label) if m['label_re'] is not None else label == m['label']):
+                continue
+            if m['subleaf'] == '#':
+                subleaf = block if block is not None else 0
+            elif m['subleaf'] == '$1':
+                subleaf = int(hm.group(1), 0)
+            else:
+                subleaf = int(m['subleaf'], 0)
+            used.add(i)
+            printed_groups.setdefault((heading, m['leaf'], m['subleaf'], block), set()).add(m['where'])
+            where = f'{name}: {m["where"]}: "{heading}" / "{label}"'
+            leaf = leaves.get((m['leaf'], subleaf))
+            if leaf is None:
+                faults.append(f'{where}: quorix has no leaf {m["leaf"]:#x} sub-leaf {subleaf}')
+                continue
+            fields = [f for f in leaf['fields'] if f['name'] == m['name']]
+            if not fields:
+                faults.append(f'{where}: quorix\'s leaf {m["leaf"]:#x}.{subleaf} has no field {m["name"]}')
+                continue
+            want = cpuid_number(value, m['reading'])
+            got = field_bits(leaf, fields[0]) + (1 if m['reading'] == 'plus1' else 0)
+            if want is None:
+                faults.append(f'{where}: cannot read cpuid\'s value "{value}"')
+            elif want != got:
+                faults.append(f'{where}: cpuid {value}, quorix {m["name"]} = {got}')
+    # A line of a leaf and sub-leaf whose other lines cpuid prints under the heading.
+    for m in maps:
+        if m['heading_re'] is not None or m['label_re'] is not None or not m['subleaf'][0].isdigit():
+            continue
+        for (heading, leaf, subleaf, block), wheres in printed_groups.items():
+            if heading == m['heading'] and leaf == m['leaf'] and subleaf == m['subleaf'] and \
+                    m['where'] not in wheres:
+                faults.append(f'{name}: {m["where"]}: cpuid prints no "{m["label"]}" under "{heading}"')
+    mapped_headings = {h for (h, _, _, _) in printed_groups}
+    unmapped = [(h, l) for i, (h, _, l, _) in enumerate(entries) if h in mapped_headings and i not in used]
+    quorix_decoded = {int(l['leaf'], 16) for l in doc['processors'][0]['leaves'] if l['title'] is not None}
+    # A number in a heading that is no leaf of the dump ("(32768)") names none.
+    recorded = {leaf for leaf, _ in leaves}
+    return faults, unmapped, cpuid_decoded & recorded, quorix_decoded
+
+
+def one_dump(quorix, path, maps, compared):
+    name = os.path.relpath(path, os.path.dirname(os.path.dirname(HERE)))
+    faults = []
+    outs = {}
+    for mode, args in (('json', ['--json']), ('text', []), ('all', ['--json', '--all'])):
+        r = run([quorix, '--decode', '--file', path] + args)
+        if r.returncode != 0:
+            faults.append(f'{name}: quorix --decode {" ".join(args)} exits {r.returncode}: {r.stderr.strip()}')
+            return faults, None
+        outs[mode] = r.stdout
+    try:
+        doc = json.loads(outs['json'])
+        whole = json.loads(outs['all'])
+    except json.JSONDecodeError as e:
+        return faults + [f'{name}: the JSON does not parse: {e}'], None
+    faults += sound(name, doc) + sound(name + ' --all', whole)
+    headings = [l for l in outs['text'].splitlines() if re.match(r'^0x[0-9A-F]{8} sub-leaf \d+: ', l)]
+    if len(headings) != len(doc['processors'][0]['leaves']):
+        faults.append(f'{name}: {len(headings)} text headings, {len(doc["processors"][0]["leaves"])} JSON leaves')
+    if not compared:
+        return faults, None
+    with tempfile.NamedTemporaryFile('w', suffix='.raw', delete=False) as f:
+        f.write(raw_dump(doc))
+        raw_path = f.name
+    try:
+        r = run(['cpuid', '-1', '-f', raw_path])
+    finally:
+        os.unlink(raw_path)
+    if r.returncode < 0:
+        # cpuid's own fault (it divides by a zero that a dump holds): nothing to compare.
+        print(f'{name}: cpuid -1 -f dies of signal {-r.returncode}: not compared')
+        return faults, None
+    if r.returncode != 0:
+        return faults + [f'{name}: cpuid -1 -f exits {r.returncode}: {r.stderr.strip()}'], None
+    more, unmapped, cpuid_decoded, quorix_decoded = compare(name, doc, r.stdout, maps)
+    return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded)
+
+
+def live(quorix, maps):
+    r = run([quorix, '--decode', '--json'])
+    if r.returncode != 0:
+        return [f'live: quorix --decode --json exits {r.returncode}'], None
+    doc = json.loads(r.stdout)
+    faults = sound('live', doc)
+    with tempfile.NamedTemporaryFile('w', suffix='.raw', delete=False) as f:
+        f.write(raw_dump(doc))
+        raw_path = f.name
+    try:
+        c = run(['cpuid', '-1', '-f', raw_path])
+    finally:
+        os.unlink(raw_path)
+    more, unmapped, cpuid_decoded, quorix_decoded = compare('live', doc, c.stdout, maps)
+    # What cpuid -1 executes here and the live walk does not.
+    executed = run(['cpuid', '-1', '-r'])
+    ours = {(int(l['leaf'], 16), l['subleaf']) for l in doc['processors'][0]['leaves']}
+    theirs = {(int(m.group(1), 16), int(m.group(2), 16)) for m in map(RAW_LINE.match, executed.stdout.splitlines()) if m}
+    beyond = sorted(k for k in theirs - ours if not (0x20000000 <= k[0] < 0x40000000 or k[0] >= 0x80860000))
+    if beyond:
+        print('live: cpuid -1 -r executes, quorix --decode does not: ' +
+              ', '.join(f'{l:#x}.{s}' for l, s in beyond[:20]))
+    return faults + more, ('live', unmapped, cpuid_decoded, quorix_decoded)
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith('--')]
+    if len(args) != 2:
+        sys.exit(__doc__)
+    quorix, dumps = args
+    if subprocess.run(['sh', '-c', 'command -v cpuid'], capture_output=True).returncode != 0:
+        print('skip: no cpuid command (Debian package cpuid)')
+        sys.exit(77)
+    maps = read_maps()
+    paths = sorted(glob.glob(os.path.join(dumps, '*.txt')))
+    machines = sorted(glob.glob(os.path.join(dumps, 'machines', '*.txt')))
+    faults = []
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        jobs = [pool.submit(one_dump, quorix, p, maps, True) for p in paths]
+        jobs += [pool.submit(one_dump, quorix, p, maps, False) for p in machines]
+        for job in jobs:
+            f, result = job.result()
+            faults += f
+            if result:
+                results.append(result)
+    if '--no-live' not in sys.argv:
+        f, result = live(quorix, maps)
+        faults += f
+        if result:
+            results.append(result)
+    unmapped = {}
+    for name, lines, _, _ in results:
+        for key in lines:
+            unmapped.setdefault(key, []).append(name)
+    for (heading, label), names in sorted(unmapped.items()):
+        print(f'not mapped: "{heading}" / "{label}" ({len(names)} dumps)')
+    if '--count' in sys.argv:
+        print('dump: leaves cpuid -1 decodes / quorix --decode decodes; only cpuid; only quorix')
+        for name, _, theirs, ours in results:
+            only_c = sorted(theirs - ours)
+            only_q = sorted(ours - theirs)
+            print(f'{os.path.basename(name)}: {len(theirs)} / {len(ours)}; '
+                  f'{" ".join(hex(l) for l in only_c) or "-"}; {" ".join(hex(l) for l in only_q) or "-"}')
+    for fault in faults:
+        print('FAIL', fault)
+    print(f'{len(paths)} dumps compared with cpuid -1, {len(machines)} machines decoded, '
+          f'{len(maps)} mapped fields: {len(faults)} faults')
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == '__main__':
+    main()
