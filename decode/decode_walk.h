@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "extended_leaves.h"
 #include "field_code.h"
 #include "quorix.h"
 #include "signature.h"
@@ -19,7 +20,6 @@ namespace quorix::decode {
 // fit, but no processor announces more than a few dozen leaves, of which
 // a handful have sub-leaves beyond 0.
 constexpr int WalkRecordCapacity = 512;
-constexpr std::uint32_t CentaurBase = 0xC0000000u;
 
 // The largest leaf of the range that base's EAX announces, within
 // MaxLeafOffset of it; base itself where it announces none (a processor

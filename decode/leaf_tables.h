@@ -85,7 +85,7 @@ inline Speaker hypervisor_speaker(const Hypervisor& hypervisor) {
 
 // The hypervisor range's leaves above its first, whose tables are each
 // hypervisor's own.
-constexpr bool hypervisor_leaf(std::uint32_t leaf) { return leaf > HypervisorBase && leaf <= HypervisorLast; }
+constexpr bool in_hypervisor_range(std::uint32_t leaf) { return leaf > HypervisorBase && leaf <= HypervisorLast; }
 // The timing leaf that VMware defined and other hypervisors answer too.
 constexpr std::uint32_t TimingLeaf = HypervisorBase + 0x10u;
 
@@ -114,7 +114,7 @@ constexpr TablePlace place_of(const TableSet* sets, int set_count, std::uint32_t
 // tables).
 constexpr TablePlace place_for(const TableSet* sets, int set_count, std::uint32_t leaf, std::uint32_t subleaf,
                                VendorKind vendor, Speaker hypervisor) {
-    if (hypervisor_leaf(leaf)) {
+    if (in_hypervisor_range(leaf)) {
         if (hypervisor == Speaker::Any) return NoTable;
         const TablePlace own = place_of(sets, set_count, leaf, subleaf, hypervisor);
         if (own.set >= 0 || leaf != TimingLeaf) return own;
