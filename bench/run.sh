@@ -20,6 +20,8 @@
 #   bench/run.sh fleet    the dump reader's MB/s in each format, and quorix
 #                         --baseline over 10,000 hosts beside the hand-made
 #                         way and xargs -P (bench/fleet.sh; no peers)
+#   bench/run.sh decode   quorix --decode beside cpuid -1, pinned, and the
+#                         CPUIDs of each (bench/decode.sh)
 # Settings: QUORIX_BENCH_RUNS (1000 per command), QUORIX_BENCH_ROUNDS (10),
 # QUORIX_BENCH_WARMUP (20 per round), QUORIX_BENCH_CPU (the last CPU),
 # QUORIX_BENCH_BUILD_DIR (build-bench), QUORIX_BENCH_QUERY_ROUNDS (41).
@@ -29,6 +31,8 @@ cd "$(dirname "$0")/.."
 mode=${1:-}
 if [[ $mode == check || $mode == fleet ]]; then
   bash tests/require-packages.sh cmake g++ rapidjson-dev
+elif [[ $mode == decode ]]; then
+  bash tests/require-packages.sh cmake g++ hyperfine rapidjson-dev cpuid
 else
   bash tests/require-packages.sh cmake g++ hyperfine rapidjson-dev
   # The peers, the micro-benchmarks' library and cpu_features, where they can be had.
@@ -55,6 +59,9 @@ if [[ ${1:-} == topology ]]; then
 fi
 if [[ ${1:-} == fleet ]]; then
   QUORIX_BENCH_CPU=$cpu exec bash bench/fleet.sh "$build"
+fi
+if [[ ${1:-} == decode ]]; then
+  QUORIX_BENCH_CPU=$cpu exec bash bench/decode.sh "$build"
 fi
 
 runs=${QUORIX_BENCH_RUNS:-1000}
