@@ -167,6 +167,16 @@ def sound(name, doc):
             seen.add(key)
             if leaf['title'] is not None and not leaf['fields']:
                 faults.append(f'{name}: leaf {key} has a table but no fields')
+            # The reserved bits set: those of the registers that no field covers.
+            covered = [0, 0, 0, 0]
+            for f in leaf['fields']:
+                reg = 'EAX EBX ECX EDX'.split().index(f['register'])
+                covered[reg] |= ((1 << (f['high'] - f['low'] + 1)) - 1) << f['low']
+            want = sorted((r, b) for r, v in enumerate(registers(leaf)) for b in range(32)
+                          if leaf['title'] is not None and v >> b & 1 and not covered[r] >> b & 1)
+            got = sorted(('EAX EBX ECX EDX'.split().index(x['register']), x['bit']) for x in leaf['reserved_set'])
+            if want != got:
+                faults.append(f'{name}: leaf {key}: reserved bits set {got}, the registers say {want}')
             for f in leaf['fields']:
                 bits = field_bits(leaf, f)
                 v = f['value']
@@ -264,6 +274,9 @@ def one_dump(quorix, path, maps, compared):
     headings = [l for l in outs['text'].splitlines() if re.match(r'^0x[0-9A-F]{8} sub-leaf \d+: ', l)]
     if len(headings) != len(doc['processors'][0]['leaves']):
         faults.append(f'{name}: {len(headings)} text headings, {len(doc["processors"][0]["leaves"])} JSON leaves')
+    reserved = sum(1 for l in outs['text'].splitlines() if re.match(r'^  E[A-D]X: reserved bit \d+ set$', l))
+    if reserved != sum(len(l['reserved_set']) for l in doc['processors'][0]['leaves']):
+        faults.append(f'{name}: the text and the JSON differ in their reserved bits')
     if not compared:
         return faults, None
     with tempfile.NamedTemporaryFile('w', suffix='.raw', delete=False) as f:
