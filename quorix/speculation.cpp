@@ -82,6 +82,27 @@ void WriteVerdictLine(LineBlock& out, const KernelVerdict& verdict, std::size_t 
     out.character('\n');
 }
 
+void SetVerdict(KernelVerdict& verdict, const char* name, const char* text) {
+    std::strncpy(verdict.name, name, sizeof verdict.name - 1);
+    verdict.name[sizeof verdict.name - 1] = '\0';
+    VerdictTitle(verdict.name, verdict.title, sizeof verdict.title);
+    verdict.readable = text != nullptr;
+    std::strncpy(verdict.text, text != nullptr ? text : "", sizeof verdict.text - 1);
+    verdict.text[sizeof verdict.text - 1] = '\0';
+    const std::size_t length = std::strlen(verdict.text);
+    if (length > 0 && verdict.text[length - 1] == '\n') verdict.text[length - 1] = '\0';
+}
+
+void SortVerdicts(KernelVerdicts& verdicts) {
+    // Insertion sort of a few dozen indices: no heap.
+    for (int i = 0; i < verdicts.count; ++i) {
+        int j = i;
+        for (; j > 0 && Before(verdicts.verdicts[i], verdicts.verdicts[verdicts.order[j - 1]]); --j)
+            verdicts.order[j] = verdicts.order[j - 1];
+        verdicts.order[j] = i;
+    }
+}
+
 void ReadKernelVerdicts(KernelVerdicts& out) {
     out.count = 0;
     out.left_out = 0;
@@ -92,23 +113,12 @@ void ReadKernelVerdicts(KernelVerdicts& out) {
     }
     out.source = VerdictSource::Kernel;
     out.left_out = names.left_out;
+    static char text[VerdictTextBytes];
     for (int i = 0; i < names.count && i < platform::MaxVulnerabilities; ++i) {
-        KernelVerdict& verdict = out.verdicts[out.count++];
-        std::memcpy(verdict.name, names.names[i], sizeof verdict.name);
-        verdict.name[sizeof verdict.name - 1] = '\0';
-        VerdictTitle(verdict.name, verdict.title, sizeof verdict.title);
-        const int size = platform::vulnerability_text(verdict.name, verdict.text, VerdictTextBytes);
-        verdict.readable = size >= 0;
-        if (!verdict.readable) verdict.text[0] = '\0';
-        const std::size_t length = std::strlen(verdict.text);
-        if (length > 0 && verdict.text[length - 1] == '\n') verdict.text[length - 1] = '\0';
+        const bool read = platform::vulnerability_text(names.names[i], text, VerdictTextBytes) >= 0;
+        SetVerdict(out.verdicts[out.count++], names.names[i], read ? text : nullptr);
     }
-    // Insertion sort of a few dozen indices: no heap.
-    for (int i = 0; i < out.count; ++i) {
-        int j = i;
-        for (; j > 0 && Before(out.verdicts[i], out.verdicts[out.order[j - 1]]); --j) out.order[j] = out.order[j - 1];
-        out.order[j] = i;
-    }
+    SortVerdicts(out);
 }
 
 void WriteSpeculation(LineBlock& out, const SpeculationAnswers& answers, const KernelVerdicts& verdicts) {

@@ -101,6 +101,11 @@ struct KernelVerdicts {
 // Every file of the kernel's directory, through the platform seam, in
 // lscpu's order: by title, byte by byte.
 void ReadKernelVerdicts(KernelVerdicts& out);
+// One file's verdict, its name's title and its text without the last
+// newline; a null text is a file that could not be read.
+void SetVerdict(KernelVerdict& verdict, const char* name, const char* text);
+// The order of the verdicts: lscpu's, by title (then by name).
+void SortVerdicts(KernelVerdicts& verdicts);
 
 // lscpu's title of a file's name: each '_' a blank, the first letter upper
 // case (spectre_v2: "Spectre v2", l1tf: "L1tf").
