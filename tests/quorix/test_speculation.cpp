@@ -3,15 +3,18 @@
 // --sysroot), the controls of recorded processors as their registers say,
 // and this processor's controls as cpuid -1 names them.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dump_file.h"
@@ -21,17 +24,47 @@
 
 namespace {
 
-std::string run(const std::string& command) {
+// The standard output of a program found on the PATH, run in the C locale
+// without a shell; false where it cannot be started or fails.
+bool run(std::vector<std::string> args, std::string& out) {
+    out.clear();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text{"LC_ALL=C"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("LC_ALL=", 0) != 0) env_text.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_ends[1]);
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_ends[0]);
+    int status = 0;
+    return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string run(std::vector<std::string> args) {
     std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        pclose(pipe);
-    }
+    run(std::move(args), out);
     return out;
 }
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
+bool have(const char* tool) {
+    std::string out;
+    return run({tool, "--version"}, out);
+}
 
 // The "Vulnerability NAME: TEXT" lines, the blanks that align TEXT made one.
 std::vector<std::string> verdict_lines(const std::string& text) {
@@ -74,8 +107,8 @@ quorix::KernelVerdicts verdicts_storage;  // a page of text a file: not on the s
 // This machine: quorix --speculation prints every line that lscpu prints.
 TEST(KernelVerdicts, ThisMachineAsLscpuPrintsThem) {
     if (!have("lscpu")) GTEST_SKIP() << "no lscpu";
-    const std::vector<std::string> ours = verdict_lines(run(std::string(QUORIX_PROGRAM) + " --speculation"));
-    const std::vector<std::string> theirs = verdict_lines(run("LC_ALL=C lscpu"));
+    const std::vector<std::string> ours = verdict_lines(run({QUORIX_PROGRAM, "--speculation"}));
+    const std::vector<std::string> theirs = verdict_lines(run({"lscpu"}));
     EXPECT_EQ(ours, theirs);
     struct stat about {};
     if (stat(quorix::platform::VulnerabilitiesDirectory, &about) == 0) {
@@ -86,12 +119,11 @@ TEST(KernelVerdicts, ThisMachineAsLscpuPrintsThem) {
 // A dump holds no kernel's verdicts, and says so; its controls are the
 // recorded processor's.
 TEST(KernelVerdicts, NoneForARecording) {
-    const std::string out = run(std::string(QUORIX_PROGRAM) + " --speculation --file " + QUORIX_FIXTURE_DIR +
-                                "/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt");
+    const std::string genoa = QUORIX_FIXTURE_DIR "/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt";
+    const std::string out = run({QUORIX_PROGRAM, "--speculation", "--file", genoa});
     EXPECT_NE(out.find("The kernel's verdicts: none (a recording)\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Vulnerability "), std::string::npos) << out;
-    const std::string json = run(std::string(QUORIX_PROGRAM) + " --speculation --json --file " +
-                                 QUORIX_FIXTURE_DIR + "/AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt");
+    const std::string json = run({QUORIX_PROGRAM, "--speculation", "--json", "--file", genoa});
     EXPECT_NE(json.find("\"kernel_verdicts\": null,\n  \"kernel_verdicts_reason\": \"a recording\""),
               std::string::npos)
         << json;
@@ -140,7 +172,8 @@ TEST(KernelVerdicts, OddFilesAsLscpuPrintsThem) {
     ASSERT_NE(mkdtemp(root_template), nullptr);
     const std::string root = root_template;
     const std::string cpu = root + "/sys/devices/system/cpu";
-    ASSERT_EQ(std::system(("mkdir -p " + cpu + "/vulnerabilities " + root + "/proc").c_str()), 0);
+    std::filesystem::create_directories(cpu + "/vulnerabilities");
+    std::filesystem::create_directories(root + "/proc");
     std::ofstream(root + "/proc/cpuinfo").flush();
     for (const char* file : {"possible", "present", "online"}) std::ofstream(cpu + "/" + file) << "0\n";
     quorix::KernelVerdicts& verdicts = verdicts_storage;
@@ -152,8 +185,8 @@ TEST(KernelVerdicts, OddFilesAsLscpuPrintsThem) {
         quorix::SetVerdict(verdicts.verdicts[verdicts.count++], c.name, c.text);
     }
     quorix::SortVerdicts(verdicts);
-    const std::vector<std::string> theirs = verdict_lines(run("LC_ALL=C lscpu --sysroot " + root));
-    std::system(("rm -rf " + root).c_str());
+    const std::vector<std::string> theirs = verdict_lines(run({"lscpu", "--sysroot", root}));
+    std::filesystem::remove_all(root);
     const std::vector<std::string> ours = verdict_lines(written(quorix::SpeculationAnswers{}, verdicts));
     ASSERT_EQ(theirs.size(), std::size(cases) - 1) << "lscpu --sysroot did not read the files";
     EXPECT_EQ(ours, theirs);
@@ -315,9 +348,9 @@ TEST(LiveControls, AsCpuidNamesThem) {
         {Features2, "LFENCE always serializing", "LFENCE_ALWAYS_SERIALIZING", Amd},
         {Features2, "automatic IBRS", "AUTOMATIC_IBRS", Amd},
     };
-    // cpuid's answers: "section|label" -> true or false.
-    std::map<std::string, bool> told;
-    std::istringstream in(run("cpuid -1"));
+    // cpuid's answers: (section, label) -> true or false.
+    std::map<std::pair<std::string, std::string>, bool> told;
+    std::istringstream in(run({"cpuid", "-1"}));
     std::string section;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("   ", 0) == 0 && line.rfind("      ", 0) != 0) section = line.substr(3);
@@ -326,14 +359,14 @@ TEST(LiveControls, AsCpuidNamesThem) {
         std::string label = line.substr(6, equals - 6);
         label.erase(label.find_last_not_of(' ') + 1);
         const std::string value = line.substr(equals + 3);
-        if (value == "true" || value == "false") told[section + "|" + label] = value == "true";
+        if (value == "true" || value == "false") told[{section, label}] = value == "true";
     }
     quorix::LiveLeaves live;
     const quorix::SpeculationAnswers answers = quorix::speculation_answers(live, quorix::Gaps{});
     expect_shown_by_vendor(answers);
     int compared = 0;
     for (const Line& l : lines) {
-        const auto found = told.find(std::string(l.section) + "|" + l.label);
+        const auto found = told.find({l.section, l.label});
         if (found == told.end()) continue;  // a section this processor's cpuid leaves out
         int row = 0;
         while (row < quorix::SpeculationControlCount &&
