@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dump_file.h"
+#include "host_rows.h"
 #include "machine_dump.h"
 #include "output_check.h"
 #include "summary.h"
@@ -29,6 +30,9 @@ struct State {
     replay::MachineRecording recording;
     Fleet total;
     Fleet one;
+    // --html's rows: the distinct patterns of the hosts' answers (about
+    // 1 MB, untouched by the other answers).
+    HostRows rows;
 };
 State& state() {
     static State kept;
@@ -41,6 +45,9 @@ constexpr std::size_t ListLineBytes = 4096 + 2;
 struct Reader {
     const char* program;
     bool standard_input_read = false;
+    // Where each input's answers go as a row (--html), else null.
+    HostRows* rows = nullptr;
+    Compiler compiler = {};
 };
 
 void input_error(const Reader& reader, const char* path, int line, const char* what) {
@@ -98,6 +105,10 @@ bool read_input(Reader& reader, const char* path) {
         host_of(state().recording, standard ? "standard input" : path, state().one);
     }
     combine(state().total, state().one);
+    if (reader.rows != nullptr) {
+        const bool standard = std::strcmp(path, replay::StandardInputName) == 0;
+        reader.rows->add(state().one, standard ? "standard input" : path, reader.compiler);
+    }
     return true;
 }
 
@@ -209,6 +220,11 @@ int march(const char* program, const BaselineRequest& request) {
 int RunBaseline(const char* program, const BaselineRequest& request) {
     Reader reader{program};
     clear(state().total);
+    if (request.answer == BaselineAnswer::Html) {
+        state().rows.clear();
+        reader.rows = &state().rows;
+        reader.compiler = request.compiler;
+    }
     for (int i = 0; i < request.input_count; ++i) {
         const char* arg = request.inputs[i];
         const bool ok = arg[0] == '@' ? read_list(reader, arg + 1) : read_input(reader, arg);
@@ -220,6 +236,11 @@ int RunBaseline(const char* program, const BaselineRequest& request) {
         case BaselineAnswer::Json: {
             LineBlock out;
             WriteBaselineJson(out, state().total);
+            return 0;
+        }
+        case BaselineAnswer::Html: {
+            LineBlock out;
+            WriteBaselineHtml(out, state().total, state().rows, request.compiler);
             return 0;
         }
         case BaselineAnswer::Summary: {

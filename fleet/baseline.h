@@ -12,7 +12,7 @@
 
 namespace quorix::fleet {
 
-enum class BaselineAnswer { Summary, Json, Check, March };
+enum class BaselineAnswer { Summary, Json, Check, March, Html };
 
 struct BaselineRequest {
     const char* const* inputs;  // dumps, baselines, "-", "@LIST"
@@ -58,6 +58,18 @@ bool ReadBaselineJson(char* data, std::size_t size, Fleet& out, BaselineReadErro
 
 // The names the JSON gives the vendor and the -march lines.
 const char* vendor_name(VendorKind kind);
+
+// A slot of the split: its -march name, "none" or "unknown".
+const char* MarchSlotName(int slot);
+// "GCC 12 to 15", "GCC 14", "Clang 19": the compiler as the summary names it.
+void CompilerName(LineBlock& out, const Compiler& compiler);
+
+// The baseline as one self-contained HTML page: the answers, the split as
+// bars, and a row for each distinct pattern of the hosts' answers (rows),
+// grouped by level and -march, each linked to its difference from the
+// baseline.
+struct HostRows;
+void WriteBaselineHtml(LineBlock& out, const Fleet& fleet, const HostRows& rows, const Compiler& compiler);
 
 }  // namespace quorix::fleet
 

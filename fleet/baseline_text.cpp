@@ -323,6 +323,10 @@ void split_lines(LineBlock& out, const Fleet& fleet, const Compiler& compiler) {
 
 }  // namespace
 
+const char* MarchSlotName(int slot) { return slot_text(slot); }
+
+void CompilerName(LineBlock& out, const Compiler& compiler) { compiler_text(out, compiler); }
+
 void WriteBaselineSummary(LineBlock& out, const Fleet& fleet, const Compiler& compiler) {
     Label(out, "hosts");
     out.decimal(fleet.hosts).text(" (");

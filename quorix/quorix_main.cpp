@@ -54,7 +54,7 @@ void print_help() {
         "       quorix [--file DUMP] --check [--verbose] NAME...\n"
         "       quorix [--file DUMP] [--march] [--mtune] [--gcc N | --clang N]\n"
         "       quorix [--file DUMP] --nfd\n"
-        "       quorix --baseline INPUT... [--json | --check NAME... | --march]\n"
+        "       quorix --baseline INPUT... [--json | --check NAME... | --march | --html]\n"
         "       quorix [--file DUMP] --speculation [--json]\n"
         "       quorix --dump\n"
         "       quorix --diff DUMP [DUMP] [--json] [--gcc N]\n"
@@ -168,6 +168,13 @@ void print_help() {
         "                      INPUT is a dump (every processor of it), a\n"
         "                      baseline's JSON, - (standard input) or @LIST (a\n"
         "                      file naming one INPUT a line); a bad one exits 2\n"
+        "  --html              with --baseline, one self-contained HTML page: the\n"
+        "                      answers, the split as bars, a row for each distinct\n"
+        "                      pattern of the hosts' answers (grouped by level and\n"
+        "                      -march; identical hosts one row with their count),\n"
+        "                      each set a column (U usable, W withheld by the\n"
+        "                      system, - absent, ? unknown), each row linked to\n"
+        "                      what it has beyond the baseline\n"
         "  --diff A [B]        what differs between the machines that dumps A and\n"
         "                      B record (every processor of each; - reads standard\n"
         "                      input; or a baseline's JSON, whose sets, levels and\n"
@@ -228,6 +235,7 @@ struct Options {
     bool clang_given = false;
     bool topology = false;
     bool svg = false;
+    bool html = false;
     const char* file = nullptr;
     bool dump = false;
     bool nfd = false;
@@ -352,6 +360,7 @@ constexpr OptionRow OptionTable[] = {
     {"--list", nullptr, Takes::Nothing, Mode::Summary, &Options::list, nullptr, nullptr},
     {"--topology", nullptr, Takes::Nothing, Mode::Summary, &Options::topology, nullptr, nullptr},
     {"--svg", nullptr, Takes::Nothing, Mode::Summary, &Options::svg, nullptr, nullptr},
+    {"--html", nullptr, Takes::Nothing, Mode::Summary, &Options::html, nullptr, nullptr},
     {"--march", nullptr, Takes::Nothing, Mode::Summary, &Options::march, nullptr, nullptr},
     {"--mtune", nullptr, Takes::Nothing, Mode::Summary, &Options::mtune, nullptr, nullptr},
     {"--gcc", nullptr, Takes::Value, Mode::Summary, &Options::gcc_given, "a GCC version", take_gcc},
@@ -478,6 +487,8 @@ int check_combination(const Options& options) {
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     if (options.topology && options.mode == Mode::Check)
         return usage_error("--topology and --check exclude each other", "");
+    if (options.html && (!options.baseline || options.mode != Mode::Summary || options.march))
+        return usage_error("--html goes with --baseline, and --gcc or --clang", "");
     if (options.svg && (!options.topology || options.mode != Mode::Summary))
         return usage_error("--svg goes with --topology, and --file", "");
     if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
@@ -705,6 +716,7 @@ int answer_baseline(const Options& options) {
     request.answer = options.mode == Mode::Check  ? quorix::fleet::BaselineAnswer::Check
                      : options.mode == Mode::Json ? quorix::fleet::BaselineAnswer::Json
                      : options.march              ? quorix::fleet::BaselineAnswer::March
+                     : options.html               ? quorix::fleet::BaselineAnswer::Html
                                                   : quorix::fleet::BaselineAnswer::Summary;
     request.names = options.names;
     request.name_count = options.name_count;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "isa_mask.h"
+#include "markup_text.h"
 #include "topology_writers.h"
 
 namespace quorix {
@@ -81,27 +82,6 @@ constexpr const char* Style =
 
 // ---- text ----
 
-// Bytes as XML character data: the markup characters as entities, anything
-// outside printable ASCII as \xNN (a recording's strings may hold any byte,
-// and the file must stay well-formed UTF-8).
-void XmlText(LineBlock& out, const char* text, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        switch (byte) {
-        case '&': out.text("&amp;"); break;
-        case '<': out.text("&lt;"); break;
-        case '>': out.text("&gt;"); break;
-        case '"': out.text("&quot;"); break;
-        case '\'': out.text("&apos;"); break;
-        default:
-            if (byte < 0x20 || byte > 0x7E)
-                out.text("\\x").hex(byte, 2);
-            else
-                out.character(static_cast<char>(byte));
-        }
-    }
-}
-
 template <class Compose>
 text_layout::Phrase label_of(Compose compose) {
     return text_layout::composed(compose);
@@ -113,7 +93,7 @@ void Text(LineBlock& out, std::int32_t x, std::int32_t y, const text_layout::Phr
     out.text("<text x=\"").signed_decimal(x).text("\" y=\"").signed_decimal(y).character('"');
     if (css_class != nullptr) out.text(" class=\"").text(css_class).character('"');
     out.character('>');
-    XmlText(out, text.text, text.size);
+    MarkupText(out, text.text, text.size);
     out.text("</text>\n");
 }
 
@@ -563,7 +543,7 @@ void WriteTopologySvg(LineBlock& out, const Machine& machine, const char* title,
     out.text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"").signed_decimal(total_width);
     out.text("\" height=\"").signed_decimal(total_height).text("\" viewBox=\"0 0 ").signed_decimal(total_width);
     out.character(' ').signed_decimal(total_height).text("\">\n<title>");
-    XmlText(out, heading.text, heading.size);
+    MarkupText(out, heading.text, heading.size);
     out.text("</title>\n<style>").text(Style).text("</style>\n");
     out.text("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
     Text(out, Margin, Margin + TitleFont, heading, "title");

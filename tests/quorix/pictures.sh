@@ -207,6 +207,171 @@ for line in open(sys.argv[1]):
 sys.exit(1 if failures else 0)
 EOF
 
+# ---- the fleet's page ----
+# The recorded machines, one of them twice under another name (a row of two
+# hosts), one under a name that holds markup.
+mkdir -p "$tmp/fleet"
+fleet=("$machines"/*_CPUID.txt)
+cp "$machines/GenuineIntel0090672_AlderLake_03_CPUID.txt" "$tmp/fleet/second_alderlake.txt"
+cp "$machines/GenuineIntel0000F25_P4_Gallatin_CPUID.txt" "$tmp/fleet/a<b>&\"c'.txt"
+fleet+=("$tmp/fleet/second_alderlake.txt" "$tmp/fleet/a<b>&\"c'.txt")
+"$quorix" --baseline "${fleet[@]}" --html > "$tmp/fleet.html" || fail "--baseline --html exit $?"
+"$quorix" --baseline "${fleet[@]}" --json > "$tmp/fleet.json" || fail "--baseline --json exit $?"
+for host in "${fleet[@]}"; do
+  printf '%s\t%s\t' "$host" "$("$quorix" --baseline "$host" --march 2> /dev/null || echo -march=none)"
+  "$quorix" --baseline "$host" --json | tr -d '\n'
+  echo
+done > "$tmp/hosts.tsv"
+for args in "--html" "--html --baseline ${fleet[0]} --json" "--html --baseline ${fleet[0]} --march" "--topology --html"; do
+  # shellcheck disable=SC2086
+  "$quorix" $args > "$tmp/out" 2> "$tmp/err"
+  status=$?
+  ((status == 2)) && [[ ! -s $tmp/out ]] || fail "quorix $args: exit $status, $(head -c 200 "$tmp/err")"
+done
+
+python3 - "$tmp/fleet.html" "$tmp/fleet.json" "$tmp/hosts.tsv" <<'EOF' || failures=$((failures + 1))
+import collections, html.parser, json, re, sys
+
+failures = 0
+def fail(what):
+    global failures
+    failures += 1
+    print("FAIL:", what)
+
+page_path, fleet_path, hosts_path = sys.argv[1:4]
+text = open(page_path, encoding="utf-8").read()
+for banned in ("<script", "<link", "<img", "<iframe", "url(", "@import", "@font-face", " src="):
+    if banned in text:
+        fail(f"the page refers outside itself or runs something ({banned})")
+for href in re.findall(r'href="([^"]*)"', text):
+    if not href.startswith("#"):
+        fail(f"a link leaves the page: {href}")
+
+class Page(html.parser.HTMLParser):
+    """The grid's rows (their hosts, cells, level and -march), the column
+    names, the difference sections, the ids; every tag closed in order."""
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.stack, self.rows, self.headers, self.sections, self.ids = [], [], [], {}, set()
+        self.row = self.section = self.cell = self.header = None
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag not in ("br", "meta"):
+            self.stack.append(tag)
+        if "id" in a:
+            self.ids.add(a["id"])
+        if tag == "tr":
+            self.row = {"id": a.get("id"), "base": a.get("class") == "base", "cells": [], "texts": []}
+            self.header = [] if self.row["id"] is None and not self.row["base"] else None
+        elif tag == "td" and self.row is not None:
+            self.cell = {"class": a.get("class"), "text": ""}
+        elif tag == "section":
+            self.section = {"id": a["id"], "items": []}
+        elif tag == "li" and self.section is not None:
+            self.section["items"].append("")
+        elif tag == "br" and self.cell is not None:
+            self.cell["text"] += "\n"
+        elif tag == "summary" and self.cell is not None:
+            self.cell["text"] += ""
+    def handle_endtag(self, tag):
+        if not self.stack or self.stack[-1] != tag:
+            fail(f"</{tag}> closes <{self.stack[-1] if self.stack else None}>")
+        else:
+            self.stack.pop()
+        if tag == "summary" and self.cell is not None:
+            self.cell["text"] += "\n"
+        if tag == "td" and self.cell is not None:
+            if self.cell["class"] in ("u", "w", "a", "q"):
+                self.row["cells"].append(self.cell["text"])
+            else:
+                self.row["texts"].append(self.cell["text"])
+            self.cell = None
+        elif tag == "tr" and self.row is not None:
+            if self.header:
+                self.headers.append(self.header)
+            elif self.row["id"] or self.row["base"]:
+                self.rows.append(self.row)
+            self.row = self.header = None
+        elif tag == "section":
+            self.sections[self.section["id"]] = self.section
+            self.section = None
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell["text"] += data
+        elif self.header is not None and self.stack and self.stack[-1] == "span":
+            self.header.append(data)
+        elif self.section is not None and self.section["items"] and self.stack[-1] == "li":
+            self.section["items"][-1] += data
+
+page = Page()
+page.feed(text)
+page.close()
+if page.stack:
+    fail(f"unclosed tags {page.stack}")
+if len({tuple(h) for h in page.headers}) != 1:
+    fail("the groups' columns differ")
+columns = page.headers[0] if page.headers else []
+
+def cell(v):
+    return "U" if v["usable"] is True else "?" if v["usable"] is None else "W" if v["hardware"] is True else "-"
+fleet = json.load(open(fleet_path))
+names = list(fleet["sets"])
+base = {n: cell(fleet["sets"][n]) for n in names}
+hosts = []
+for line in open(hosts_path):
+    path, march, answers = line.rstrip("\n").split("\t")
+    d = json.loads(answers)
+    hosts.append((path, march.replace("-march=", ""), d["level"]["usable"], {n: cell(d["sets"][n]) for n in names}))
+# The columns: the sets whose cell differs from the baseline's on some host.
+want_columns = [n for n in names if any(h[3][n] != base[n] for h in hosts)]
+if columns != want_columns:
+    fail(f"columns {columns[:8]}... not {want_columns[:8]}...")
+# The rows: one for each distinct pattern, its hosts, its cells, level and -march.
+patterns = collections.defaultdict(list)
+for path, march, level, cells in hosts:
+    patterns[(march, level, tuple(cells[n] for n in columns))].append(path)
+levels = ["none", "x86-64", "x86-64-v2", "x86-64-v3", "x86-64-v4"]
+base_rows = [r for r in page.rows if r["base"]]
+if len(base_rows) != 1 or base_rows[0]["cells"] != [base[n] for n in columns]:
+    fail("the baseline row is not the fleet's answers")
+elif not base_rows[0]["texts"][0].startswith(f"baseline: {fleet['hosts']} hosts"):
+    fail(f"the baseline row says {base_rows[0]['texts'][0]!r}")
+got = {}
+for r in page.rows:
+    if r["base"]:
+        continue
+    host_text, level_text, march_text = r["texts"]
+    lines = [l.strip() for l in host_text.split("\n")]
+    count = re.fullmatch(r"(\d+) hosts alike", lines[0])
+    listed = [l.replace(" vs baseline", "") for l in (lines[1:] if count else lines) if l]
+    listed = [l for l in listed if l and not l.startswith("and ")]
+    got[(march_text, levels.index(level_text) if level_text in levels else None, tuple(r["cells"]))] = (
+        int(count.group(1)) if count else 1, listed, r["id"])
+want = {k: (len(v), sorted(v)[:3]) for k, v in patterns.items()}
+if {k: v[:2] for k, v in got.items()} != want:
+    for k in set(got) | set(want):
+        if got.get(k, (None, None))[:2] != want.get(k):
+            fail(f"row {k[0]} {k[1]}: drawn {got.get(k, (None, None))[:2]}, hosts {want.get(k)}")
+# Each row links to its difference, which lists what it has beyond the baseline.
+for (march, level, cells), (count, listed, row_id) in got.items():
+    target = "diff" + row_id[3:]
+    if f'href="#{target}"' not in text or target not in page.sections:
+        fail(f"{row_id}: no link to its difference")
+        continue
+    beyond = {n for n, c in zip(columns, cells) if c == "U" and base[n] != "U"}
+    items = [i for i in page.sections[target]["items"] if i.startswith("usable here, beyond the baseline: ")]
+    told = set(items[0].split(": ", 1)[1].split()) if items else set()
+    if told != beyond:
+        fail(f"{row_id}: beyond the baseline {sorted(told)[:5]}, its cells {sorted(beyond)[:5]}")
+if not any(any(l.endswith("a<b>&\"c'.txt") for l in v[1]) for v in got.values()):
+    fail("the file name with markup is not shown as text")
+bars = [int(n) for n in re.findall(r'<div class="bar" style="width:\d+%"></div></td><td>(\d+)</td>', text)]
+if sum(bars) != 2 * fleet["hosts"]:
+    fail(f"the split's bars count {sum(bars)} hosts, twice the fleet is {2 * fleet['hosts']}")
+print(f"ok the fleet's page: {fleet['hosts']} hosts in {len(got)} rows, {len(columns)} columns")
+sys.exit(1 if failures else 0)
+EOF
+
 # ---- the browser ----
 chromium=$(command -v chromium || command -v chromium-browser || true)
 if [[ -z $chromium ]]; then
@@ -234,6 +399,8 @@ for key in AlderLake_03 Genoa P4_Gallatin live; do
   draw "$key" "file://$svg" "$width" "$height" &
   shots+=("$key $svg $width $height")
 done
+draw page "file://$tmp/fleet.html" 1400 1000 &
+shots+=("page $tmp/fleet.html 1400 1000")
 # A page that asks the network, and the console, for things: the checks
 # below must see each.
 printf '<!DOCTYPE html><html><body><img src="http://example.com/x.png"><script>console.error("boom")</script></body></html>' > "$tmp/asks.html"
@@ -341,8 +508,10 @@ for (key, source, width, height, tmp), image in zip(shots, images):
         fail(f"{key}: screenshot {w}x{h}, the picture {width}x{height}")
     # Every fill the picture names is drawn somewhere (flat fills keep
     # their colour exactly inside a box).
-    svg = open(source).read()
-    fills = {bytes.fromhex(f) for f in re.findall(r' fill="#([0-9a-f]{6})"', svg)}
+    drawn = open(source).read()
+    # The page's cells of the first rows (usable, absent) and its bars.
+    fills = {bytes.fromhex(f) for f in (re.findall(r' fill="#([0-9a-f]{6})"', drawn) if key != "page" else
+                                        ["bfe5bf", "ececec", "4f86d6"])}
     missing = [f.hex() for f in fills if f not in colours]
     if len(colours) < 3 or missing:
         fail(f"{key}: {len(colours)} colours in the screenshot, fills not drawn: {missing}")
