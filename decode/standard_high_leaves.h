@@ -93,17 +93,20 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_10_3
 
-// AMD's leaf 0x10 (platform QoS enforcement): the L3 alone.
+// AMD's leaf 0x10 (platform QoS enforcement): the L3 alone. Its fields
+// keep Intel's names where the bits are Intel's, AMD's own in the meaning,
+// so that a field reads the same on either vendor.
 namespace fields_10_0_amd {
 constexpr Field registers[] = {
-    flag(EBX, 1, "L3Alloc", "L3 cache allocation enforcement"),
+    flag(EBX, 1, "L3_CAT", "L3 cache allocation enforcement (L3Alloc)"),
 };
 }  // namespace fields_10_0_amd
 
 namespace fields_10_1_amd {
 constexpr Field registers[] = {
     bits(EAX, 4, 0, "CBM_LEN", "length of the L3 capacity bit mask", Show::PlusOne),
-    bits(EBX, 31, 0, "L3ShareAllocMask", "L3 allocation units shared with other agents (bit map)", Show::Hex),
+    bits(EBX, 31, 0, "SHARED_UNITS", "L3 allocation units shared with other agents (L3ShareAllocMask)",
+         Show::Hex),
     flag(ECX, 2, "CDP", "code and data prioritization"),
     bits(EDX, 15, 0, "COS_MAX", "highest class of service"),
 };

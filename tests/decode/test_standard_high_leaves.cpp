@@ -109,7 +109,8 @@ const Case cases[] = {
     {GraniteRapids, 0x10, 1, "CBM_LEN", "16"},
     {GraniteRapids, 0x10, 1, "L3_NON_CPU_CAT", "1"},
     {GraniteRapids, 0x10, 1, "NON_CONTIGUOUS_CBM", "1"},
-    {Turin, 0x10, 0, "L3Alloc", "1"},
+    {Turin, 0x10, 0, "L3_CAT", "1"},
+    {Turin, 0x10, 1, "CDP", "1"},
     {Turin, 0x10, 1, "CBM_LEN", "16"},
     {Turin, 0x10, 1, "COS_MAX", "15"},
     // SGX, present but off in the firmware of this Sapphire Rapids.
@@ -229,8 +230,8 @@ TEST(StandardHighLeaves, RecordedRegistersDecodeToTheDocumentedValues) {
     }
 }
 
-// AMD's leaf 0x10 is its own: its names, none of Intel's L2 or bandwidth
-// fields; every other leaf of the range is Intel's alone.
+// AMD's leaf 0x10 is its own: none of Intel's L2 or bandwidth fields;
+// every other leaf of the range is Intel's alone.
 TEST(StandardHighLeaves, EachVendorReadsItsOwnLayout) {
     const LeafTable* amd = table_for(0x10, 0, Speaker::Amd);
     const LeafTable* intel = table_for(0x10, 0, Speaker::Intel);
