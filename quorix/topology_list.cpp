@@ -81,15 +81,15 @@ Answer allowed(const LogicalProcessor& p, bool live) {
 
 enum class Column : std::uint8_t { Number, Package, Die, Core, Thread, Kind, Caches, Node, Online, Allowed };
 struct ListColumn {
-    Column column;
     const char* header;  // null for the caches' column, named by its kinds
+    Column column;
     bool left;           // aligned left, as lscpu aligns its cache IDs
 };
 constexpr ListColumn ListColumns[] = {
-    {Column::Number, "CPU", false},   {Column::Package, "PACKAGE", false}, {Column::Die, "DIE", false},
-    {Column::Core, "CORE", false},    {Column::Thread, "THREAD", false},   {Column::Kind, "KIND", false},
-    {Column::Caches, nullptr, true},  {Column::Node, "NODE", false},       {Column::Online, "ONLINE", false},
-    {Column::Allowed, "ALLOWED", false},
+    {"CPU", Column::Number, false},   {"PACKAGE", Column::Package, false}, {"DIE", Column::Die, false},
+    {"CORE", Column::Core, false},    {"THREAD", Column::Thread, false},   {"KIND", Column::Kind, false},
+    {nullptr, Column::Caches, true},  {"NODE", Column::Node, false},       {"ONLINE", Column::Online, false},
+    {"ALLOWED", Column::Allowed, false},
 };
 constexpr int ColumnCount = sizeof ListColumns / sizeof ListColumns[0];
 constexpr bool columns_in_order() {
