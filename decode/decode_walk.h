@@ -10,6 +10,7 @@
 
 #include "extended_leaves.h"
 #include "field_code.h"
+#include "hypervisor.h"
 #include "quorix.h"
 #include "signature.h"
 #include "walk_plan.h"
@@ -85,11 +86,27 @@ private:
         return r != nullptr ? r->regs : RegSet{};
     }
 
+    // The records kept so far as a view of leaves (hypervisor_of's).
+    struct KeptView {
+        const DecodeWalk& walk;
+        RegSet regs(std::uint32_t leaf, std::uint32_t subleaf) const { return walk.regs_of(leaf, subleaf); }
+    };
+
+    // The last leaf of the range: the hypervisor's as identity/hypervisor.h
+    // reads it (KVM's EAX 0 is the base + 1), another's by its base's EAX.
+    std::uint32_t last_of(std::uint32_t base, const RegSet& first) const {
+        if (base == HypervisorBase) {
+            KeptView view{*this};
+            const Hypervisor h = hypervisor_of(view);
+            return h.range_valid ? h.largest_leaf : base;
+        }
+        return range_announced(base, first[EAX]) ? range_last(base, first[EAX]) : base;
+    }
+
     // The base's record; the range's leaves where it announces them.
     RegSet range(std::uint32_t base) {
         const RegSet first = keep(base, 0);
-        if (!range_announced(base, first[EAX])) return first;
-        const std::uint32_t last = range_last(base, first[EAX]);
+        const std::uint32_t last = last_of(base, first);
         for (std::uint32_t leaf = base + 1; leaf <= last && leaf > base; ++leaf) {
             const walk::Row* row = walk::row_of(leaf);
             if (row == nullptr || base == HypervisorBase)
