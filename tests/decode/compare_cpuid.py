@@ -22,7 +22,9 @@ cpuid prints under a mapped heading that no line maps.
 
 Also, on every dump of tests/dumps and tests/dumps/machines: quorix --decode
 (text, JSON, --all) exits 0, its JSON parses, each leaf appears once, every leaf
-with a table has its fields, and each field's value is its registers' bits.
+with a table has its fields, each field's value is its registers' bits and the
+reserved bits set are those outside every field; --all on recorded machines
+tells the hybrid ones from those whose processors differ in their IDs alone.
 
     compare_cpuid.py QUORIX DUMPS_DIR [--no-live] [--count]
 """
@@ -193,6 +195,37 @@ def sound(name, doc):
     return faults
 
 
+# --all on recorded machines: whether every processor has the same leaves
+# but for the bits that name a processor (its APIC IDs, AMD's core and node
+# IDs), and a leaf that differs where they do not: the hybrid parts' core
+# type, leaf 0x1A.
+ALL_CASES = {
+    'AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt': (True, None),
+    'AuthenticAMD0B00F21_K20_Turin_01_CPUID.txt': (True, None),
+    'GenuineIntel00806F8_SapphireRapids_05_CPUID.txt': (True, None),
+    'GenuineIntel0090672_AlderLake_01_BC_AVX512_CPUID.txt': (True, None),
+    'GenuineIntel0090672_AlderLake_03_CPUID.txt': (False, '0x0000001A'),
+    'GenuineIntel00A06A4_MeteorLake_07_CPUID.txt': (False, '0x0000001A'),
+    'GenuineIntel00C0662_ArrowLake_07_CPUID.txt': (False, '0x0000001A'),
+}
+
+
+def all_case(name, path, whole):
+    case = ALL_CASES.get(os.path.basename(path))
+    if case is None or 'machines' not in path:
+        return []
+    same, differing = case
+    faults = []
+    if whole.get('same_on_every_processor') is not same:
+        faults.append(f'{name} --all: same_on_every_processor is {whole.get("same_on_every_processor")}, not {same}')
+    listed = {l['leaf'] for p in whole['processors'][1:] for l in p['leaves']}
+    if differing is not None and differing not in listed:
+        faults.append(f'{name} --all: no processor shows leaf {differing}')
+    if same and listed:
+        faults.append(f'{name} --all: leaves {sorted(listed)} shown as differing')
+    return faults
+
+
 def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
 
@@ -270,7 +303,7 @@ def one_dump(quorix, path, maps, compared):
         whole = json.loads(outs['all'])
     except json.JSONDecodeError as e:
         return faults + [f'{name}: the JSON does not parse: {e}'], None
-    faults += sound(name, doc) + sound(name + ' --all', whole)
+    faults += sound(name, doc) + sound(name + ' --all', whole) + all_case(name, path, whole)
     headings = [l for l in outs['text'].splitlines() if re.match(r'^0x[0-9A-F]{8} sub-leaf \d+: ', l)]
     if len(headings) != len(doc['processors'][0]['leaves']):
         faults.append(f'{name}: {len(headings)} text headings, {len(doc["processors"][0]["leaves"])} JSON leaves')
