@@ -85,6 +85,12 @@ int vulnerability_text(const char*, char* text, int capacity) {
     return -1;
 }
 
+// The system tells no clock figures here.
+bool processor_clocks(std::uint32_t, ProcessorClocks& out) {
+    out = {};
+    return false;
+}
+
 }  // namespace quorix::platform
 
 int main(int argc, char** argv) {

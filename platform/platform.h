@@ -124,6 +124,18 @@ bool vulnerability_names(VulnerabilityNames& out);
 // be read or the name is not a file's of the directory.
 int vulnerability_text(const char* name, char* text, int capacity);
 
+// The clock figures the operating system gives a processor, in kHz, each 0
+// where it gives none (Linux: cpufreq's cpuinfo_min_freq, cpuinfo_max_freq
+// and base_frequency; Windows: the registry's ~MHz, as the base); source
+// names where they come from. False where it gives none at all.
+struct ProcessorClocks {
+    std::uint32_t minimum_khz;
+    std::uint32_t maximum_khz;
+    std::uint32_t base_khz;
+    const char* source;
+};
+bool processor_clocks(std::uint32_t processor, ProcessorClocks& out);
+
 }  // namespace quorix::platform
 
 #endif

@@ -600,6 +600,20 @@ bool cpu_time_limit(CpuTimeLimit& out) {
     return false;
 }
 
+bool processor_clocks(std::uint32_t processor, ProcessorClocks& out) {
+    out = {0, 0, 0, "Linux cpufreq"};
+    const char* const names[3] = {"cpuinfo_min_freq", "cpuinfo_max_freq", "base_frequency"};
+    std::uint32_t* const values[3] = {&out.minimum_khz, &out.maximum_khz, &out.base_khz};
+    bool any = false;
+    for (int i = 0; i < 3; ++i) {
+        char path[96];
+        std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/cpufreq/%s", processor, names[i]);
+        if (!read_number_file(path, *values[i])) *values[i] = 0;
+        any = any || *values[i] != 0;
+    }
+    return any;
+}
+
 }  // namespace quorix::platform
 #else
 namespace quorix::platform {
@@ -623,6 +637,10 @@ bool processor_node(std::uint32_t, std::uint32_t& node) {
     return false;
 }
 std::uint32_t system_processors() { return 0; }
+bool processor_clocks(std::uint32_t, ProcessorClocks& out) {
+    out = {};
+    return false;
+}
 }  // namespace quorix::platform
 #endif
 

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform.h"
 
@@ -445,6 +446,21 @@ bool vulnerability_names(VulnerabilityNames& out) {
 int vulnerability_text(const char*, char* text, int capacity) {
     if (capacity > 0) text[0] = '\0';
     return -1;
+}
+
+// The registry's ~MHz of a processor (the speed Windows measured at boot)
+// as its base; processors are numbered in the registry as in the system.
+bool processor_clocks(std::uint32_t processor, ProcessorClocks& out) {
+    out = {0, 0, 0, "Windows registry ~MHz"};
+    char key[96];
+    std::snprintf(key, sizeof key, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\%u", processor);
+    DWORD mhz = 0;
+    DWORD size = sizeof mhz;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, "~MHz", RRF_RT_REG_DWORD, nullptr, &mhz, &size) != ERROR_SUCCESS ||
+        mhz == 0)
+        return false;
+    out.base_khz = static_cast<std::uint32_t>(mhz) * 1000u;
+    return true;
 }
 
 }  // namespace quorix::platform

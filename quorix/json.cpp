@@ -58,7 +58,7 @@ void JsonRecord(JsonEmitter& json, const InfoRecord& r) {
 
 }  // namespace
 
-void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gaps) {
+void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gaps, const ClockContext& clocks) {
     SnapshotView view{snapshot};
     const Identity id = identity_of(view);
     json.key("vendor").string(id.vendor);
@@ -73,6 +73,7 @@ void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gap
     JsonNumber(json.key("stepping"), id.stepping, signature_read.unknown);
     if (signature_read.unknown) JsonReason(json, "signature_reason", signature_read.lacking);
     WriteIdentityMembers(json, view, gaps);
+    WriteClockMembers(json, view, gaps, clocks);
     // XCR0 in sixteen hexadecimal digits: its bits reach 62, beyond the
     // integers that every JSON reader keeps exactly.
     json.key(json_keys::Xcr0.name).hex_string(snapshot.XCR0(), 16);
@@ -109,13 +110,17 @@ void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gap
         if (gaps.lacks(r.leaf, r.subleaf)) return;
         JsonRecord(json, r);
     });
+    // The hypervisor's timing leaf, of which the snapshot keeps no record:
+    // a record of its own, so that the file reads back to the same clocks.
+    if (clocks.has_timing_leaf && clocks.timing_leaf != RegSet{})
+        JsonRecord(json, InfoRecord{clock_codes::TimingLeaf, 0, clocks.timing_leaf});
     json.end_array();
 }
 
-void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps) {
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps, const ClockContext& clocks) {
     JsonEmitter json(out);
     json.begin_object();
-    WriteJsonMembers(json, snapshot, gaps);
+    WriteJsonMembers(json, snapshot, gaps, clocks);
     json.end_object();
     out.character('\n');
 }

@@ -572,6 +572,12 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
         return 2;
     }
     quorix::LineBlock out;
+    // A recording's clocks are its registers' alone; the live ones have the
+    // system's figures beside them. The machine's own answers read none.
+    const quorix::ClockContext clocks =
+        options.file != nullptr ? quorix::recorded_clock_context(dump.entries, dump.count)
+        : machine != nullptr && (options.mode != Mode::Json || options.list) ? quorix::ClockContext{}
+                                                                             : quorix::live_clock_context();
     if (machine != nullptr && options.svg) {
         static quorix::PictureRoom room;
         const quorix::text_layout::Phrase title = quorix::PictureTitle(view, gaps);
@@ -584,13 +590,13 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
     else if (machine != nullptr && options.list)
         quorix::WriteTopologyList(out, *machine, options.file == nullptr);
     else if (machine != nullptr && options.mode == Mode::Json)
-        quorix::WriteJson(out, snapshot, *machine, gaps);
+        quorix::WriteJson(out, snapshot, *machine, gaps, clocks);
     else if (machine != nullptr)
         quorix::WriteTopology(out, *machine);
     else if (options.mode == Mode::Json)
-        quorix::WriteJson(out, snapshot, gaps);
+        quorix::WriteJson(out, snapshot, gaps, clocks);
     else
-        quorix::WriteSummary(out, view, gaps);
+        quorix::WriteSummary(out, view, gaps, clocks);
     return 0;
 }
 

@@ -290,7 +290,7 @@ void WhyNotUsable(LineBlock& out, View& view, const char* name, const Support& s
 }  // namespace
 
 template <class View>
-void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
+void WriteSummary(LineBlock& out, View& view, const Gaps& gaps, const ClockContext& clocks) {
     const Identity id = identity_of(view);
     WriteIdentityLines(out, view, gaps);
     // The strings may come from a dump: escaped, no text of theirs reaches
@@ -309,6 +309,7 @@ void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
     else
         out.decimal(id.family).text(", model ").decimal(id.model).text(", stepping ").decimal(id.stepping);
     out.character('\n');
+    WriteClockLines(out, view, gaps, clocks);
     LevelLine(out, view, gaps);
     // The families in the order of their states, AVX10 after AVX-512.
     for (int s = 0; s < StateCount;) {
@@ -320,8 +321,8 @@ void WriteSummary(LineBlock& out, View& view, const Gaps& gaps) {
     }
 }
 
-template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&);
-template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
+template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&, const ClockContext&);
+template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&, const ClockContext&);
 
 template <class View>
 Watched<Support> CheckedSupport(View& view, const char* name, const Gaps& gaps) {

@@ -3,6 +3,7 @@
 #ifndef QUORIX_QUORIX_SUMMARY_H
 #define QUORIX_QUORIX_SUMMARY_H
 
+#include "clock_lines.h"
 #include "gaps.h"
 #include "json_emitter.h"
 #include "live_leaves.h"
@@ -12,20 +13,22 @@
 
 namespace quorix {
 
-// Vendor, brand, signature, the x86-64 level, then the sets by family, with
-// those that the hardware has and the system refuses, and why, and those
-// that the recording cannot tell.
+// Vendor, brand, signature, the clocks and address sizes, the x86-64 level,
+// then the sets by family, with those that the hardware has and the system
+// refuses, and why, and those that the recording cannot tell.
 template <class View>
-void WriteSummary(LineBlock& out, View& view, const Gaps& gaps = Gaps{});
-extern template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&);
-extern template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&);
+void WriteSummary(LineBlock& out, View& view, const Gaps& gaps = Gaps{}, const ClockContext& clocks = ClockContext{});
+extern template void WriteSummary(LineBlock&, LiveLeaves&, const Gaps&, const ClockContext&);
+extern template void WriteSummary(LineBlock&, SnapshotView&, const Gaps&, const ClockContext&);
 
 // The whole snapshot as one JSON object (its schema is in the README): what
 // it answers, XCR0, the tile permission, why each refused set is refused,
 // and every record that an answer reads.
-void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps = Gaps{});
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Gaps& gaps = Gaps{},
+               const ClockContext& clocks = ClockContext{});
 // Its members, into the object open in json: a caller may add more.
-void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gaps);
+void WriteJsonMembers(JsonEmitter& json, const QUORIX& snapshot, const Gaps& gaps,
+                      const ClockContext& clocks = ClockContext{});
 
 // "XCR0 lacks bits 5, 6, 7 of the AVX-512 state" and the like: why the system
 // refuses a state.

@@ -271,10 +271,11 @@ void WriteTopologyJson(LineBlock& out, const Machine& machine) {
     TopologyObject(json, machine);
 }
 
-void WriteJson(LineBlock& out, const QUORIX& snapshot, const Machine& machine, const Gaps& gaps) {
+void WriteJson(LineBlock& out, const QUORIX& snapshot, const Machine& machine, const Gaps& gaps,
+               const ClockContext& clocks) {
     JsonEmitter json(out);
     json.begin_object();
-    WriteJsonMembers(json, snapshot, gaps);
+    WriteJsonMembers(json, snapshot, gaps, clocks);
     TopologyObject(json.key("topology"), machine);
     json.end_object();
     out.character('\n');

@@ -43,7 +43,7 @@ void WriteTopologyJson(LineBlock& out, const Machine& machine);
 
 // WriteJson's object with a last member, "topology".
 void WriteJson(LineBlock& out, const QUORIX& snapshot, const Machine& machine,
-               const Gaps& gaps = Gaps{});
+               const Gaps& gaps = Gaps{}, const ClockContext& clocks = ClockContext{});
 
 // The numbers of the processors that keep(index) selects, in the machine's
 // order, as Linux writes a list of CPUs: "0-7,12,14-15".

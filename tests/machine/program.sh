@@ -15,6 +15,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# quorix --json without the operating system's clock figures, which a
+# recording holds none of: the rest reads back from it unchanged.
+without_os_clocks() {
+  python3 -c 'import json, sys; d = json.load(sys.stdin); [d["clocks"].pop(k, None) for k in ("system", "system_reason")]; print(json.dumps(d, indent=1))'
+}
 
 # The processors this process may run on, as taskset lists them: "0-3,8".
 allowed_list() { taskset -pc $$ | sed -E 's/.*: *//'; }
@@ -222,7 +227,7 @@ assert [p["number"] for p in t["processors"]] == [0] and t["caches"], t
 # Debian's cpuid decodes the same registers from it.
 first=$(taskset -pc $$ | sed -E 's/.*: *//; s/[-,].*//')
 "$quorix" --dump > "$tmp/dump" || fail "--dump: exit $?"
-cmp -s <(taskset -c "$first" "$quorix" --json) <("$quorix" --file "$tmp/dump" --json) ||
+cmp -s <(taskset -c "$first" "$quorix" --json | without_os_clocks) <("$quorix" --file "$tmp/dump" --json | without_os_clocks) ||
   fail "--dump read back by --file --json: not the answers of quorix --json on CPU $first"
 topology_member() { python3 -c 'import json, sys; print(json.dumps(json.load(sys.stdin)["topology"], sort_keys=True))'; }
 # A dump holds the processors it visited, not how many the system has: under

@@ -14,6 +14,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# quorix --json without the operating system's clock figures, which a
+# recording holds none of: the rest reads back from it unchanged.
+without_os_clocks() {
+  python3 -c 'import json, sys; d = json.load(sys.stdin); [d["clocks"].pop(k, None) for k in ("system", "system_reason")]; print(json.dumps(d, indent=1))'
+}
 
 # Dumps that are no whole processor: a saved report cut between two
 # records, in the standard leaves and before leaf 0x80000000, and `cpuid -r`
@@ -256,10 +261,14 @@ if leaf7 and leaf7[0]["eax"] >= 1:
     assert any(r["leaf"] == 7 and r["subleaf"] == 1 for r in doc["records"])
 EOF
 
-  # The JSON read back answers alike: the same JSON, summary and checks.
+  # The JSON read back answers alike: the same JSON, summary and checks,
+  # but for the operating system's clock figures, which a recording holds
+  # none of.
   "${run[@]}" "$quorix" > "$tmp/summary_live"
-  "$quorix" --file "$tmp/json" --json | cmp -s - "$tmp/json" || fail "$where: quorix --file of its --json differs"
-  "$quorix" --file "$tmp/json" | cmp -s - "$tmp/summary_live" || fail "$where: the summary of its --json differs"
+  cmp -s <("$quorix" --file "$tmp/json" --json | without_os_clocks) <(without_os_clocks < "$tmp/json") ||
+    fail "$where: quorix --file of its --json differs"
+  cmp -s <("$quorix" --file "$tmp/json" | grep -v '^os clocks:') <(grep -v '^os clocks:' "$tmp/summary_live") ||
+    fail "$where: the summary of its --json differs"
 
   # The records are the ones testquorix64 prints (its raw record lines), on
   # the same logical processor: leaves 1 and 0xB hold its APIC ID; beside

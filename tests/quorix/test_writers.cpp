@@ -86,6 +86,9 @@ TEST(Writers, SummaryNamesWhatTheSystemRefusesAndWhy) {
               // Escaped: a dump's strings reach no terminal raw.
               "brand:     Xeon \"6\" \\\\ \\x01 \\xE9\n"
               "family:    6, model 173, stepping 1\n"
+              "clocks:    none in CPUID\n"
+              "os clocks: none (the system gives none)\n"
+              "addresses: unknown (leaf 0x80000008 states none)\n"
               "x86-64:    x86-64-v3 (hardware x86-64-v4: XCR0 lacks bits 5, 6, 7 of the AVX-512 state)\n"
               "general:   sse sse2 sse3 ssse3 sse4.1 sse4.2 popcnt aes pclmul bmi bmi2 lzcnt\n"
               "           movbe lm cmov cmpxchg8b cmpxchg16b lahf_lm fxsave mmx osxsave abm\n"
@@ -122,8 +125,8 @@ TEST(Writers, SummaryAndChecksExecuteOnlyWhatTheyRead) {
     std::set<std::pair<std::uint32_t, std::uint32_t>> executed(cpu.order.begin(), cpu.order.end());
     // Leaf 0x1E reports no sub-leaf 1, so that is not asked.
     const std::set<std::pair<std::uint32_t, std::uint32_t>> needed = {
-        {0, 0}, {1, 0}, {7, 0}, {7, 1}, {0xD, 0}, {0xD, 1}, {0x14, 0}, {0x19, 0}, {0x1E, 0},
-        {0x24, 0}, {0x80000000, 0}, {0x80000001, 0}, {0x80000002, 0}, {0x80000003, 0},
+        {0, 0}, {1, 0}, {7, 0}, {7, 1}, {0xD, 0}, {0xD, 1}, {0x14, 0}, {0x15, 0}, {0x16, 0}, {0x19, 0},
+        {0x1E, 0}, {0x24, 0}, {0x80000000, 0}, {0x80000001, 0}, {0x80000002, 0}, {0x80000003, 0},
         {0x80000004, 0}, {0x80000008, 0}};
     EXPECT_EQ(executed, needed);
     EXPECT_EQ(cpu.total(), static_cast<int>(needed.size()));
