@@ -450,13 +450,29 @@ int vulnerability_text(const char*, char* text, int capacity) {
 
 // The registry's ~MHz of a processor (the speed Windows measured at boot)
 // as its base; processors are numbered in the registry as in the system.
+// RegGetValueA is looked up in advapi32.dll when first asked for: the
+// programs import kernel32.dll and msvcrt.dll alone, and only quorix's
+// summary and JSON read the registry.
 bool processor_clocks(std::uint32_t processor, ProcessorClocks& out) {
     out = {0, 0, 0, "Windows registry ~MHz"};
+    using RegGetValue = LONG(WINAPI*)(HKEY, LPCSTR, LPCSTR, DWORD, LPDWORD, PVOID, LPDWORD);
+    // Any thread may ask: each that finds it empty looks it up, and all
+    // find the same function.
+    static std::atomic<RegGetValue> looked_up{nullptr};
+    RegGetValue get_value = looked_up.load(std::memory_order_acquire);
+    if (get_value == nullptr) {
+        HMODULE advapi = LoadLibraryA("advapi32.dll");
+        FARPROC found = advapi != nullptr ? GetProcAddress(advapi, "RegGetValueA") : nullptr;
+        if (found == nullptr) return false;
+        // Through a function type of no arguments, which the cast warnings allow.
+        get_value = reinterpret_cast<RegGetValue>(reinterpret_cast<void (*)()>(found));
+        looked_up.store(get_value, std::memory_order_release);
+    }
     char key[96];
     std::snprintf(key, sizeof key, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\%u", processor);
     DWORD mhz = 0;
     DWORD size = sizeof mhz;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, key, "~MHz", RRF_RT_REG_DWORD, nullptr, &mhz, &size) != ERROR_SUCCESS ||
+    if (get_value(HKEY_LOCAL_MACHINE, key, "~MHz", RRF_RT_REG_DWORD, nullptr, &mhz, &size) != ERROR_SUCCESS ||
         mhz == 0)
         return false;
     out.base_khz = static_cast<std::uint32_t>(mhz) * 1000u;

@@ -39,8 +39,11 @@ fi
 
 linux_status=0 windows_status=0
 run_linux "$work/linux" "$work/linux.err" "$linux" || linux_status=$?
-run_windows "$work/windows" "$work/windows.err" "$exe" || windows_status=$?
-with_crlf "$work/linux" >"$work/expected"
+run_windows "$work/windows_all" "$work/windows.err" "$exe" || windows_status=$?
+# quorix's "os clocks:" line, the operating system's figures, is each
+# system's own (Linux's cpufreq, the registry's ~MHz that Wine fills in).
+grep -v '^os clocks:' "$work/windows_all" >"$work/windows"
+grep -v '^os clocks:' "$work/linux" | with_crlf /dev/stdin >"$work/expected"
 if [[ $linux_status -eq 0 && $windows_status -eq 0 && ! -s $work/windows.err ]] &&
     cmp -s "$work/expected" "$work/windows"; then
     echo "ok   $(basename "$exe") prints the $(wc -l <"$work/linux") lines of $(basename "$linux")"

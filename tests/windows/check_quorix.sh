@@ -6,8 +6,28 @@ source "$(dirname "$0")/wine_lib.sh"
 exe=$1 linux=$2 dumps=$3
 require_linux_program "$linux"
 cd "$dumps"
-compare_with_linux "the summary" "$exe" "$linux"
-compare_with_linux "--json" "$exe" "$linux" --json
+# This processor's summary and JSON, but for the operating system's clock
+# figures, each system's own (Linux's cpufreq, the registry's ~MHz that Wine
+# fills in): the line "os clocks:", the members "system" and "system_reason".
+compare_without_os_clocks() {
+    local what=$1 exe=$2 linux=$3
+    shift 3
+    local drop=(-e '^os clocks:' -e '^    "system": ' -e '^    "system_reason": ')
+    run_linux "$work/linux_all" "$work/linux.err" "$linux" "$@"
+    run_windows "$work/windows_all" "$work/windows.err" "$exe" "$@"
+    grep -v "${drop[@]}" "$work/linux_all" >"$work/linux_kept"
+    grep -v "${drop[@]}" "$work/windows_all" >"$work/windows_kept"
+    if cmp -s <(with_crlf "$work/linux_kept") "$work/windows_kept" &&
+        grep -q '^os clocks: \|^    "system": ' "$work/windows_all"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL $what"
+        show_difference <(with_crlf "$work/linux_kept") "$work/windows_kept"
+    fi
+}
+compare_without_os_clocks "the summary" "$exe" "$linux"
+compare_without_os_clocks "--json" "$exe" "$linux" --json
 for name in x86-64 x86-64-v2 x86-64-v3 x86-64-v4 avx2 avx512f amx-tile xsavec avx10.1 no-such-set; do
     compare_with_linux "--check $name" "$exe" "$linux" --check "$name"
 done
