@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 
 #include "dump_file.h"
 #include "dump_reader.h"
-#include "live_leaves.h"
 #include "speculation.h"
 
 namespace {
@@ -43,6 +43,8 @@ bool run(std::vector<std::string> args, std::string& out) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+    // qemu-user's word on each feature that TCG lacks is not the answer.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -59,6 +61,17 @@ std::string run(std::vector<std::string> args) {
     std::string out;
     run(std::move(args), out);
     return out;
+}
+
+// Where a program of the PATH is: qemu-user takes a file, not a name.
+std::string which(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        dir.append("/").append(tool);
+        if (access(dir.c_str(), X_OK) == 0) return dir;
+    }
+    return tool;
 }
 
 bool have(const char* tool) {
@@ -307,50 +320,17 @@ TEST(RecordedControls, UnknownWhereTheDumpLacksTheLeaf) {
     EXPECT_NE(json.find("\"reason\": \"the dump has no leaf 0x80000021\""), std::string::npos);
 }
 
-// ---- This processor against cpuid -1, whose lines name the same bits:
-// (the heading of cpuid's section, its line) for each control it names.
-TEST(LiveControls, AsCpuidNamesThem) {
-    if (!have("cpuid")) GTEST_SKIP() << "no cpuid";
-    struct Line {
-        const char* section;
-        const char* label;
-        const char* control;
-        quorix::VendorKind vendor;
-    };
-    constexpr const char* Leaf7 = "extended feature flags (7):";
-    constexpr const char* Sizes = "Extended Feature Extensions ID (0x80000008/ebx):";
-    constexpr const char* Features2 = "Extended Feature 2 (0x80000021):";
-    constexpr quorix::VendorKind Intel = quorix::VendorKind::Intel;
-    constexpr quorix::VendorKind Amd = quorix::VendorKind::Amd;
-    const Line lines[] = {
-        {Leaf7, "IA32_MCU_OPT_CTRL SRBDS mitigation MSR", "SRBDS_CTRL", Intel},
-        {Leaf7, "VERW MD_CLEAR microcode support", "MD_CLEAR", Intel},
-        {Leaf7, "RTM transaction always aborts", "RTM_ALWAYS_ABORT", Intel},
-        {Leaf7, "IA32_TSX_FORCE_ABORT MSR", "TSX_FORCE_ABORT", Intel},
-        {Leaf7, "IBRS/IBPB: indirect branch restrictions", "SPEC_CTRL", Intel},
-        {Leaf7, "STIBP: 1 thr indirect branch predictor", "STIBP", Intel},
-        {Leaf7, "L1D_FLUSH: IA32_FLUSH_CMD MSR", "L1D_FLUSH", Intel},
-        {Leaf7, "IA32_ARCH_CAPABILITIES MSR", "ARCH_CAPABILITIES", Intel},
-        {Leaf7, "IA32_CORE_CAPABILITIES MSR", "CORE_CAPABILITIES", Intel},
-        {Leaf7, "SSBD: speculative store bypass disable", "SSBD", Intel},
-        {Sizes, "IBPB: indirect branch prediction barrier", "IBPB", Amd},
-        {Sizes, "IBRS: indirect branch restr speculation", "IBRS", Amd},
-        {Sizes, "STIBP: 1 thr indirect branch predictor", "STIBP", Amd},
-        {Sizes, "CPU prefers: IBRS always on", "IBRS_ALWAYS_ON", Amd},
-        {Sizes, "CPU prefers: STIBP always on", "STIBP_ALWAYS_ON", Amd},
-        {Sizes, "IBRS preferred over software solution", "IBRS_PREFERRED", Amd},
-        {Sizes, "IBRS provides same mode protection", "IBRS_SAME_MODE", Amd},
-        {Sizes, "SSBD: speculative store bypass disable", "SSBD", Amd},
-        {Sizes, "virtualized SSBD", "VIRT_SSBD", Amd},
-        {Sizes, "SSBD fixed in hardware", "SSB_NO", Amd},
-        {Sizes, "PSFD: predictive store forward disable", "PSFD", Amd},
-        {Sizes, "not vulnerable to branch type confusion", "BTC_NO", Amd},
-        {Features2, "LFENCE always serializing", "LFENCE_ALWAYS_SERIALIZING", Amd},
-        {Features2, "automatic IBRS", "AUTOMATIC_IBRS", Amd},
-    };
-    // cpuid's answers: (section, label) -> true or false.
+// ---- This processor, and qemu-user's models of others, against cpuid -1,
+// whose lines name the same bits: quorix --speculation --json run as cpuid
+// runs, natively or under the same model.
+
+#ifdef QUORIX_PROGRAM
+// cpuid -1's answers: (heading of its section, its line) -> true or false.
+std::map<std::pair<std::string, std::string>, bool> cpuid_lines(const std::vector<std::string>& under) {
+    std::vector<std::string> args = under;
+    args.insert(args.end(), {which("cpuid"), "-1"});
     std::map<std::pair<std::string, std::string>, bool> told;
-    std::istringstream in(run({"cpuid", "-1"}));
+    std::istringstream in(run(args));
     std::string section;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("   ", 0) == 0 && line.rfind("      ", 0) != 0) section = line.substr(3);
@@ -361,26 +341,109 @@ TEST(LiveControls, AsCpuidNamesThem) {
         const std::string value = line.substr(equals + 3);
         if (value == "true" || value == "false") told[{section, label}] = value == "true";
     }
-    quorix::LiveLeaves live;
-    const quorix::SpeculationAnswers answers = quorix::speculation_answers(live, quorix::Gaps{});
-    expect_shown_by_vendor(answers);
-    int compared = 0;
-    for (const Line& l : lines) {
-        const auto found = told.find({l.section, l.label});
-        if (found == told.end()) continue;  // a section this processor's cpuid leaves out
-        int row = 0;
-        while (row < quorix::SpeculationControlCount &&
-               (quorix::SpeculationControls[row].vendor != l.vendor ||
-                std::string(quorix::SpeculationControls[row].name) != l.control))
-            ++row;
-        ASSERT_LT(row, quorix::SpeculationControlCount) << l.control;
-        EXPECT_EQ(answers.controls[row].set, found->second) << l.control << ": cpuid -1 says " << l.label;
-        ++compared;
+    return told;
+}
+
+// The value of "key": "VALUE" or "key": VALUE in one line of JSON.
+std::string member(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\": ");
+    if (at == std::string::npos) return "";
+    std::size_t from = at + key.size() + 4;
+    const bool quoted = line[from] == '"';
+    from += quoted ? 1 : 0;
+    return line.substr(from, line.find(quoted ? "\"" : ",", from) - from);
+}
+
+struct ProgramControls {
+    std::string vendor;
+    std::map<std::pair<std::string, std::string>, bool> reported;  // (vendor, name), the controls shown
+};
+
+ProgramControls program_controls(const std::vector<std::string>& under) {
+    std::vector<std::string> args = under;
+    args.insert(args.end(), {QUORIX_PROGRAM, "--speculation", "--json"});
+    ProgramControls out;
+    std::istringstream in(run(args));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  \"vendor\": ", 0) == 0) out.vendor = member(line, "vendor");
+        if (line.find("{\"name\": ") == std::string::npos) continue;
+        out.reported[{member(line, "vendor"), member(line, "name")}] = member(line, "reported") == "true";
     }
-    // Every processor with leaf 7 has its section.
-    if (live.regs(0, 0)[quorix::EAX] >= 7) {
-        EXPECT_GE(compared, 10);
+    return out;
+}
+
+TEST(LiveControls, AsCpuidNamesThem) {
+    if (!have("cpuid")) GTEST_SKIP() << "no cpuid";
+    struct Line {
+        const char* section;
+        const char* label;
+        const char* control;
+        const char* vendor;
+    };
+    constexpr const char* Leaf7 = "extended feature flags (7):";
+    constexpr const char* Sizes = "Extended Feature Extensions ID (0x80000008/ebx):";
+    constexpr const char* Features2 = "Extended Feature 2 (0x80000021):";
+    const Line lines[] = {
+        {Leaf7, "IA32_MCU_OPT_CTRL SRBDS mitigation MSR", "SRBDS_CTRL", "Intel"},
+        {Leaf7, "VERW MD_CLEAR microcode support", "MD_CLEAR", "Intel"},
+        {Leaf7, "RTM transaction always aborts", "RTM_ALWAYS_ABORT", "Intel"},
+        {Leaf7, "IA32_TSX_FORCE_ABORT MSR", "TSX_FORCE_ABORT", "Intel"},
+        {Leaf7, "IBRS/IBPB: indirect branch restrictions", "SPEC_CTRL", "Intel"},
+        {Leaf7, "STIBP: 1 thr indirect branch predictor", "STIBP", "Intel"},
+        {Leaf7, "L1D_FLUSH: IA32_FLUSH_CMD MSR", "L1D_FLUSH", "Intel"},
+        {Leaf7, "IA32_ARCH_CAPABILITIES MSR", "ARCH_CAPABILITIES", "Intel"},
+        {Leaf7, "IA32_CORE_CAPABILITIES MSR", "CORE_CAPABILITIES", "Intel"},
+        {Leaf7, "SSBD: speculative store bypass disable", "SSBD", "Intel"},
+        {Sizes, "IBPB: indirect branch prediction barrier", "IBPB", "AMD"},
+        {Sizes, "IBRS: indirect branch restr speculation", "IBRS", "AMD"},
+        {Sizes, "STIBP: 1 thr indirect branch predictor", "STIBP", "AMD"},
+        {Sizes, "CPU prefers: IBRS always on", "IBRS_ALWAYS_ON", "AMD"},
+        {Sizes, "CPU prefers: STIBP always on", "STIBP_ALWAYS_ON", "AMD"},
+        {Sizes, "IBRS preferred over software solution", "IBRS_PREFERRED", "AMD"},
+        {Sizes, "IBRS provides same mode protection", "IBRS_SAME_MODE", "AMD"},
+        {Sizes, "SSBD: speculative store bypass disable", "SSBD", "AMD"},
+        {Sizes, "virtualized SSBD", "VIRT_SSBD", "AMD"},
+        {Sizes, "SSBD fixed in hardware", "SSB_NO", "AMD"},
+        {Sizes, "PSFD: predictive store forward disable", "PSFD", "AMD"},
+        {Sizes, "not vulnerable to branch type confusion", "BTC_NO", "AMD"},
+        {Features2, "LFENCE always serializing", "LFENCE_ALWAYS_SERIALIZING", "AMD"},
+        {Features2, "automatic IBRS", "AUTOMATIC_IBRS", "AMD"},
+    };
+    // This processor, and a model of each vendor's: its own controls all
+    // shown, the other's only where set.
+    std::vector<std::vector<std::string>> runs = {{}};
+    const char* qemu_skip = std::getenv("QUORIX_QEMU_SKIP");
+    if ((qemu_skip == nullptr || *qemu_skip == '\0') && have("qemu-x86_64"))
+        runs.insert(runs.end(), {{"qemu-x86_64", "-cpu", "Skylake-Server"}, {"qemu-x86_64", "-cpu", "EPYC-Rome"}});
+    for (const std::vector<std::string>& under : runs) {
+        SCOPED_TRACE(under.empty() ? "this processor" : under.back());
+        const std::map<std::pair<std::string, std::string>, bool> told = cpuid_lines(under);
+        const ProgramControls ours = program_controls(under);
+        const quorix::VendorKind own = quorix::speculation_vendor(
+            ours.vendor == "GenuineIntel" ? quorix::VendorKind::Intel
+            : ours.vendor == "AuthenticAMD" || ours.vendor == "HygonGenuine" ? quorix::VendorKind::Amd
+                                                                             : quorix::VendorKind::Unknown);
+        for (const quorix::SpeculationControl& c : quorix::SpeculationControls) {
+            const std::string vendor = c.vendor == quorix::VendorKind::Intel ? "Intel" : "AMD";
+            const auto shown = ours.reported.find({vendor, c.name});
+            if (c.vendor == own) {
+                EXPECT_NE(shown, ours.reported.end()) << vendor << ":" << c.name << " not shown";
+            } else if (shown != ours.reported.end()) {
+                EXPECT_TRUE(shown->second) << vendor << ":" << c.name << " shown on a part of another vendor";
+            }
+        }
+        int compared = 0;
+        for (const Line& l : lines) {
+            const auto found = told.find({l.section, l.label});
+            if (found == told.end()) continue;  // a section this processor's cpuid leaves out
+            const auto shown = ours.reported.find({l.vendor, l.control});
+            EXPECT_EQ(shown != ours.reported.end() && shown->second, found->second)
+                << l.vendor << ":" << l.control << ": cpuid -1 says " << l.label;
+            ++compared;
+        }
+        EXPECT_GE(compared, 10) << "cpuid -1 printed too few of the lines";
     }
 }
+#endif
 
 }  // namespace
