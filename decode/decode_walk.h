@@ -26,7 +26,8 @@ constexpr int WalkRecordCapacity = 512;
 // MaxLeafOffset of it; base itself where it announces none (a processor
 // without the range answers another leaf's data there).
 constexpr std::uint32_t range_last(std::uint32_t base, std::uint32_t eax) {
-    return eax > base && eax - base <= MaxLeafOffset ? eax : eax > base ? base + MaxLeafOffset : base;
+    if (eax <= base) return base;
+    return eax - base <= MaxLeafOffset ? eax : base + MaxLeafOffset;
 }
 constexpr bool range_announced(std::uint32_t base, std::uint32_t eax) {
     return base == walk::StandardBase || (eax & 0xFFFF0000u) == base;

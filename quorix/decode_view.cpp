@@ -36,7 +36,7 @@ void walk_processor(int index, void* arg) {
     decode::DecodeWalk<processors::Live> walk(live, room, decode::WalkRecordCapacity);
     const int n = walk.run();
     run.full = run.full || walk.full();
-    run.processors[index] = {run.machine->Processor(index).number, room, n};
+    run.processors[index] = {room, n, run.machine->Processor(index).number};
     if (index + 1 > run.count) run.count = index + 1;
 }
 
@@ -61,8 +61,8 @@ int decode_file(const char* program, const DecodeOptions& options) {
     }
     const int count = options.all ? recording.processor_count : 1;
     for (int i = 0; i < count; ++i)
-        processors[i] = {recording.number[i], recording.entries + recording.start[i],
-                         recording.start[i + 1] - recording.start[i]};
+        processors[i] = {recording.entries + recording.start[i], recording.start[i + 1] - recording.start[i],
+                         recording.number[i]};
     write(options, DecodeRequest{processors, count, options.all});
     return finish_output(program, 0);
 }
@@ -74,7 +74,7 @@ int decode_live(const char* program, const DecodeOptions& options) {
         // This processor, wherever the thread runs: as cpuid -1 does.
         processors::Live live;
         decode::DecodeWalk<processors::Live> walk(live, records, decode::WalkRecordCapacity);
-        processors[0] = {0, records, walk.run()};
+        processors[0] = {records, walk.run(), 0};
         write(options, DecodeRequest{processors, 1, false});
         return finish_output(program, 0);
     }

@@ -16,9 +16,9 @@ namespace quorix {
 
 // One processor's records, in the order to show them.
 struct DecodedProcessor {
-    std::uint32_t number;
     const InfoRecord* records;
     int count;
+    std::uint32_t number;
 };
 
 // The processors to show: the first whole, each other by its differences

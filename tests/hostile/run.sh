@@ -262,9 +262,9 @@ step "cppcheck"
 if (cd "$root" && cppcheck --enable=warning,performance,portability,style --std=c++17 \
   --library=googletest --inline-suppr --quiet --error-exitcode=1 -j"$jobs" \
   --suppressions-list=tests/hostile/cppcheck-suppressions.txt \
-  -I platform -I cpuid -I isa -I identity -I catalogue -I snapshot -I march -I machine -I output -I report -I direct -I replay -I quorix -I diff -I fleet -I fuzz -I tests \
+  -I platform -I cpuid -I isa -I identity -I catalogue -I snapshot -I march -I machine -I decode -I output -I report -I direct -I replay -I quorix -I diff -I fleet -I fuzz -I tests \
   --template='{file}:{line}: {severity} {id}: {message}' \
-  platform cpuid isa identity catalogue snapshot march machine output report direct replay quorix diff fleet fuzz tests); then
+  platform cpuid isa identity catalogue snapshot march machine decode output report direct replay quorix diff fleet fuzz tests); then
   echo "ok   cppcheck"
 else
   failed "cppcheck"
