@@ -527,7 +527,8 @@ constexpr bool every_value_named(const LeafTable* tables, int count) {
     return true;
 }
 }  // namespace high_leaf
-static_assert(high_leaf::every_value_named(StandardHighLeafTables, static_cast<int>(sizeof StandardHighLeafTables / sizeof StandardHighLeafTables[0])));
+static_assert(high_leaf::every_value_named(
+    StandardHighLeafTables, static_cast<int>(sizeof StandardHighLeafTables / sizeof StandardHighLeafTables[0])));
 
 }  // namespace quorix::decode
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dump_file.h"
-#include "standard_high_leaves.h"
+#include "leaf_tables.h"
 
 namespace {
 
@@ -19,16 +19,12 @@ using quorix::decode::Show;
 using quorix::decode::Speaker;
 using quorix::decode::StandardHighLeafTables;
 
-// The table that decodes leaf / sub-leaf for a processor vendor: its own
-// table where it has one, else the common one.
-const LeafTable* table_for(std::uint32_t leaf, std::uint32_t subleaf, Speaker vendor) {
-    const LeafTable* common = nullptr;
-    for (const LeafTable& t : StandardHighLeafTables) {
-        if (t.leaf != leaf || subleaf < t.first_subleaf || subleaf > t.last_subleaf) continue;
-        if (t.speaker == vendor) return &t;
-        if (t.speaker == Speaker::Any) common = &t;
-    }
-    return common;
+// The table that decodes the leaf and sub-leaf for the recording's vendor
+// (leaf 0), as quorix --decode chooses it.
+const LeafTable* table_for(const quorix::InfoRecord* records, int count, std::uint32_t leaf, std::uint32_t subleaf) {
+    const quorix::InfoRecord* leaf0 = quorix::find_record(records, count, 0, 0);
+    const quorix::VendorKind vendor = leaf0 == nullptr ? quorix::VendorKind::Unknown : quorix::vendor_kind(leaf0->regs);
+    return quorix::decode::table_for(leaf, subleaf, vendor, Speaker::Any);
 }
 
 const Field* field_named(const LeafTable& table, const char* name) {
@@ -69,10 +65,6 @@ quorix::replay::ProcessorRecording recording;
 bool read_fixture(const char* file) {
     const quorix::replay::ReadResult read = quorix::replay::read_dump_file(dump_path(file).c_str(), recording);
     return read.status == quorix::replay::ReadStatus::Ok;
-}
-
-Speaker vendor_of(const char* file) {
-    return std::strncmp(file, "AuthenticAMD", 12) == 0 ? Speaker::Amd : Speaker::Intel;
 }
 
 struct Case {
@@ -222,7 +214,7 @@ TEST(StandardHighLeaves, RecordedRegistersDecodeToTheDocumentedValues) {
         const quorix::InfoRecord* record =
             quorix::find_record(recording.entries, recording.count, c.leaf, c.subleaf);
         ASSERT_NE(record, nullptr);
-        const LeafTable* table = table_for(c.leaf, c.subleaf, vendor_of(c.file));
+        const LeafTable* table = table_for(recording.entries, recording.count, c.leaf, c.subleaf);
         ASSERT_NE(table, nullptr);
         const Field* field = field_named(*table, c.field);
         ASSERT_NE(field, nullptr);
@@ -230,17 +222,22 @@ TEST(StandardHighLeaves, RecordedRegistersDecodeToTheDocumentedValues) {
     }
 }
 
-// AMD's leaf 0x10 is its own: none of Intel's L2 or bandwidth fields;
-// every other leaf of the range is Intel's alone.
+// AMD's leaf 0x10 is its own (Hygon's too): none of Intel's L2 or bandwidth
+// fields; every other leaf of the range is Intel's, read on any vendor.
 TEST(StandardHighLeaves, EachVendorReadsItsOwnLayout) {
-    const LeafTable* amd = table_for(0x10, 0, Speaker::Amd);
-    const LeafTable* intel = table_for(0x10, 0, Speaker::Intel);
+    using quorix::VendorKind;
+    using quorix::decode::table_for;
+    const LeafTable* amd = table_for(0x10, 0, VendorKind::Amd, Speaker::Any);
+    const LeafTable* intel = table_for(0x10, 0, VendorKind::Intel, Speaker::Any);
     ASSERT_NE(amd, nullptr);
     ASSERT_NE(intel, nullptr);
     EXPECT_EQ(amd->speaker, Speaker::Amd);
+    EXPECT_EQ(table_for(0x10, 1, VendorKind::Hygon, Speaker::Any)->speaker, Speaker::Amd);
     EXPECT_EQ(field_named(*amd, "L2_CAT"), nullptr);
     EXPECT_NE(field_named(*intel, "L2_CAT"), nullptr);
-    EXPECT_EQ(table_for(0x10, 2, Speaker::Amd), table_for(0x10, 2, Speaker::Intel));
+    EXPECT_EQ(table_for(0x10, 1, VendorKind::Zhaoxin, Speaker::Any),
+              table_for(0x10, 1, VendorKind::Intel, Speaker::Any));
+    EXPECT_EQ(table_for(0x10, 2, VendorKind::Amd, Speaker::Any), table_for(0x10, 2, VendorKind::Intel, Speaker::Any));
     for (const LeafTable& t : StandardHighLeafTables) {
         EXPECT_GE(t.leaf, 0x10u);
         EXPECT_LE(t.leaf, 0x24u);
@@ -288,7 +285,7 @@ TEST(StandardHighLeaves, NoRecordedBitReadsAsReserved) {
         ASSERT_TRUE(read_fixture(file));
         for (int i = 0; i < recording.count; ++i) {
             const quorix::InfoRecord& r = recording.entries[i];
-            const LeafTable* table = table_for(r.leaf, r.subleaf, vendor_of(file));
+            const LeafTable* table = table_for(recording.entries, recording.count, r.leaf, r.subleaf);
             if (r.leaf < 0x10 || r.leaf > 0x24 || table == nullptr) continue;
             ++decoded;
             std::uint32_t covered[4] = {0, 0, 0, 0};
