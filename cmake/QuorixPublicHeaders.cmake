@@ -9,6 +9,7 @@ set(QUORIX_PUBLIC_HEADERS
   platform/reg_set.h
   snapshot/quorix.h
   isa/isa_sets.h
+  isa/linux_flag_names.h
   isa/isa_mask.h
   identity/hypervisor.h
   identity/signature.h

@@ -163,7 +163,10 @@ int check(const BaselineRequest& request) {
     LineBlock errors(Sink{write_to_stderr, nullptr});
     bool not_usable = false, unknown = false;
     for (int i = 0; i < request.name_count; ++i) {
-        const int index = check_name_index(request.names[i]);
+        // A check name, or a set by its flag in /proc/cpuinfo (the sets are
+        // the first check names); the program took only names of either.
+        const int own = check_name_index(request.names[i]);
+        const int index = own >= 0 ? own : isa_set_index(request.names[i]);
         const NameAnswer& name = state().total.names[index];
         if (name.usable == Verdict::No) {
             not_usable = true;

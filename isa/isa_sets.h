@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "field_code.h"
+#include "linux_flag_names.h"
 #include "walk_plan.h"
 
 namespace quorix {
@@ -324,10 +325,22 @@ QUORIX_ISA_SETS(QUORIX_ISA_CONSTANT)
 #undef QUORIX_ISA_CONSTANT
 }  // namespace isa
 
-// The index of the set of this name in IsaSets, or -1.
-constexpr int isa_set_index(const char* name) {
+namespace isa_detail {
+// The index of the set that GCC calls this, or -1.
+constexpr int gcc_name_index(const char* name) {
     for (int i = 0; i < IsaSetCount; ++i)
-        if (isa_detail::same_name(IsaSets[i].name, name)) return i;
+        if (same_name(IsaSets[i].name, name)) return i;
+    return -1;
+}
+}  // namespace isa_detail
+
+// The index of the set of this name in IsaSets, or -1: GCC's name, or the
+// flag that /proc/cpuinfo prints for the set where Linux spells it
+// otherwise (pni, sse4_2, avx512_vnni).
+constexpr int isa_set_index(const char* name) {
+    if (const int i = isa_detail::gcc_name_index(name); i >= 0) return i;
+    for (const LinuxFlagName& linux_flag : LinuxFlagNames)
+        if (isa_detail::same_name(linux_flag.flag, name)) return isa_detail::gcc_name_index(linux_flag.set);
     return -1;
 }
 
@@ -443,8 +456,9 @@ constexpr int x8664_level_of_name(const char* name) {
     return -1;
 }
 
-// Whether a name is one that the checks answer: a set, a level or an AVX10
-// name. The C function isa_set_usable and the quorix program take the same.
+// Whether a name is one that the checks answer: a set (or its flag in
+// /proc/cpuinfo), a level or an AVX10 name. The C function isa_set_usable
+// and the quorix program take the same.
 constexpr bool known_check_name(const char* name) {
     return find_isa_set(name) != nullptr || x8664_level_of_name(name) > 0 ||
            find_avx10_name(name) != nullptr;
@@ -529,6 +543,29 @@ constexpr bool subleaves_known() {
 }  // namespace isa_detail
 
 static_assert(isa_detail::names_unique(), "a set is looked up by its name");
+namespace isa_detail {
+// Each flag names a set, in the order of the sets, and is no other name
+// that the checks take, nor another flag, nor its set's own name.
+constexpr bool linux_flags_sound() {
+    int previous = -1;
+    for (int i = 0; i < LinuxFlagNameCount; ++i) {
+        const LinuxFlagName& row = LinuxFlagNames[i];
+        const int set = gcc_name_index(row.set);
+        if (set < 0 || set < previous || gcc_name_index(row.flag) >= 0 || x8664_level_of_name(row.flag) > 0 ||
+            find_avx10_name(row.flag) != nullptr)
+            return false;
+        for (int j = i + 1; j < LinuxFlagNameCount; ++j)
+            if (same_name(row.flag, LinuxFlagNames[j].flag)) return false;
+        previous = set;
+    }
+    return previous >= 0;
+}
+}  // namespace isa_detail
+static_assert(isa_detail::linux_flags_sound(),
+              "each Linux flag names one set of the table, in its order, and is no name of its own");
+static_assert(find_isa_set("pni") == &isa::sse3 && find_isa_set("sse4_2") == &isa::sse4_2 &&
+                  find_isa_set("amx_tile") == &isa::amx_tile,
+              "a set by its flag in /proc/cpuinfo");
 static_assert(isa_detail::grouped_by_state(), "the program shows the sets by family");
 static_assert(isa_detail::one_bit_each(), "one flag per set and per level feature");
 static_assert(isa_detail::features_ascend(), "the level features ascend by level");

@@ -78,11 +78,13 @@ void print_help() {
         "                      GCC's __builtin_cpu_supports takes: a set (sse4.2,\n"
         "                      avx2, avx512f, adx, amx-tile, ...), x86-64,\n"
         "                      x86-64-v2, x86-64-v3, x86-64-v4, or avx10.1,\n"
-        "                      avx10.1-256, avx10.1-512, avx10.2\n"
+        "                      avx10.1-256, avx10.1-512, avx10.2; or a set's flag\n"
+        "                      in /proc/cpuinfo (pni, sse4_2, avx512_vnni, ...)\n"
         "  -v, --verbose       with --check, before, among or after the names: a\n"
         "                      line on standard error for each NAME that is not\n"
         "                      usable, saying why\n"
         "  --list              the names that --check takes, one a line: the sets,\n"
+        "                      each with its Linux flags after it (sse3 (pni)),\n"
         "                      the x86-64 levels, the AVX10 names; with --topology,\n"
         "                      a line per logical processor, as lscpu -e: number,\n"
         "                      package, die, core, thread, core kind (P, E, LP-E),\n"
@@ -537,12 +539,21 @@ int parse(int argc, char** argv, Options& options) {
     return check_combination(options);
 }
 
-// --list: every name that --check takes, one a line, written as the other
-// answers are (a failed write keeps its reason for finish_output).
+// --list: every name that --check takes, one a line, a set with its flags
+// in /proc/cpuinfo where Linux spells it otherwise ("sse3 (pni)"), written
+// as the other answers are (a failed write keeps its reason for
+// finish_output).
 int write_check_names() {
     {
         quorix::LineBlock out(quorix::Sink{quorix::write_standard_output, nullptr});
-        for (int i = 0; quorix::check_name(i) != nullptr; ++i) out.text(quorix::check_name(i)).text("\n");
+        for (int i = 0; quorix::check_name(i) != nullptr; ++i) {
+            out.text(quorix::check_name(i));
+            const char* between = " (";
+            for (int flag = i < quorix::IsaSetCount ? quorix::next_linux_flag(i, -1) : -1; flag >= 0;
+                 flag = quorix::next_linux_flag(i, flag), between = ", ")
+                out.text(between).text(quorix::LinuxFlagNames[flag].flag);
+            out.text(between[0] == ',' ? ")\n" : "\n");
+        }
     }
     return quorix::finish_output(ProgramName, 0);
 }

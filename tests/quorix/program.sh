@@ -68,12 +68,13 @@ bad_calls=(
   "--mtune --mtune|--mtune given twice"
   "--mtune --json|--mtune goes alone, or with --march, --file and --gcc"
   "--mtune --topology|--mtune goes alone, or with --march, --file and --gcc"
-  # A name as /proc/cpuinfo or another case spells it: the hint names it.
+  # A name in another case or with other separators: the hint names it (a
+  # check name before the Linux flag that spells it so too).
   "--check avx2 AVX2|unknown set or level: AVX2: did you mean avx2?"
-  "--check sse4_2|unknown set or level: sse4_2: did you mean sse4.2?"
-  "--check amx_tile|unknown set or level: amx_tile: did you mean amx-tile?"
+  "--check SSE4_2|unknown set or level: SSE4_2: did you mean sse4.2?"
+  "--check AMX_TILE|unknown set or level: AMX_TILE: did you mean amx-tile?"
   "--check X86_64_V3|unknown set or level: X86_64_V3: did you mean x86-64-v3?"
-  "--check pni|unknown set or level: pni: did you mean sse3?"
+  "--check PNI|unknown set or level: PNI: did you mean pni?"
   # Every option once, -v as --json.
   "-v -v --check avx2|-v given twice"
   "--check avx2 -v --verbose|--verbose given twice"
@@ -175,18 +176,19 @@ for call in "--check avx10.1 -v pku avx512f" "--check avx10.1 avx512f --verbose 
     fail "quorix --file Sapphire Rapids $call: '$(cat "$tmp/err")'"
 done
 
-# --list: every name that --check takes, one a line, each once: the JSON's
-# sets in their order, the levels and GCC's AVX10 names; each answers.
+# --list: every name that --check takes, one a line (first, before the
+# Linux flags of a set), each once: the JSON's sets in their order, the
+# levels and GCC's AVX10 names; each answers.
 "$quorix" --list > "$tmp/list" 2> "$tmp/err" || fail "quorix --list: exit $?"
 [[ -s $tmp/err ]] && fail "quorix --list wrote to standard error"
 "$quorix" --file "$sapphire" --json | python3 -c '
 import json, sys
 sets = list(json.load(sys.stdin)["sets"])
 names = sets + ["x86-64", "x86-64-v2", "x86-64-v3", "x86-64-v4", "avx10.1", "avx10.1-256", "avx10.1-512", "avx10.2"]
-listed = open(sys.argv[1]).read().split("\n")[:-1]
+listed = [line.split(" ")[0] for line in open(sys.argv[1]).read().split("\n")[:-1]]
 assert listed == names, [n for n in listed if n not in names] + [n for n in names if n not in listed]
 ' "$tmp/list" || fail "quorix --list: not the names of the checks"
-while read -r name; do
+while read -r name _; do
   "$quorix" --file "$sapphire" --check "$name" 2> "$tmp/err"
   (($? <= 1)) || fail "quorix --check $name of --list: $(cat "$tmp/err")"
 done < "$tmp/list"
