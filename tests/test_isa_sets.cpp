@@ -579,6 +579,43 @@ struct ViewWithoutKernelAnswer {
     static bool tile_grantable() { return true; }
 };
 
+// A Linux flag answers as its set through the C functions, on processors
+// with the set and without, its state enabled and refused (the flags that
+// stand for a state: user_shstk for shadow stacks, ospke for protection
+// keys).
+TEST(IsaSets, LinuxFlagsAnswerAsTheirSets) {
+    const Processor everything = V4.with(&Processor::leaf1_ecx, Leaf1EcxV3 | Bit(1))
+                                     .with(&Processor::leaf7_ecx, Leaf7EcxPku | Leaf7EcxOspke | Leaf7EcxShstk | Bit(11))
+                                     .with(&Processor::leaf7_edx, Leaf7EdxAmx)
+                                     .with(&Processor::sub1_eax, Sub1EaxAvxVnni)
+                                     .with_xcr0(XcrAvx512 | XcrTiles);
+    const Processor cases[] = {
+        V4,
+        everything,
+        everything.refusing_shadow_stacks().with(&Processor::leaf7_ecx, Leaf7EcxPku | Leaf7EcxShstk),
+        everything.with_xcr0(XcrAvx),
+        everything.refusing_tiles(),
+    };
+    int usable = 0, refused = 0;
+    for (const Processor& c : cases) {
+        install(c);
+        for (const LinuxFlagName& row : LinuxFlagNames) {
+            std::int32_t flag_hw = -1, set_hw = -1;
+            const std::int32_t flag = isa_set_usable(row.flag, &flag_hw);
+            EXPECT_EQ(flag, isa_set_usable(row.set, &set_hw)) << row.flag;
+            EXPECT_EQ(flag_hw, set_hw) << row.flag;
+            EXPECT_GE(flag, 0) << row.flag;
+            EXPECT_EQ(isa_set_refusal(row.flag), isa_set_refusal(row.set)) << row.flag;
+            EXPECT_EQ(find_isa_set(row.flag), find_isa_set(row.set)) << row.flag;
+            usable += flag == 1;
+            refused += flag == 0 && flag_hw == 1;
+        }
+    }
+    // Each way shows: usable, and reported but refused by the system.
+    EXPECT_GT(usable, 0);
+    EXPECT_GT(refused, 0);
+}
+
 TEST(IsaSets, StateRefusalNamesTheFirstMissingCondition) {
     struct RefusalCase {
         StateView view;
