@@ -49,8 +49,10 @@ int32_t avx_level(int32_t* hw);
  * through hw when the hardware reports it, else 0. A name is any that GCC's
  * __builtin_cpu_supports takes: a set ("avx2", "avx512f", "amx-tile", "adx",
  * "xsavec", ...), an x86-64 level ("x86-64" to "x86-64-v4") or an AVX10
- * version ("avx10.1", "avx10.1-256", "avx10.1-512", "avx10.2"). -1 for any
- * other name, and hw is untouched. */
+ * version ("avx10.1", "avx10.1-256", "avx10.1-512", "avx10.2"); or a set by
+ * the flag that /proc/cpuinfo prints for it where Linux spells it otherwise
+ * ("pni", "sse4_2", "avx512_vnni", "user_shstk", ...). -1 for any other
+ * name, and hw is untouched. */
 int32_t isa_set_usable(const char* name, int32_t* hw);
 
 /* Why the operating system does not let a program use what a name needs, by
