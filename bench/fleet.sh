@@ -76,6 +76,14 @@ for run in 1 2 3; do
   t=$(elapsed "$start")
   ((best == 0 || t < best)) && best=$t
 done
+# The page of the same fleet (--html), the best of three runs.
+best_html=0
+for run in 1 2 3; do
+  start=$(now)
+  "$quorix" --baseline "@$work/hosts.list" --html >"$work/baseline.html"
+  t=$(elapsed "$start")
+  ((best_html == 0 || t < best_html)) && best_html=$t
+done
 # The hand-made way: one quorix --json a host, then the intersection.
 start=$(now)
 while read -r host; do "$quorix" --file "$host" --json >"$work/json/${host##*/}.json"; done <"$work/hosts.list"
@@ -107,6 +115,7 @@ PY
 
 # Memory and open files: 10,000 hosts in at most 8 MB, and 32 descriptors.
 rss=$(/usr/bin/time -f %M "$quorix" --baseline "@$work/hosts.list" 2>&1 >/dev/null | tail -n 1)
+rss_html=$(/usr/bin/time -f %M "$quorix" --baseline "@$work/hosts.list" --html 2>&1 >/dev/null | tail -n 1)
 status=0
 (ulimit -n 32 && exec "$quorix" --baseline "@$work/hosts.list" --json >"$work/baseline-32.json") || status=$?
 echo
@@ -118,6 +127,9 @@ verdict "  xargs -P$jobs of the reduction / quorix --baseline" 1 "$(ratio "$redu
 rate=$(awk -v b="$bytes" -v t="$best" 'BEGIN { printf "%.0f", b / t }')  # bytes a microsecond: MB/s
 verdict "  quorix --baseline, one process" "$(((rate >= 150)))" "$rate MB/s of dumps (>= 150)"
 verdict "  resident set of quorix --baseline" "$(((rss <= 8192)))" "$rss KiB (<= 8192)"
+rows=$(grep -c '<tr id="row' "$work/baseline.html" || true)
+verdict "  --html / --json, $rows rows of $(wc -c <"$work/baseline.html") bytes" 1 "$(ratio "$best_html" "$best") x"
+verdict "  resident set of quorix --baseline --html" "$(((rss_html <= 8192)))" "$rss_html KiB (<= 8192)"
 same=0
 ((status == 0)) && cmp -s "$work/baseline.json" "$work/baseline-32.json" && same=1
 verdict "  under ulimit -n 32: exit $status, the same JSON" "$same" ""
