@@ -1,8 +1,9 @@
 // The extended range, 0x80000000 to 0x80000028, and Centaur's 0xC0000000
 // range. AMD defines most of the extended range; Intel defines a few of its
 // leaves with fewer fields, so those leaves have a table of each vendor's.
-// Centaur's and Zhaoxin's processors answer 0x80000001 as Intel's do and
-// 0x80000005/0x80000006 as AMD's do. A bit no field covers is reserved:
+// Centaur's and Zhaoxin's processors answer 0x80000001, 0x80000005 and
+// 0x80000006 in AMD's layout (their 0x80000001 bits that Intel's also has
+// stand where Intel's stand). A bit no field covers is reserved:
 // fields stand only where the vendor's manual defines them.
 #ifndef QUORIX_DECODE_EXTENDED_LEAVES_H
 #define QUORIX_DECODE_EXTENDED_LEAVES_H
@@ -583,7 +584,7 @@ inline constexpr LeafTable ExtendedLeafTables[] = {
     leaf_table(extended_leaf(0x0), "Largest extended leaf and vendor", fields_80000000::registers),
     leaf_table(extended_leaf(0x1), "Extended signature and features", fields_80000001::amd, Speaker::Amd),
     leaf_table(extended_leaf(0x1), "Extended features", fields_80000001::intel, Speaker::Intel),
-    leaf_table(extended_leaf(0x1), "Extended features", fields_80000001::intel, Speaker::Centaur),
+    leaf_table(extended_leaf(0x1), "Extended signature and features", fields_80000001::amd, Speaker::Centaur),
     leaf_table(extended_leaf(0x2), "Brand string, part 1", fields_80000002::registers),
     leaf_table(extended_leaf(0x3), "Brand string, part 2", fields_80000003::registers),
     leaf_table(extended_leaf(0x4), "Brand string, part 3", fields_80000004::registers),

@@ -281,6 +281,11 @@ const Case Cases[] = {
     {Isaiah, 0x80000001, 0, Speaker::Centaur, "LAHF_LM", 1, nullptr},
     {Isaiah, 0x80000001, 0, Speaker::Centaur, "NX", 1, nullptr},
     {Isaiah, 0x80000001, 0, Speaker::Centaur, "LM", 1, nullptr},
+    // VIA C3 (Ezra) 0x80000001 EDX 80803135: AMD's layout, 3DNow! and MMX.
+    {"CentaurHauls0000689_C5N_Ezra-T", 0x80000001, 0, Speaker::Centaur, "3DNOW", 1, nullptr},
+    {"CentaurHauls0000689_C5N_Ezra-T", 0x80000001, 0, Speaker::Centaur, "MMX", 1, nullptr},
+    {"CentaurHauls0000689_C5N_Ezra-T", 0x80000001, 0, Speaker::Centaur, "CX8", 1, nullptr},
+    {"CentaurHauls0000689_C5N_Ezra-T", 0x80000001, 0, Speaker::Centaur, "SYSCALL", 0, nullptr},
     {Isaiah, 0x80000005, 0, Speaker::Centaur, "L1_DC_SIZE", 64, nullptr},
     {Isaiah, 0x80000005, 0, Speaker::Centaur, "L1_DC_ASSOC", 16, nullptr},
     {Isaiah, 0x80000006, 0, Speaker::Centaur, "L2_SIZE", 1024, nullptr},
