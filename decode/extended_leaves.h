@@ -3,7 +3,7 @@
 // leaves with fewer fields, so those leaves have a table of each vendor's.
 // Centaur's and Zhaoxin's processors answer 0x80000001, 0x80000005 and
 // 0x80000006 in AMD's layout (their 0x80000001 bits that Intel's also has
-// stand where Intel's stand). A bit no field covers is reserved:
+// stand where Intel's stand), 0x80000007 and 0x80000008 in Intel's. A bit no field covers is reserved:
 // fields stand only where the vendor's manual defines them.
 #ifndef QUORIX_DECODE_EXTENDED_LEAVES_H
 #define QUORIX_DECODE_EXTENDED_LEAVES_H
@@ -595,8 +595,10 @@ inline constexpr LeafTable ExtendedLeafTables[] = {
     leaf_table(extended_leaf(0x6), "L2 and L3 caches and L2 TLBs", fields_80000006::amd, Speaker::Centaur),
     leaf_table(extended_leaf(0x7), "Reliability and power management", fields_80000007::amd, Speaker::Amd),
     leaf_table(extended_leaf(0x7), "Power management", fields_80000007::intel, Speaker::Intel),
+    leaf_table(extended_leaf(0x7), "Power management", fields_80000007::intel, Speaker::Centaur),
     leaf_table(extended_leaf(0x8), "Address sizes and features", fields_80000008::amd, Speaker::Amd),
     leaf_table(extended_leaf(0x8), "Address sizes and features", fields_80000008::intel, Speaker::Intel),
+    leaf_table(extended_leaf(0x8), "Address sizes and features", fields_80000008::intel, Speaker::Centaur),
     leaf_table(extended_leaf(0xA), "Secure virtual machine", fields_8000000A::registers, Speaker::Amd),
     leaf_table(extended_leaf(0x19), "TLBs for 1 GB pages", fields_80000019::registers, Speaker::Amd),
     leaf_table(extended_leaf(0x1A), "Performance optimisations", fields_8000001A::registers, Speaker::Amd),

@@ -289,6 +289,10 @@ const Case Cases[] = {
     {Isaiah, 0x80000005, 0, Speaker::Centaur, "L1_DC_SIZE", 64, nullptr},
     {Isaiah, 0x80000005, 0, Speaker::Centaur, "L1_DC_ASSOC", 16, nullptr},
     {Isaiah, 0x80000006, 0, Speaker::Centaur, "L2_SIZE", 1024, nullptr},
+    // Intel's layout of 0x80000007 and 0x80000008: CNS EDX 00000100, Isaiah EAX 00003028.
+    {Cns, 0x80000007, 0, Speaker::Centaur, "INVARIANT_TSC", 1, nullptr},
+    {Isaiah, 0x80000008, 0, Speaker::Centaur, "PHYS_ADDR_SIZE", 40, nullptr},
+    {Isaiah, 0x80000008, 0, Speaker::Centaur, "LIN_ADDR_SIZE", 48, nullptr},
     // CNS 0xC0000001 EDX 1EC03DFC: ACE2 present but off, PMM on.
     {Cns, 0xC0000001, 0, Speaker::Centaur, "ACE2", 1, nullptr},
     {Cns, 0xC0000001, 0, Speaker::Centaur, "ACE2_EN", 0, nullptr},
