@@ -12,7 +12,10 @@ a heading or a label after '~' is a regular expression; the sub-leaf is a
 number, '#' (the number of cpuid's "--- cache N ---" block) or '$1' (the
 heading's first group). The reading says how cpuid shows the field's bits:
 raw (the default: the number, true/false, or the number in parentheses),
-plus1 (the bits + 1), xss ("IA32_XSS ..." 1, "XCR0 ..." 0).
+plus1 (the bits + 1), xss ("IA32_XSS ..." 1, "XCR0 ..." 0); "amd" after it, or
+alone, marks a field of AMD's layout, which cpuid prints on every vendor's
+processor: where quorix decodes no such field, that is a fault on AMD's and
+Hygon's processors alone.
 
 Fails on a value that differs, on a mapped field that cpuid prints and quorix
 lacks, and on a mapped line that cpuid omits where it prints another line of
@@ -52,13 +55,16 @@ def read_maps():
                 if len(parts) not in (5, 6):
                     sys.exit(f'{path}:{number}: five or six columns, not {len(parts)}')
                 heading, label, leaf, subleaf, name = parts[:5]
-                reading = parts[5] if len(parts) == 6 else 'raw'
+                words = parts[5].split() if len(parts) == 6 else []
+                amd = 'amd' in words
+                words = [w for w in words if w != 'amd']
+                reading = words[0] if len(words) == 1 else 'raw' if not words else ' '.join(words)
                 if reading not in ('raw', 'plus1', 'xss'):
                     sys.exit(f'{path}:{number}: unknown reading {reading}')
                 lines.append({
                     'where': f'{os.path.basename(path)}:{number}',
                     'heading': heading, 'label': label, 'leaf': int(leaf, 16),
-                    'subleaf': subleaf, 'name': name, 'reading': reading,
+                    'subleaf': subleaf, 'name': name, 'reading': reading, 'amd': amd,
                     'heading_re': re.compile(heading[1:] + '$') if heading.startswith('~') else None,
                     'label_re': re.compile(label[1:] + '$') if label.startswith('~') else None,
                 })
@@ -234,6 +240,9 @@ def compare(name, doc, cpuid_text, maps):
     """Faults, the unmapped lines and the leaves each side decodes."""
     entries, cpuid_decoded, cpuid_raw = parse_cpuid(cpuid_text)
     leaves = {(int(l['leaf'], 16), l['subleaf']): l for l in doc['processors'][0]['leaves']}
+    # AMD's layout is the processor's own on AMD's and Hygon's (leaf 0's vendor).
+    vendor = leaves.get((0, 0))
+    amd_own = vendor is not None and registers(vendor)[1] in (0x68747541, 0x6F677948)
     faults = []
     used = set()
     printed_groups = {}
@@ -259,6 +268,8 @@ def compare(name, doc, cpuid_text, maps):
             printed_groups.setdefault((heading, m['leaf'], m['subleaf'], block), set()).add(m['where'])
             where = f'{name}: {m["where"]}: "{heading}" / "{label}"'
             leaf = leaves.get((m['leaf'], subleaf))
+            if m['amd'] and not amd_own and (leaf is None or not any(f['name'] == m['name'] for f in leaf['fields'])):
+                continue
             if leaf is None:
                 faults.append(f'{where}: quorix has no leaf {m["leaf"]:#x} sub-leaf {subleaf}')
                 continue
@@ -275,6 +286,8 @@ def compare(name, doc, cpuid_text, maps):
     # A line of a leaf and sub-leaf whose other lines cpuid prints under the heading.
     for m in maps:
         if m['heading_re'] is not None or m['label_re'] is not None or not m['subleaf'][0].isdigit():
+            continue
+        if m['amd'] and not amd_own:
             continue
         for (heading, leaf, subleaf, block), wheres in printed_groups.items():
             if heading == m['heading'] and leaf == m['leaf'] and subleaf == m['subleaf'] and \
