@@ -85,6 +85,9 @@ bad_calls=(
   "--list --json|--list goes alone"
   "--list --check avx2|--list goes alone"
   "--dump --list|--dump goes alone"
+  "--speculation --speculation|--speculation given twice"
+  "--speculation --topology|--speculation goes alone, or with --file and --json"
+  "--speculation --check avx2|--speculation goes alone, or with --file and --json"
   # Values after '=', as GNU long options take them.
   "--file=|--file needs a file name"
   "--file=$fixtures/GenuineIntel0000480_486_CPUID.txt -f $fixtures/GenuineIntel0000480_486_CPUID.txt|more than one dump file"
