@@ -164,10 +164,13 @@ constexpr TscClock tsc_clock(std::uint32_t largest_leaf, const RegSet& leaf15, s
         t.crystal_hz = nominal_hz;
     } else if (frequencies.base_mhz != 0) {
         // The TSC runs at the base frequency; the crystal is the base over
-        // the ratio, rounded to the Hz.
-        t.rule = CrystalRule::FromBase;
+        // the ratio, rounded to the Hz, in two steps that no register values
+        // can overflow (a crystal beyond 64 bits is no answer).
         const std::uint64_t base_hz = std::uint64_t{frequencies.base_mhz} * 1000000u;
-        t.crystal_hz = (base_hz * t.denominator + t.numerator / 2) / t.numerator;
+        const std::uint64_t whole = base_hz / t.numerator, rest = base_hz % t.numerator;
+        if (whole != 0 && t.denominator > (UINT64_MAX - t.denominator) / whole) return t;
+        t.rule = CrystalRule::FromBase;
+        t.crystal_hz = whole * t.denominator + (rest * t.denominator + t.numerator / 2) / t.numerator;
         t.tsc_hz = base_hz;
         return t;
     } else {

@@ -150,6 +150,9 @@ TEST(Clocks, CrystalRulesOnRegisterFixtures) {
         // A ratio, ECX 0, no row, no leaf 0x16: the crystal is unknown.
         {"ratio alone", intel_part(0x15, 0x6A, {{0x15, 0, {2, 192, 0, 0}}}),
          {0, 0, 0, 192, 2, CrystalRule::None, 0, 0, nullptr}},
+        // Registers whose crystal from the base would pass 64 bits: none.
+        {"a crystal beyond 64 bits", intel_part(0x16, 0x6A, {{0x15, 0, {0xFFFFFFFF, 1, 0, 0}}, {0x16, 0, {0xFFFF, 0, 0, 0}}}),
+         {0xFFFF, 0, 0, 1, 0xFFFFFFFF, CrystalRule::None, 0, 0, nullptr}},
         // A leaf 0x16 above the largest basic leaf is not the processor's.
         {"beyond the largest leaf", intel_part(0x14, 0x9E, {{0x15, 0, {2, 300, 0, 0}}, {0x16, 0, {3600, 4200, 100, 0}}}),
          {0, 0, 0, 0, 0, CrystalRule::None, 0, 0, nullptr}},
