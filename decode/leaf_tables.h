@@ -59,11 +59,6 @@ inline constexpr HypervisorSpeaker HypervisorSpeakers[] = {
     {"VMware", Speaker::Vmware},
 };
 
-constexpr bool same_text(const char* a, const char* b) {
-    for (; *a != '\0' && *a == *b; ++a, ++b) {
-    }
-    return *a == *b;
-}
 constexpr bool speakers_named() {
     for (const HypervisorSpeaker& s : HypervisorSpeakers) {
         bool found = false;

@@ -5,6 +5,9 @@
 #ifndef QUORIX_DECODE_STANDARD_LEAVES_H
 #define QUORIX_DECODE_STANDARD_LEAVES_H
 
+#include <cstddef>
+#include <cstdint>
+
 #include "leaf_table.h"
 
 namespace quorix::decode {
@@ -377,46 +380,99 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_b
 
-// Leaf 0xD: the state components, one bit each in XCR0 (sub-leaf 0) or
-// IA32_XSS (sub-leaf 1), and one sub-leaf each from 2 up.
+// Leaf 0xD: the state components, one bit each in XCR0 (sub-leaf 0, EDX:EAX)
+// or IA32_XSS (sub-leaf 1, EDX:ECX), and one sub-leaf each from 2 up. One
+// row each: its flag in sub-leaf 0 or 1 and its own sub-leaf's title.
+struct StateComponent {
+    std::uint8_t number;
+    bool supervisor;    // an IA32_XSS state, else an XCR0 one
+    const char* name;   // the flag's
+    const char* title;  // what the state holds: the flag's meaning and the sub-leaf's title
+};
+inline constexpr StateComponent StateComponents[] = {
+    {0, false, "X87", "x87 state"},
+    {1, false, "SSE", "SSE state: XMM registers and MXCSR"},
+    {2, false, "AVX", "AVX state: the upper halves of YMM0 to YMM15"},
+    {3, false, "BNDREGS", "MPX bound registers"},
+    {4, false, "BNDCSR", "MPX BNDCFGU and BNDSTATUS"},
+    {5, false, "Opmask", "AVX-512 opmask registers k0 to k7"},
+    {6, false, "ZMM_Hi256", "AVX-512 upper halves of ZMM0 to ZMM15"},
+    {7, false, "Hi16_ZMM", "AVX-512 ZMM16 to ZMM31"},
+    {8, true, "PT", "processor trace state"},
+    {9, false, "PKRU", "PKRU state"},
+    {10, true, "PASID", "PASID state"},
+    {11, true, "CET_U", "CET user state"},
+    {12, true, "CET_S", "CET supervisor state"},
+    {13, true, "HDC", "hardware duty cycling state"},
+    {14, true, "UINTR", "user interrupt state"},
+    {15, true, "LBR", "last branch record state"},
+    {16, true, "HWP", "hardware P-state state"},
+    {17, false, "XTILECFG", "AMX tile configuration"},
+    {18, false, "XTILEDATA", "AMX tile data"},
+    {19, false, "APX", "APX extended general-purpose registers"},
+    {62, false, "LWP", "AMD lightweight profiling state"},
+};
+// Whether two texts are the same (strcmp is no constant expression).
+constexpr bool same_text(const char* a, const char* b) {
+    for (; *a != '\0' && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+constexpr int StateComponentCount = static_cast<int>(sizeof StateComponents / sizeof StateComponents[0]);
+
+constexpr int components_of(bool supervisor) {
+    int n = 0;
+    for (const StateComponent& c : StateComponents) n += c.supervisor == supervisor ? 1 : 0;
+    return n;
+}
+// A sub-leaf's fields: the flags of its kind's components (bits 0 to 31 in
+// the low register, 32 up in EDX) and the sub-leaf's other fields, in the
+// order of the registers.
+template <std::size_t Extra>
+struct ComponentFields {
+    Field fields[StateComponentCount + Extra];
+    int count;
+};
+template <std::size_t Extra>
+constexpr ComponentFields<Extra> component_fields(bool supervisor, Register low, const Field (&extra)[Extra]) {
+    ComponentFields<Extra> out{{}, 0};
+    for (const StateComponent& c : StateComponents) {
+        if (c.supervisor != supervisor) continue;
+        out.fields[out.count++] = c.number < 32 ? flag(low, c.number, c.name, c.title)
+                                                : flag(EDX, static_cast<std::uint8_t>(c.number - 32), c.name, c.title);
+    }
+    for (const Field& f : extra) out.fields[out.count++] = f;
+    // In the order of the registers and their bits, as the other tables.
+    for (int i = 1; i < out.count; ++i)
+        for (int j = i; j > 0 && (out.fields[j].reg < out.fields[j - 1].reg ||
+                                  (out.fields[j].reg == out.fields[j - 1].reg &&
+                                   out.fields[j].low < out.fields[j - 1].low));
+             --j) {
+            const Field f = out.fields[j];
+            out.fields[j] = out.fields[j - 1];
+            out.fields[j - 1] = f;
+        }
+    return out;
+}
+
 namespace fields_d_0 {
-constexpr Field registers[] = {
-    flag(EAX, 0, "X87", "x87 state"),
-    flag(EAX, 1, "SSE", "SSE state: XMM registers and MXCSR"),
-    flag(EAX, 2, "AVX", "AVX state: the upper halves of YMM0 to YMM15"),
-    flag(EAX, 3, "BNDREGS", "MPX bound registers"),
-    flag(EAX, 4, "BNDCSR", "MPX BNDCFGU and BNDSTATUS"),
-    flag(EAX, 5, "Opmask", "AVX-512 opmask registers k0 to k7"),
-    flag(EAX, 6, "ZMM_Hi256", "AVX-512 upper halves of ZMM0 to ZMM15"),
-    flag(EAX, 7, "Hi16_ZMM", "AVX-512 ZMM16 to ZMM31"),
-    flag(EAX, 9, "PKRU", "PKRU state"),
-    flag(EAX, 17, "XTILECFG", "AMX tile configuration"),
-    flag(EAX, 18, "XTILEDATA", "AMX tile data"),
-    flag(EAX, 19, "APX", "APX extended general-purpose registers"),
+constexpr Field sizes[] = {
     bits(EBX, 31, 0, "EnabledSize", "XSAVE area size for the states XCR0 enables, bytes"),
     bits(ECX, 31, 0, "SupportedSize", "XSAVE area size for every state XCR0 supports, bytes"),
-    bits(EDX, 31, 0, "XCR0Upper", "XCR0 bits 32 to 63 supported", Show::Hex),
 };
+inline constexpr auto registers = component_fields(false, EAX, sizes);
 }  // namespace fields_d_0
 
 namespace fields_d_1 {
-constexpr Field registers[] = {
+constexpr Field extensions[] = {
     flag(EAX, 0, "XSAVEOPT", "XSAVEOPT instruction"),
     flag(EAX, 1, "XSAVEC", "XSAVEC and the compacted form of XRSTOR"),
     flag(EAX, 2, "XGETBV_ECX1", "XGETBV with ECX 1: XINUSE"),
     flag(EAX, 3, "XSAVES", "XSAVES, XRSTORS and IA32_XSS"),
     flag(EAX, 4, "XFD", "extended feature disable"),
     bits(EBX, 31, 0, "XSAVESSize", "XSAVE area size for the states XCR0 and IA32_XSS enable, bytes"),
-    flag(ECX, 8, "PT", "processor trace state"),
-    flag(ECX, 10, "PASID", "PASID state"),
-    flag(ECX, 11, "CET_U", "CET user state"),
-    flag(ECX, 12, "CET_S", "CET supervisor state"),
-    flag(ECX, 13, "HDC", "hardware duty cycling state"),
-    flag(ECX, 14, "UINTR", "user interrupt state"),
-    flag(ECX, 15, "LBR", "last branch record state"),
-    flag(ECX, 16, "HWP", "hardware P-state state"),
-    bits(EDX, 31, 0, "XSSUpper", "IA32_XSS bits 32 to 63 supported", Show::Hex),
 };
+inline constexpr auto registers = component_fields(true, ECX, extensions);
 }  // namespace fields_d_1
 
 namespace fields_d_component {
@@ -450,6 +506,19 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_f_1
 
+// Leaf 0xD's sub-leaves 0 and 1, of the state components' flags.
+template <std::size_t Extra>
+constexpr LeafTable components_table(std::uint32_t subleaf, const char* title, const ComponentFields<Extra>& f) {
+    return {0xD, subleaf, subleaf, Speaker::Any, title, f.fields, f.count};
+}
+// The sub-leaf of state component n, titled by its row.
+constexpr LeafTable state_component_table(std::uint8_t n) {
+    const char* title = nullptr;
+    for (const StateComponent& c : StateComponents)
+        if (c.number == n) title = c.title;
+    return subleaf_table(0xD, n, n, title, fields_d_component::registers);
+}
+
 inline constexpr LeafTable StandardLeafTables[] = {
     leaf_table(0x0, "Largest standard leaf and vendor", fields_0::registers),
     leaf_table(0x1, "Signature and features", fields_1::registers),
@@ -464,31 +533,57 @@ inline constexpr LeafTable StandardLeafTables[] = {
     leaf_table(0x9, "Direct cache access", fields_9::registers),
     leaf_table(0xA, "Architectural performance monitoring", fields_a::registers),
     subleaf_table(0xB, 0, AnySubleaf, "Extended topology", fields_b::registers),
-    subleaf_table(0xD, 0, 0, "XSAVE state components of XCR0", fields_d_0::registers),
-    subleaf_table(0xD, 1, 1, "XSAVE extensions and IA32_XSS state components", fields_d_1::registers),
-    subleaf_table(0xD, 2, 2, "XSAVE state component 2: AVX", fields_d_component::registers),
-    subleaf_table(0xD, 3, 3, "XSAVE state component 3: MPX BNDREGS", fields_d_component::registers),
-    subleaf_table(0xD, 4, 4, "XSAVE state component 4: MPX BNDCSR", fields_d_component::registers),
-    subleaf_table(0xD, 5, 5, "XSAVE state component 5: AVX-512 opmask", fields_d_component::registers),
-    subleaf_table(0xD, 6, 6, "XSAVE state component 6: AVX-512 ZMM_Hi256", fields_d_component::registers),
-    subleaf_table(0xD, 7, 7, "XSAVE state component 7: AVX-512 Hi16_ZMM", fields_d_component::registers),
-    subleaf_table(0xD, 8, 8, "XSAVE state component 8: processor trace", fields_d_component::registers),
-    subleaf_table(0xD, 9, 9, "XSAVE state component 9: PKRU", fields_d_component::registers),
-    subleaf_table(0xD, 10, 10, "XSAVE state component 10: PASID", fields_d_component::registers),
-    subleaf_table(0xD, 11, 11, "XSAVE state component 11: CET user", fields_d_component::registers),
-    subleaf_table(0xD, 12, 12, "XSAVE state component 12: CET supervisor", fields_d_component::registers),
-    subleaf_table(0xD, 13, 13, "XSAVE state component 13: hardware duty cycling", fields_d_component::registers),
-    subleaf_table(0xD, 14, 14, "XSAVE state component 14: user interrupts", fields_d_component::registers),
-    subleaf_table(0xD, 15, 15, "XSAVE state component 15: last branch records", fields_d_component::registers),
-    subleaf_table(0xD, 16, 16, "XSAVE state component 16: hardware P-states", fields_d_component::registers),
-    subleaf_table(0xD, 17, 17, "XSAVE state component 17: AMX XTILECFG", fields_d_component::registers),
-    subleaf_table(0xD, 18, 18, "XSAVE state component 18: AMX XTILEDATA", fields_d_component::registers),
-    subleaf_table(0xD, 19, 19, "XSAVE state component 19: APX", fields_d_component::registers),
-    subleaf_table(0xD, 20, 63, "XSAVE state component", fields_d_component::registers),
+    components_table(0x0, "XSAVE state components of XCR0", fields_d_0::registers),
+    components_table(0x1, "XSAVE extensions and IA32_XSS state components", fields_d_1::registers),
+    state_component_table(2),
+    state_component_table(3),
+    state_component_table(4),
+    state_component_table(5),
+    state_component_table(6),
+    state_component_table(7),
+    state_component_table(8),
+    state_component_table(9),
+    state_component_table(10),
+    state_component_table(11),
+    state_component_table(12),
+    state_component_table(13),
+    state_component_table(14),
+    state_component_table(15),
+    state_component_table(16),
+    state_component_table(17),
+    state_component_table(18),
+    state_component_table(19),
+    state_component_table(62),
+    subleaf_table(0xD, 20, 61, "XSAVE state component", fields_d_component::registers),
+    subleaf_table(0xD, 63, 63, "XSAVE state component", fields_d_component::registers),
     subleaf_table(0xF, 0, 0, "Resource director technology monitoring", fields_f_0::registers),
     subleaf_table(0xF, 1, 1, "L3 cache monitoring", fields_f_1::registers),
 };
 static_assert(check::tables_sound(StandardLeafTables, static_cast<int>(sizeof StandardLeafTables / sizeof StandardLeafTables[0])));
+
+namespace check {
+// Every state component from 2 up has its titled sub-leaf, and every
+// sub-leaf of leaf 0xD a table.
+constexpr bool components_tabled() {
+    for (int s = 0; s < 64; ++s) {
+        bool found = false;
+        for (const LeafTable& t : StandardLeafTables)
+            found = found || (t.leaf == 0xD && t.first_subleaf <= static_cast<std::uint32_t>(s) &&
+                              static_cast<std::uint32_t>(s) <= t.last_subleaf);
+        if (!found) return false;
+    }
+    for (const StateComponent& c : StateComponents) {
+        if (c.number < 2) continue;
+        bool titled = false;
+        for (const LeafTable& t : StandardLeafTables)
+            titled = titled || (t.leaf == 0xD && t.first_subleaf == c.number && t.last_subleaf == c.number &&
+                                t.title != nullptr && same_text(t.title, c.title));
+        if (!titled) return false;
+    }
+    return true;
+}
+static_assert(components_tabled(), "each state component's sub-leaf titled by its row, every sub-leaf of 0xD a table");
+}  // namespace check
 
 }  // namespace quorix::decode
 
