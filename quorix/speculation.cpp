@@ -34,6 +34,8 @@ bool Before(const KernelVerdict& a, const KernelVerdict& b) {
 // Whether lscpu shows the verdict: a file that holds nothing it leaves out.
 bool Shown(const KernelVerdict& verdict) { return verdict.readable && verdict.text[0] != '\0'; }
 
+constexpr char VerdictPrefix[] = "Vulnerability ";
+constexpr std::size_t VerdictPrefixLength = sizeof VerdictPrefix - 1;
 constexpr char MitigationWord[] = "Mitigation";
 constexpr std::size_t MitigationLength = sizeof MitigationWord - 1;
 
@@ -65,8 +67,8 @@ void VerdictWords(const char* text, char* words, std::size_t capacity) {
 }
 
 void WriteVerdictLine(LineBlock& out, const KernelVerdict& verdict, std::size_t column) {
-    out.text("Vulnerability ").text(verdict.title).character(':');
-    Pad(out, std::strlen("Vulnerability ") + std::strlen(verdict.title) + 1, column);
+    out.text(VerdictPrefix).text(verdict.title).character(':');
+    Pad(out, VerdictPrefixLength + std::strlen(verdict.title) + 1, column);
     out.character(' ');
     char words[VerdictTextBytes];
     VerdictWords(verdict.text, words, sizeof words);
@@ -169,7 +171,7 @@ void WriteSpeculation(LineBlock& out, const SpeculationAnswers& answers, const K
     for (int i = 0; i < verdicts.count; ++i) {
         if (!Shown(verdicts.verdicts[i])) continue;
         ++shown;
-        column = std::max(column, std::strlen("Vulnerability ") + std::strlen(verdicts.verdicts[i].title) + 1);
+        column = std::max(column, VerdictPrefixLength + std::strlen(verdicts.verdicts[i].title) + 1);
     }
     if (shown == 0) {
         out.text("The kernel's verdicts: none (").text(platform::VulnerabilitiesDirectory).text(" names none)\n");

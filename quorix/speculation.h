@@ -99,7 +99,8 @@ struct KernelVerdicts {
 };
 
 // Every file of the kernel's directory, through the platform seam, in
-// lscpu's order: by title, byte by byte.
+// lscpu's order: by title, byte by byte. One caller at a time: the names and
+// a file's text pass through buffers of its own.
 void ReadKernelVerdicts(KernelVerdicts& out);
 // One file's verdict, its name's title and its text without the last
 // newline; a null text is a file that could not be read.
