@@ -2,6 +2,8 @@
 // the sub-leaf, the table's title, the four registers), then a line per
 // field: its name, its bits, its value as the table says it reads, and what
 // it means; a set bit outside every field, as reserved.
+#include <cstring>
+
 #include "cache_descriptor_text.h"
 #include "decode_writers.h"
 #include "field_value.h"
@@ -21,11 +23,7 @@ void pad(LineBlock& out, int written, int column) {
     for (int i = written < column ? written : column - 1; i < column; ++i) out.character(' ');
 }
 
-int length(const char* s) {
-    int n = 0;
-    while (s[n] != '\0') ++n;
-    return n;
-}
+int length(const char* s) { return static_cast<int>(std::strlen(s)); }
 
 // "EBX[31:24]" or "ECX[5]".
 int write_bits(LineBlock& out, const decode::Field& f) {

@@ -1,11 +1,13 @@
+// quorix --decode: the records of this processor (the decoded view's walk,
+// on each processor in turn with --all) or of a dump, handed to the writer.
 #include "decode_view.h"
 
 #include <cstdio>
 
 #include "decode_walk.h"
 #include "decode_writers.h"
-#include "machine.h"
 #include "dump_file.h"
+#include "machine.h"
 #include "machine_dump.h"
 #include "output_check.h"
 #include "processors.h"
