@@ -408,6 +408,7 @@ constexpr Field registers[] = {
     bits(EAX, 31, 0, "VALID_SUBLEAVES", "sub-leaves reported (bit map)", Show::Hex),
     flag(EBX, 0, "UNITMASK2", "IA32_PERFEVTSELx.UMASK2"),
     flag(EBX, 1, "EQ", "IA32_PERFEVTSELx.EQ"),
+    bits(ECX, 7, 0, "TMA_SLOTS", "top-down (TMA) slots per cycle"),
 };
 }  // namespace fields_23_0
 
@@ -418,10 +419,16 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_23_1
 
+// Sub-leaf 2: auto counter reload, the general-purpose counters and the
+// fixed-function ones apart.
 namespace fields_23_2 {
 constexpr Field registers[] = {
-    bits(EAX, 31, 0, "ACR_RELOADABLE", "counters that can be reloaded automatically (bit map)", Show::Hex),
-    bits(EBX, 31, 0, "ACR_CAUSES", "counters whose overflow can cause a reload (bit map)", Show::Hex),
+    bits(EAX, 31, 0, "ACR_GP_RELOADABLE", "general-purpose counters that can be reloaded (bit map)", Show::Hex),
+    bits(EBX, 31, 0, "ACR_FIXED_RELOADABLE", "fixed-function counters that can be reloaded (bit map)", Show::Hex),
+    bits(ECX, 31, 0, "ACR_GP_CAUSES", "general-purpose counters whose overflow can cause a reload (bit map)",
+         Show::Hex),
+    bits(EDX, 31, 0, "ACR_FIXED_CAUSES", "fixed-function counters whose overflow can cause a reload (bit map)",
+         Show::Hex),
 };
 }  // namespace fields_23_2
 

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dump_file.h"
 #include "leaf_tables.h"
+#include "machine_dump.h"
 
 namespace {
 
@@ -206,11 +208,67 @@ const Case cases[] = {
     {GraniteRapids, 0x24, 0, "AVX10_512", "1"},
 };
 
+// The same of a processor beyond the first of a recorded machine
+// (tests/dumps/machines): the other core type of a hybrid part.
+struct MachineCase {
+    const char* file;
+    int processor;
+    std::uint32_t leaf;
+    std::uint32_t subleaf;
+    const char* field;
+    const char* expected;
+};
+
+const MachineCase machine_cases[] = {
+    // Meteor Lake's and Lunar Lake's E-cores: Crestmont allocates 6
+    // slots a cycle, Skymont 8; the P-cores leave the count to leaf 0xA.
+    {MeteorLake, 17, 0x1A, 0, "CORE_TYPE", "Intel Atom"},
+    {MeteorLake, 17, 0x23, 0, "TMA_SLOTS", "6"},
+    {MeteorLake, 0, 0x23, 0, "TMA_SLOTS", "0"},
+    {LunarLake, 4, 0x1A, 0, "CORE_TYPE", "Intel Atom"},
+    {LunarLake, 4, 0x23, 0, "TMA_SLOTS", "8"},
+    // Skymont's auto counter reload: general counters 2 to 7 and fixed
+    // counters 0 and 1, each able both to be reloaded and to cause it.
+    {LunarLake, 4, 0x23, 0, "VALID_SUBLEAVES", "15"},
+    {LunarLake, 4, 0x23, 2, "ACR_GP_RELOADABLE", "252"},
+    {LunarLake, 4, 0x23, 2, "ACR_FIXED_RELOADABLE", "3"},
+    {LunarLake, 4, 0x23, 2, "ACR_GP_CAUSES", "252"},
+    {LunarLake, 4, 0x23, 2, "ACR_FIXED_CAUSES", "3"},
+    // Its 8 general counters and fixed counters 0-2 and 4-6.
+    {LunarLake, 4, 0x23, 1, "GP_COUNTERS", "255"},
+    {LunarLake, 4, 0x23, 1, "FIXED_COUNTERS", "119"},
+};
+
+quorix::replay::MachineRecording machine;
+
+bool read_machine(const char* file) {
+    const std::string path = std::string(QUORIX_FIXTURE_DIR "/machines/") + file;
+    return quorix::replay::read_machine_dump_file(path.c_str(), machine).status == quorix::replay::ReadStatus::Ok;
+}
+
 TEST(StandardHighLeaves, RecordedRegistersDecodeToTheDocumentedValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " leaf " + std::to_string(c.leaf) + "." + std::to_string(c.subleaf) +
                      " " + c.field);
         ASSERT_TRUE(read_fixture(c.file));
+        const quorix::InfoRecord* record =
+            quorix::find_record(recording.entries, recording.count, c.leaf, c.subleaf);
+        ASSERT_NE(record, nullptr);
+        const LeafTable* table = table_for(recording.entries, recording.count, c.leaf, c.subleaf);
+        ASSERT_NE(table, nullptr);
+        const Field* field = field_named(*table, c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(shown(*field, record->regs), c.expected);
+    }
+}
+
+TEST(StandardHighLeaves, TheOtherCoreTypeDecodesToItsDocumentedValues) {
+    for (const MachineCase& c : machine_cases) {
+        SCOPED_TRACE(std::string(c.file) + " processor " + std::to_string(c.processor) + " leaf " +
+                     std::to_string(c.leaf) + "." + std::to_string(c.subleaf) + " " + c.field);
+        ASSERT_TRUE(read_machine(c.file));
+        ASSERT_LT(c.processor, machine.processor_count);
+        quorix::replay::processor_at(machine, c.processor, recording);
         const quorix::InfoRecord* record =
             quorix::find_record(recording.entries, recording.count, c.leaf, c.subleaf);
         ASSERT_NE(record, nullptr);
@@ -267,6 +325,23 @@ std::uint32_t known_uncovered(const quorix::InfoRecord& r, int reg) {
 
 // Every recorded leaf of the range that a table decodes has no set bit that
 // no field covers: a set bit there is a field the table lacks or misplaces.
+// The leaves of `recording` it decodes are counted.
+int expect_no_reserved_set() {
+    int decoded = 0;
+    for (int i = 0; i < recording.count; ++i) {
+        const quorix::InfoRecord& r = recording.entries[i];
+        const LeafTable* table = table_for(recording.entries, recording.count, r.leaf, r.subleaf);
+        if (r.leaf < 0x10 || r.leaf > 0x24 || table == nullptr) continue;
+        ++decoded;
+        std::uint32_t covered[4] = {0, 0, 0, 0};
+        for (int f = 0; f < table->field_count; ++f) covered[table->fields[f].reg] |= mask_of(table->fields[f]);
+        for (int reg = 0; reg < 4; ++reg)
+            EXPECT_EQ(r.regs[reg] & ~covered[reg] & ~known_uncovered(r, reg), 0u)
+                << "leaf " << std::hex << r.leaf << "." << r.subleaf << " register " << reg;
+    }
+    return decoded;
+}
+
 TEST(StandardHighLeaves, NoRecordedBitReadsAsReserved) {
     const char* fixtures[] = {
         "AuthenticAMD0A10F11_K19_Genoa_01_CPUID.txt",      "AuthenticAMD0A70F80_K19_Phoenix2_01_CPUID.txt",
@@ -283,19 +358,29 @@ TEST(StandardHighLeaves, NoRecordedBitReadsAsReserved) {
     for (const char* file : fixtures) {
         SCOPED_TRACE(file);
         ASSERT_TRUE(read_fixture(file));
-        for (int i = 0; i < recording.count; ++i) {
-            const quorix::InfoRecord& r = recording.entries[i];
-            const LeafTable* table = table_for(recording.entries, recording.count, r.leaf, r.subleaf);
-            if (r.leaf < 0x10 || r.leaf > 0x24 || table == nullptr) continue;
-            ++decoded;
-            std::uint32_t covered[4] = {0, 0, 0, 0};
-            for (int f = 0; f < table->field_count; ++f) covered[table->fields[f].reg] |= mask_of(table->fields[f]);
-            for (int reg = 0; reg < 4; ++reg)
-                EXPECT_EQ(r.regs[reg] & ~covered[reg] & ~known_uncovered(r, reg), 0u)
-                    << "leaf " << std::hex << r.leaf << "." << r.subleaf << " register " << reg;
-        }
+        decoded += expect_no_reserved_set();
     }
     EXPECT_GT(decoded, 200);
+}
+
+// The same on every processor of the recorded machines, whose other core
+// types report leaves and bits that their first processor does not.
+TEST(StandardHighLeaves, NoBitOfAnyRecordedProcessorReadsAsReserved) {
+    int decoded = 0;
+    int machines = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QUORIX_FIXTURE_DIR "/machines")) {
+        const std::string file = entry.path().filename().string();
+        if (entry.path().extension() != ".txt") continue;
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(read_machine(file.c_str()));
+        ++machines;
+        for (int p = 0; p < machine.processor_count; ++p) {
+            quorix::replay::processor_at(machine, p, recording);
+            decoded += expect_no_reserved_set();
+        }
+    }
+    EXPECT_GT(machines, 20);
+    EXPECT_GT(decoded, 5000);
 }
 
 }  // namespace
