@@ -389,6 +389,41 @@ TEST(ExtendedLeaves, RecordedBitsNoFieldCoversAreTheKnownOnes) {
     }
 }
 
+// AMD's 0x80000001 flags of this machine against the kernel's flags in
+// /proc/cpuinfo, which take these names in lower case and follow these bits
+// (the kernel's own and the leaf 1 copies aside).
+constexpr const char* LinuxNamedFlags[] = {
+    "LAHF_LM", "CMP_LEGACY", "SVM", "EXTAPIC", "CR8_LEGACY", "ABM", "SSE4A", "MISALIGNSSE", "3DNOWPREFETCH",
+    "OSVW", "IBS", "XOP", "SKINIT", "WDT", "LWP", "FMA4", "TCE", "NODEID_MSR", "TBM", "TOPOEXT", "PERFCTR_CORE",
+    "PERFCTR_NB", "BPEXT", "PTSC", "PERFCTR_LLC", "MWAITX", "SYSCALL", "NX", "MMXEXT", "FXSR_OPT", "PDPE1GB",
+    "RDTSCP", "LM", "3DNOWEXT", "3DNOW",
+};
+
+TEST(ExtendedLeaves, AmdFlagsAsLinuxSeesThem) {
+    RegSet vendor{};
+    quorix::platform::cpuid(vendor, 0x0, 0);
+    if (vendor[quorix::EBX] != 0x68747541u) GTEST_SKIP() << "not an AMD processor";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.compare(0, 5, "flags") != 0) {
+    }
+    if (line.compare(0, 5, "flags") != 0) GTEST_SKIP() << "no flags in /proc/cpuinfo";
+    line += ' ';
+    RegSet regs{};
+    quorix::platform::cpuid(regs, 0x80000001, 0);
+    const LeafTable* t = table_for(0x80000001, 0, Speaker::Amd);
+    ASSERT_NE(t, nullptr);
+    for (const char* name : LinuxNamedFlags) {
+        const Field* f = field_named(*t, name);
+        ASSERT_NE(f, nullptr) << name;
+        std::string linux_name = " ";
+        for (const char* c = name; *c != '\0'; ++c)
+            linux_name += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+        linux_name += ' ';
+        EXPECT_EQ(line.find(linux_name) != std::string::npos, value_of(*f, regs) != 0) << name;
+    }
+}
+
 // The KVM features of this machine against Linux's view of them: the kernel
 // offers kvm-clock as a clock source exactly when KVM gives either of its
 // clock MSR pairs.
