@@ -29,6 +29,10 @@ with a table has its fields, each field's value is its registers' bits and the
 reserved bits set are those outside every field; --all on recorded machines
 tells the hybrid ones from those whose processors differ in their IDs alone.
 
+And the live walk under qemu-user's processor models: quorix --decode beside
+cpuid -1 there, and every sub-leaf that cpuid -1 -r finds set within the ranges
+the walk takes is one the walk executes.
+
     compare_cpuid.py QUORIX DUMPS_DIR [--no-live] [--count]
 """
 import concurrent.futures
@@ -36,6 +40,7 @@ import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -342,12 +347,44 @@ def one_dump(quorix, path, maps, compared):
     return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded)
 
 
-def live(quorix, maps):
-    r = run([quorix, '--decode', '--json'])
+# qemu-user's processor models, whose CPUID the live walk and cpuid -1 both
+# execute: Intel's, AMD's, Hygon's (AMD's tables) and qemu's own.
+QEMU_MODELS = ('Haswell', 'Icelake-Server', 'EPYC-Milan', 'Dhyana', 'max')
+
+
+def outside_walk(leaf, vendor, hypervisor_last):
+    """Leaves that cpuid -r executes beyond the ranges the walk takes: Xeon
+    Phi's 0x20000000, Transmeta's 0x80860000, the hypervisor's beyond the
+    largest that 0x40000000 announces (a second range at 0x40000100 too),
+    Centaur's range on other vendors' processors."""
+    return (0x20000000 <= leaf < 0x40000000 or leaf >= 0x80860000 or hypervisor_last < leaf < 0x80000000 or
+            (0xC0000000 <= leaf < 0xC0010000 and vendor not in ('CentaurHauls', '  Shanghai  ')))
+
+
+def live_walk(quorix, model, maps):
+    """This host's processor (model None) or a qemu-user model's."""
+    name = f'qemu {model}' if model else 'live'
+    under = ['qemu-x86_64', '-cpu', model] if model else []
+    r = run(under + [quorix, '--decode', '--json'])
     if r.returncode != 0:
-        return [f'live: quorix --decode --json exits {r.returncode}'], None
+        return [f'{name}: quorix --decode --json exits {r.returncode}: {r.stderr.strip()[-200:]}'], None
     doc = json.loads(r.stdout)
-    faults = sound('live', doc)
+    faults = sound(name, doc)
+    executed = run(under + [shutil.which('cpuid'), '-1', '-r'])
+    theirs = {}
+    for line in executed.stdout.splitlines():
+        m = re.match(r'^\s+0x([0-9a-f]{8}) 0x([0-9a-f]{2}): eax=0x([0-9a-f]{8}) ebx=0x([0-9a-f]{8}) '
+                     r'ecx=0x([0-9a-f]{8}) edx=0x([0-9a-f]{8})', line)
+        if m:
+            theirs[(int(m.group(1), 16), int(m.group(2), 16))] = [int(m.group(i), 16) for i in range(3, 7)]
+    leaf0 = registers(doc['processors'][0]['leaves'][0])
+    vendor = ''.join(leaf0[r].to_bytes(4, 'little').decode('latin-1') for r in (1, 3, 2))
+    ours = {(int(l['leaf'], 16), l['subleaf']) for l in doc['processors'][0]['leaves']}
+    base = [l for l in doc['processors'][0]['leaves'] if l['leaf'] == '0x40000000']
+    hypervisor_last = max(0x40000001, registers(base[0])[0]) if base else 0x3FFFFFFF
+    for key, regs in sorted(theirs.items()):
+        if key not in ours and any(regs) and not outside_walk(key[0], vendor, hypervisor_last):
+            faults.append(f'{name}: cpuid -1 -r finds leaf {key[0]:#x} sub-leaf {key[1]} set; the walk skips it')
     with tempfile.NamedTemporaryFile('w', suffix='.raw', delete=False) as f:
         f.write(raw_dump(doc))
         raw_path = f.name
@@ -355,16 +392,8 @@ def live(quorix, maps):
         c = run(['cpuid', '-1', '-f', raw_path])
     finally:
         os.unlink(raw_path)
-    more, unmapped, cpuid_decoded, quorix_decoded = compare('live', doc, c.stdout, maps)
-    # What cpuid -1 executes here and the live walk does not.
-    executed = run(['cpuid', '-1', '-r'])
-    ours = {(int(l['leaf'], 16), l['subleaf']) for l in doc['processors'][0]['leaves']}
-    theirs = {(int(m.group(1), 16), int(m.group(2), 16)) for m in map(RAW_LINE.match, executed.stdout.splitlines()) if m}
-    beyond = sorted(k for k in theirs - ours if not (0x20000000 <= k[0] < 0x40000000 or k[0] >= 0x80860000))
-    if beyond:
-        print('live: cpuid -1 -r executes, quorix --decode does not: ' +
-              ', '.join(f'{l:#x}.{s}' for l, s in beyond[:20]))
-    return faults + more, ('live', unmapped, cpuid_decoded, quorix_decoded)
+    more, unmapped, cpuid_decoded, quorix_decoded = compare(name, doc, c.stdout, maps)
+    return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded)
 
 
 def main():
@@ -389,10 +418,16 @@ def main():
             if result:
                 results.append(result)
     if '--no-live' not in sys.argv:
-        f, result = live(quorix, maps)
-        faults += f
-        if result:
-            results.append(result)
+        models = [None]
+        if shutil.which('qemu-x86_64') and not os.environ.get('QUORIX_QEMU_SKIP'):
+            models += QEMU_MODELS
+        else:
+            print('qemu-x86_64 missing or QUORIX_QEMU_SKIP set: the processor models are not walked')
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(models)) as pool:
+            for f, result in pool.map(lambda m: live_walk(quorix, m, maps), models):
+                faults += f
+                if result:
+                    results.append(result)
     unmapped = {}
     for name, lines, _, _ in results:
         for key in lines:
