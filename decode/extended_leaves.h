@@ -210,6 +210,7 @@ constexpr Field amd[] = {
     flag(EDX, 2, "VID", "voltage ID control"),
     flag(EDX, 3, "TTP", "THERMTRIP"),
     flag(EDX, 4, "TM", "hardware thermal control (HTC)"),
+    flag(EDX, 5, "STC", "software thermal control (families 0xF to 0x14)"),
     flag(EDX, 6, "100MHZSTEPS", "100 MHz multiplier control"),
     flag(EDX, 7, "HWPSTATE", "hardware P-state control"),
     flag(EDX, 8, "INVARIANT_TSC", "TSC rate invariant across P-, C- and T-states"),

@@ -264,6 +264,7 @@ const Case Cases[] = {
     {Windsor, 0x80000001, 0, Speaker::Amd, "NX", 1, nullptr},
     {Windsor, 0x80000001, 0, Speaker::Amd, "SYSCALL", 1, nullptr},
     {Windsor, 0x80000007, 0, Speaker::Amd, "TM", 1, nullptr},
+    {Windsor, 0x80000007, 0, Speaker::Amd, "STC", 1, nullptr},
     {Windsor, 0x80000007, 0, Speaker::Amd, "INVARIANT_TSC", 0, nullptr},
     {Windsor, 0x80000000, 0, Speaker::Any, "LARGEST_LEAF", 0x80000018, nullptr},
     {Windsor, 0x80000000, 0, Speaker::Any, "VENDOR_1", 0x69746E65, "enti"},
