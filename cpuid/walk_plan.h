@@ -245,6 +245,17 @@ constexpr bool beyond_scan(std::uint32_t leaf, std::uint32_t subleaf) {
            (r.scan.policy == Policy::First ? subleaf == 0 : subleaf <= r.scan.last);
 }
 
+// Whether the visit reads this counted sub-leaf above 0 (7.1, 7.2,
+// 0x1E.1): the answers beyond the snapshot's read these too (the
+// speculation controls of 7.2), so a dump that lacks one where it exists
+// cannot tell them.
+constexpr bool visit_counts(std::uint32_t leaf, std::uint32_t subleaf) {
+    const int i = row_index(leaf);
+    if (i < 0) return false;
+    const Row& r = Plan[i];
+    return r.visit.policy == Policy::CountInEax && subleaf >= 1 && subleaf <= r.visit.last;
+}
+
 // Whether the scan reads this sub-leaf above 0 as one of its records
 // whatever the processor answers: the first of a range walk that has no
 // gaps there (0xD sub-leaf 1).
@@ -360,6 +371,7 @@ static_assert(BeyondScanRecords == 3, "7.1, 0x1E.1 and 0x40000000");
 static_assert(beyond_scan(0x7, 1) && beyond_scan(0x1E, 1) && beyond_scan(HypervisorBase, 0));
 static_assert(!beyond_scan(0x7, 0) && !beyond_scan(0x7, 2) && !beyond_scan(0xD, 1));
 static_assert(scan_always_records(0xD, 1) && !scan_always_records(0xD, 2));
+static_assert(visit_counts(0x7, 2) && visit_counts(0x7, 1) && !visit_counts(0x7, 0) && !visit_counts(0x7, 3));
 
 }  // namespace walk
 }  // namespace quorix

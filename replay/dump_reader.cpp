@@ -1055,7 +1055,7 @@ bool may_have(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32_t 
         return false;  // a processor from before the extended range
     }
     if (subleaf == 0 || walk::scan_always_records(leaf, subleaf)) return true;
-    if (!walk::beyond_scan(leaf, subleaf)) return false;
+    if (!walk::beyond_scan(leaf, subleaf) && !walk::visit_counts(leaf, subleaf)) return false;
     const InfoRecord* first = find_entry(dump, leaf, 0);
     return first != nullptr ? walk::subleaf_exists(leaf, subleaf, first->regs) : writes_every_leaf(dump.format);
 }
@@ -1073,9 +1073,11 @@ bool undecidable(const ProcessorRecording& dump, std::uint32_t leaf, std::uint32
         return subleaf == 0 && leaf1 != nullptr && extract_field(&leaf1->regs, walk::HypervisorPresent) != 0;
     }
     if (!may_have(dump, leaf, subleaf)) return false;
-    // A report of ours prints the scan's records alone, never those beyond.
+    // A report of ours prints the scan's records alone, never those beyond
+    // nor the counted sub-leaves that only the visit reads.
     return writes_every_leaf(dump.format) || never_all_zeros(leaf, subleaf) ||
-           (dump.format == DumpFormat::ReportRaw && walk::beyond_scan(leaf, subleaf));
+           (dump.format == DumpFormat::ReportRaw &&
+            (walk::beyond_scan(leaf, subleaf) || walk::visit_counts(leaf, subleaf)));
 }
 
 const char* status_text(ReadStatus status) {

@@ -84,6 +84,14 @@ TEST(DumpGaps, TheFormatsConventions) {
         {"no 7.1 where 7.0 EAX is 0", CpuidTool, {}, {0x7, 1}, false, 0},
         {"no 7.1 in a report where 7.0 EAX is 0", Raw, {}, {0x7, 1}, false, 0},
         {"cpuid -r without leaf 7 at all", CpuidTool, {{0x7, 0}, {0x7, 1}}, {0x7, 1}, true},
+        // 7.2 (the speculation controls) exists where 7.0 EAX reaches 2; a
+        // report never prints it, InstLatx64 leaves its zeros out.
+        {"cpuid -r without 7.2", CpuidTool, {}, {0x7, 2}, true, 2},
+        {"a report never holds 7.2", Raw, {}, {0x7, 2}, true, 2},
+        {"JSON of the snapshot without 7.2", Json, {}, {0x7, 2}, true, 2},
+        {"InstLatx64 leaves a 7.2 of zeros out", InstLat, {}, {0x7, 2}, false, 2},
+        {"no 7.2 where 7.0 EAX is 1", CpuidTool, {}, {0x7, 2}, false, 1},
+        {"no 7.3: the visit reads none", CpuidTool, {}, {0x7, 3}, false, 3},
         // Without leaf 0x80000000: a processor from before the extended range
         // in an InstLatx64 file; a range of any size in cpuid -r.
         {"InstLatx64 before the extended range", InstLat, {{0x80000000u, 0}, {0x80000001u, 0}}, {0x80000001u, 0},
