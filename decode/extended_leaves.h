@@ -558,7 +558,8 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_80000026
 
-// Centaur's and Zhaoxin's range: its largest leaf, and the PadLock units.
+// Centaur's and Zhaoxin's range: its largest leaf, the PadLock units, the
+// performance data and the temperature.
 namespace fields_C0000000 {
 constexpr Field registers[] = {
     bits(EAX, 31, 0, "LARGEST_LEAF", "largest leaf of the Centaur range", Show::Hex),
@@ -581,6 +582,36 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_C0000001
 
+// The C7's current performance data: each register shown whole, none of
+// its fields read apart.
+namespace fields_C0000002 {
+constexpr Field registers[] = {
+    bits(EAX, 31, 0, "PERF_DATA_EAX", "current performance data, EAX (not decoded further)", Show::Hex),
+    bits(EBX, 31, 0, "PERF_DATA_EBX", "current performance data, EBX (not decoded further)", Show::Hex),
+    bits(ECX, 31, 0, "PERF_DATA_ECX", "current performance data, ECX (not decoded further)", Show::Hex),
+    bits(EDX, 31, 0, "PERF_DATA_EDX", "current performance data, EDX (not decoded further)", Show::Hex),
+};
+}  // namespace fields_C0000002
+
+// The processor's temperature, and EBX:ECX a mirror of the performance
+// status MSR 0x198 as VIA's Enhanced PowerSaver lays it out: the current
+// voltage ID and clock ratio with their transition bits below, the highest
+// and lowest supported pairs above. A ratio reads in the model's own units
+// (the recorded CNS's 44 at 2200 MHz: half multipliers of 100 MHz).
+namespace fields_C0000004 {
+constexpr Field registers[] = {
+    bits(EAX, 31, 0, "TEMPERATURE", "processor temperature, degrees C"),
+    bits(EBX, 7, 0, "CUR_VID", "current voltage ID"),
+    bits(EBX, 15, 8, "CUR_RATIO", "current clock ratio"),
+    flag(EBX, 16, "RATIO_TRANSITION", "clock ratio transition in progress"),
+    flag(EBX, 17, "VID_TRANSITION", "voltage transition in progress"),
+    bits(ECX, 7, 0, "MAX_VID", "highest supported voltage ID"),
+    bits(ECX, 15, 8, "MAX_RATIO", "highest supported clock ratio"),
+    bits(ECX, 23, 16, "MIN_VID", "lowest supported voltage ID"),
+    bits(ECX, 31, 24, "MIN_RATIO", "lowest supported clock ratio"),
+};
+}  // namespace fields_C0000004
+
 inline constexpr LeafTable ExtendedLeafTables[] = {
     leaf_table(extended_leaf(0x0), "Largest extended leaf and vendor", fields_80000000::registers),
     leaf_table(extended_leaf(0x1), "Extended signature and features", fields_80000001::amd, Speaker::Amd),
@@ -591,6 +622,8 @@ inline constexpr LeafTable ExtendedLeafTables[] = {
     leaf_table(extended_leaf(0x4), "Brand string, part 3", fields_80000004::registers),
     leaf_table(extended_leaf(0x5), "L1 caches and TLBs", fields_80000005::registers, Speaker::Amd),
     leaf_table(extended_leaf(0x5), "L1 caches and TLBs", fields_80000005::registers, Speaker::Centaur),
+    // Intel reserves the whole leaf (it reads zero there).
+    reserved_leaf_table(extended_leaf(0x5), "Reserved on Intel's processors", Speaker::Intel),
     leaf_table(extended_leaf(0x6), "L2 and L3 caches and L2 TLBs", fields_80000006::amd, Speaker::Amd),
     leaf_table(extended_leaf(0x6), "L2 cache", fields_80000006::intel, Speaker::Intel),
     leaf_table(extended_leaf(0x6), "L2 and L3 caches and L2 TLBs", fields_80000006::amd, Speaker::Centaur),
@@ -624,6 +657,9 @@ inline constexpr LeafTable ExtendedLeafTables[] = {
                   Speaker::Amd),
     leaf_table(centaur_leaf(0x0), "Largest Centaur leaf", fields_C0000000::registers, Speaker::Centaur),
     leaf_table(centaur_leaf(0x1), "PadLock units", fields_C0000001::registers, Speaker::Centaur),
+    leaf_table(centaur_leaf(0x2), "Current performance data (C7)", fields_C0000002::registers, Speaker::Centaur),
+    leaf_table(centaur_leaf(0x4), "Temperature and performance status", fields_C0000004::registers,
+               Speaker::Centaur),
 };
 static_assert(check::tables_sound(ExtendedLeafTables, static_cast<int>(sizeof ExtendedLeafTables / sizeof ExtendedLeafTables[0])));
 

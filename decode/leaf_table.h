@@ -92,6 +92,12 @@ constexpr LeafTable subleaf_table(std::uint32_t leaf, std::uint32_t first, std::
     return {leaf, first, last, speaker, title, fields, N};
 }
 
+// A leaf whose every bit the vendor reserves: named, without fields, so
+// that each set bit shows as reserved.
+constexpr LeafTable reserved_leaf_table(std::uint32_t leaf, const char* title, Speaker speaker) {
+    return {leaf, 0, 0, speaker, title, nullptr, 0};
+}
+
 namespace check {
 // Every field within its register, none overlapping another of the table,
 // a name on each, a Named field's values present.

@@ -11,8 +11,10 @@ cpuid_map_*.txt beside this script. A mapping line is
 a heading or a label after '~' is a regular expression; the sub-leaf is a
 number, '#' (the number of cpuid's "--- cache N ---" block) or '$1' (the
 heading's first group). The reading says how cpuid shows the field's bits:
-raw (the default: the number, true/false, or the number in parentheses),
-plus1 (the bits + 1), xss ("IA32_XSS ..." 1, "XCR0 ..." 0); "amd" after it, or
+raw (the default: the number, true/false, or the number in parentheses,
+decimal or hex), plus1 (the bits + 1), xss ("IA32_XSS ..." 1, "XCR0 ..." 0),
+numerator and denominator (the two sides of "240/2"), hz ("25000000 Hz"),
+half (a ratio in halves: "22.0" or "22.5" are 44 or 45); "amd" after it, or
 alone, marks a field of AMD's layout, which cpuid prints on every vendor's
 processor: where quorix decodes no such field, that is a fault on AMD's and
 Hygon's processors alone.
@@ -33,7 +35,12 @@ And the live walk under qemu-user's processor models: quorix --decode beside
 cpuid -1 there, and every sub-leaf that cpuid -1 -r finds set within the ranges
 the walk takes is one the walk executes.
 
-    compare_cpuid.py QUORIX DUMPS_DIR [--no-live] [--count]
+--summary prints, over the dumps (and the live walks, unless --no-live), a
+table per leaf: the dumps where both decode it, cpuid alone, quorix alone;
+and per leaf the fields only one side decodes: cpuid's lines that no mapping
+reads, and quorix's fields that no mapping names.
+
+    compare_cpuid.py QUORIX DUMPS_DIR [--no-live] [--count] [--summary]
 """
 import concurrent.futures
 import glob
@@ -46,6 +53,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+READINGS = ('raw', 'plus1', 'xss', 'numerator', 'denominator', 'hz', 'half')
 
 
 def read_maps():
@@ -64,7 +74,7 @@ def read_maps():
                 amd = 'amd' in words
                 words = [w for w in words if w != 'amd']
                 reading = words[0] if len(words) == 1 else 'raw' if not words else ' '.join(words)
-                if reading not in ('raw', 'plus1', 'xss'):
+                if reading not in READINGS:
                     sys.exit(f'{path}:{number}: unknown reading {reading}')
                 lines.append({
                     'where': f'{os.path.basename(path)}:{number}',
@@ -133,6 +143,15 @@ def cpuid_number(value, reading):
     v = value.strip()
     if reading == 'xss':
         return 1 if v.startswith('IA32_XSS') else 0 if v.startswith('XCR0') else None
+    if reading in ('numerator', 'denominator'):
+        m = re.match(r'^(\d+)/(\d+)$', v)
+        return int(m.group(1 if reading == 'numerator' else 2)) if m else None
+    if reading == 'hz':
+        m = re.match(r'^(\d+) Hz$', v)
+        return int(m.group(1)) if m else None
+    if reading == 'half':
+        m = re.match(r'^(\d+)\.([05])$', v)
+        return int(m.group(1)) * 2 + (m.group(2) == '5') if m else None
     if v == 'true':
         return 1
     if v == 'false':
@@ -140,6 +159,9 @@ def cpuid_number(value, reading):
     m = re.search(r'\((\d+)\)$', v)
     if m:
         return int(m.group(1))
+    m = re.search(r'\((0x[0-9a-fA-F]+)\)$', v)
+    if m:
+        return int(m.group(1), 16)
     m = re.match(r'^(0x[0-9a-fA-F]+)\b', v)
     if m:
         return int(m.group(1), 16)
@@ -178,7 +200,8 @@ def sound(name, doc):
             if key in seen:
                 faults.append(f'{name}: processor {proc["processor"]}: leaf {key} twice')
             seen.add(key)
-            if leaf['title'] is not None and not leaf['fields']:
+            # A leaf the vendor reserves whole has a table of no fields.
+            if leaf['title'] is not None and not leaf['fields'] and not leaf['title'].startswith('Reserved'):
                 faults.append(f'{name}: leaf {key} has a table but no fields')
             # The reserved bits set: those of the registers that no field covers.
             covered = [0, 0, 0, 0]
@@ -303,7 +326,34 @@ def compare(name, doc, cpuid_text, maps):
     quorix_decoded = {int(l['leaf'], 16) for l in doc['processors'][0]['leaves'] if l['title'] is not None}
     # A number in a heading that is no leaf of the dump ("(32768)") names none.
     recorded = {leaf for leaf, _ in leaves}
-    return faults, unmapped, cpuid_decoded & recorded, quorix_decoded
+    return faults, unmapped, cpuid_decoded & recorded, quorix_decoded, one_sided(doc, entries, used, maps)
+
+
+def one_sided(doc, entries, used, maps):
+    """Per leaf, the fields one side alone decodes: cpuid's lines under a
+    heading of the leaf that no mapping reads (not its own synthesised
+    "(...)" lines), and quorix's fields of a leaf cpuid decodes that no
+    mapping names."""
+    cpuid_only = {}
+    cpuid_leaves = set()
+    for i, (heading, _, label, _) in enumerate(entries):
+        hl = HEADING_LEAF.search(heading)
+        if not hl:
+            continue
+        leaf = int(hl.group(1), 16)
+        cpuid_leaves.add(leaf)
+        if i not in used and not label.startswith('('):
+            cpuid_only.setdefault(leaf, set()).add(label)
+    mapped = {(m['leaf'], m['name']) for m in maps}
+    quorix_only = {}
+    for l in doc['processors'][0]['leaves']:
+        leaf = int(l['leaf'], 16)
+        if l['title'] is None or leaf not in cpuid_leaves:
+            continue
+        for f in l['fields']:
+            if (leaf, f['name']) not in mapped:
+                quorix_only.setdefault(leaf, set()).add(f['name'])
+    return cpuid_only, quorix_only
 
 
 def one_dump(quorix, path, maps, compared):
@@ -343,8 +393,8 @@ def one_dump(quorix, path, maps, compared):
         return faults, None
     if r.returncode != 0:
         return faults + [f'{name}: cpuid -1 -f exits {r.returncode}: {r.stderr.strip()}'], None
-    more, unmapped, cpuid_decoded, quorix_decoded = compare(name, doc, r.stdout, maps)
-    return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded)
+    more, unmapped, cpuid_decoded, quorix_decoded, sided = compare(name, doc, r.stdout, maps)
+    return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded, sided)
 
 
 # qemu-user's processor models, whose CPUID the live walk and cpuid -1 both
@@ -392,8 +442,37 @@ def live_walk(quorix, model, maps):
         c = run(['cpuid', '-1', '-f', raw_path])
     finally:
         os.unlink(raw_path)
-    more, unmapped, cpuid_decoded, quorix_decoded = compare(name, doc, c.stdout, maps)
-    return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded)
+    more, unmapped, cpuid_decoded, quorix_decoded, sided = compare(name, doc, c.stdout, maps)
+    return faults + more, (name, unmapped, cpuid_decoded, quorix_decoded, sided)
+
+
+def summary(results):
+    """The leaves each side decodes over the dumps, and the fields one side
+    alone decodes, by leaf."""
+    sides = {}
+    cpuid_fields = {}
+    quorix_fields = {}
+    for name, _, theirs, ours, (cpuid_only, quorix_only) in results:
+        for leaf in theirs | ours:
+            side = 'both' if leaf in theirs and leaf in ours else 'cpuid' if leaf in theirs else 'quorix'
+            sides.setdefault(leaf, {'both': 0, 'cpuid': 0, 'quorix': 0})[side] += 1
+        for leaf, labels in cpuid_only.items():
+            for label in labels:
+                cpuid_fields.setdefault(leaf, {}).setdefault(label, set()).add(name)
+        for leaf, names in quorix_only.items():
+            for field in names:
+                quorix_fields.setdefault(leaf, {}).setdefault(field, set()).add(name)
+    print(f'{"leaf":<12}{"both":>6}{"cpuid":>7}{"quorix":>8}  (of {len(results)} dumps and walks)')
+    for leaf in sorted(sides):
+        c = sides[leaf]
+        print(f'0x{leaf:08X}  {c["both"]:>6}{c["cpuid"]:>7}{c["quorix"]:>8}')
+    print('fields one side alone decodes, by leaf (the number of dumps and walks):')
+    for leaf in sorted(set(cpuid_fields) | set(quorix_fields)):
+        print(f'0x{leaf:08X}')
+        for label, names in sorted(cpuid_fields.get(leaf, {}).items()):
+            print(f'    cpuid only:  {label} ({len(names)})')
+        for field, names in sorted(quorix_fields.get(leaf, {}).items()):
+            print(f'    quorix only: {field} ({len(names)})')
 
 
 def main():
@@ -429,18 +508,20 @@ def main():
                 if result:
                     results.append(result)
     unmapped = {}
-    for name, lines, _, _ in results:
+    for name, lines, _, _, _ in results:
         for key in lines:
             unmapped.setdefault(key, []).append(name)
     for (heading, label), names in sorted(unmapped.items()):
         print(f'not mapped: "{heading}" / "{label}" ({len(names)} dumps)')
     if '--count' in sys.argv:
         print('dump: leaves cpuid -1 decodes / quorix --decode decodes; only cpuid; only quorix')
-        for name, _, theirs, ours in results:
+        for name, _, theirs, ours, _ in results:
             only_c = sorted(theirs - ours)
             only_q = sorted(ours - theirs)
             print(f'{os.path.basename(name)}: {len(theirs)} / {len(ours)}; '
                   f'{" ".join(hex(l) for l in only_c) or "-"}; {" ".join(hex(l) for l in only_q) or "-"}')
+    if '--summary' in sys.argv:
+        summary(results)
     for fault in faults:
         print('FAIL', fault)
     print(f'{len(paths)} dumps compared with cpuid -1, {len(machines)} machines decoded, '

@@ -150,6 +150,36 @@ TEST(DecodeWalk, TakesEveryDefinedSubleafOfRecordedProcessors) {
     }
 }
 
+// On the recorded Centaur processors the walk executes Centaur's range to
+// the leaf 0xC0000000's EAX announces, and each leaf there has Centaur's
+// table but 0xC0000003, which no vendor's manual defines.
+TEST(DecodeWalk, TakesCentaursRangeOfRecordedProcessors) {
+    static quorix::replay::ProcessorRecording recording;
+    const struct {
+        const char* file;
+        std::uint32_t last;
+    } cases[] = {{"CentaurHauls0000698_C5P_Nehemiah_CPUID.txt", 0xC0000001},
+                 {"CentaurHauls00006F1_CNA_Isaiah_CPUID.txt", 0xC0000002},
+                 {"CentaurHauls0040672_CNS_04_CPUID.txt", 0xC0000004}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(quorix::replay::read_dump_file(dump_path(c.file).c_str(), recording).status,
+                  quorix::replay::ReadStatus::Ok)
+            << c.file;
+        Records processor;
+        processor.records.assign(recording.entries, recording.entries + recording.count);
+        std::vector<std::uint32_t> centaur;
+        for (const Key& k : walked(processor))
+            if (k.first >= 0xC0000000u && k.first < 0xC0010000u) centaur.push_back(k.first);
+        ASSERT_EQ(centaur.size(), c.last - 0xC0000000u + 1) << c.file;
+        for (std::uint32_t i = 0; i < centaur.size(); ++i) {
+            EXPECT_EQ(centaur[i], 0xC0000000u + i) << c.file;
+            const auto* table = quorix::decode::table_for(centaur[i], 0, quorix::VendorKind::Centaur,
+                                                          quorix::decode::Speaker::Any);
+            EXPECT_EQ(table != nullptr, centaur[i] != 0xC0000003u) << c.file << std::hex << " leaf " << centaur[i];
+        }
+    }
+}
+
 // Every leaf the walk takes on a recorded processor has a table but those
 // that no vendor defines (0x8, 0xC, 0xE, 0x11, 0x13 on Intel's parts).
 TEST(DecodeWalk, EveryDefinedStandardLeafHasATable) {
@@ -160,6 +190,11 @@ TEST(DecodeWalk, EveryDefinedStandardLeafHasATable) {
     EXPECT_NE(quorix::decode::table_for(0x7, 2, quorix::VendorKind::Amd, quorix::decode::Speaker::Any), nullptr);
     EXPECT_NE(quorix::decode::table_for(0xD, 62, quorix::VendorKind::Amd, quorix::decode::Speaker::Any), nullptr);
     EXPECT_EQ(quorix::decode::table_for(0x7, 3, quorix::VendorKind::Intel, quorix::decode::Speaker::Any), nullptr);
+    // Intel reserves 0x80000005 whole: a table of no fields names it.
+    const auto* reserved =
+        quorix::decode::table_for(0x80000005, 0, quorix::VendorKind::Intel, quorix::decode::Speaker::Any);
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_EQ(reserved->field_count, 0);
 }
 
 }  // namespace

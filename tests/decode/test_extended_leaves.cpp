@@ -299,6 +299,19 @@ const Case Cases[] = {
     {Cns, 0xC0000001, 0, Speaker::Centaur, "ACE2_EN", 0, nullptr},
     {Cns, 0xC0000001, 0, Speaker::Centaur, "PMM_EN", 1, nullptr},
     {Cns, 0xC0000001, 0, Speaker::Centaur, "AIS", 0, nullptr},
+    // CNS 0xC0000004: EAX 00000020, EBX 18002CAB, ECX 18792CAB; its brand says
+    // 2200 MHz, the ratio 0x2C halves of 100 MHz.
+    {Cns, 0xC0000000, 0, Speaker::Centaur, "LARGEST_LEAF", 0xC0000004, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "TEMPERATURE", 32, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "CUR_VID", 0xAB, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "CUR_RATIO", 0x2C, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "RATIO_TRANSITION", 0, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "VID_TRANSITION", 0, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "MAX_VID", 0xAB, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "MAX_RATIO", 0x2C, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "MIN_VID", 0x79, nullptr},
+    {Cns, 0xC0000004, 0, Speaker::Centaur, "MIN_RATIO", 0x18, nullptr},
+    {Isaiah, 0xC0000002, 0, Speaker::Centaur, "PERF_DATA_EBX", 0, nullptr},
 };
 
 TEST(ExtendedLeaves, RecordedFieldsReadAsTheVendorLaysThemOut) {
@@ -371,6 +384,10 @@ const Uncovered UncoveredBits[] = {
     {Isaiah, 0x80000001, 0, Speaker::Centaur, {0, 0, 0, 0}},
     {Isaiah, 0xC0000001, 0, Speaker::Centaur, {0, 0, 0, 0}},
     {Cns, 0xC0000001, 0, Speaker::Centaur, {0x00040672, 0, 0, 0x1EC00030}},  // Zhaoxin's own EAX and EDX bits
+    {Cns, 0xC0000004, 0, Speaker::Centaur, {0, 0x18000000, 0, 0}},  // EBX 27, 28: left open
+    {Cns, 0xC0000002, 0, Speaker::Centaur, {0, 0, 0, 0}},
+    // Intel reserves 0x80000005 whole: a set bit there reads as reserved.
+    {SapphireRapids, 0x80000005, 0, Speaker::Intel, {0, 0, 0, 0}},
 };
 
 TEST(ExtendedLeaves, RecordedBitsNoFieldCoversAreTheKnownOnes) {
