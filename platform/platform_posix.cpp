@@ -602,10 +602,14 @@ bool cpu_time_limit(CpuTimeLimit& out) {
 
 bool processor_clocks(std::uint32_t processor, ProcessorClocks& out) {
     out = {0, 0, 0, "Linux cpufreq"};
-    const char* const names[3] = {"cpuinfo_min_freq", "cpuinfo_max_freq", "base_frequency"};
-    std::uint32_t* const values[3] = {&out.minimum_khz, &out.maximum_khz, &out.base_khz};
+    // Every cpufreq driver gives the maximum: a processor without it has no
+    // cpufreq at all (no driver, as in most virtual machines, or offline),
+    // and one failed open answers for it rather than three.
+    const char* const names[3] = {"cpuinfo_max_freq", "cpuinfo_min_freq", "base_frequency"};
+    std::uint32_t* const values[3] = {&out.maximum_khz, &out.minimum_khz, &out.base_khz};
     bool any = false;
     for (int i = 0; i < 3; ++i) {
+        if (i == 1 && !any) break;
         char path[96];
         std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu%u/cpufreq/%s", processor, names[i]);
         if (!read_number_file(path, *values[i])) *values[i] = 0;
