@@ -115,6 +115,9 @@ def parse_cpuid(text):
             block = None
             if body.endswith(':'):
                 heading = body[:-1]
+                # Hygon's processors answer 0x80000001 in AMD's layout, under a heading of Hygon's name.
+                if heading.startswith('Hygon feature flags'):
+                    heading = 'AMD' + heading[len('Hygon'):]
                 hl = HEADING_LEAF.search(heading)
                 if hl:
                     decoded.add(int(hl.group(1), 16))
