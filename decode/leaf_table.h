@@ -108,7 +108,10 @@ constexpr bool fields_sound(const Field* fields, int count) {
         if (f.low > f.high || f.high > 31 || f.name == nullptr || f.name[0] == '\0') return false;
         if (f.show == Show::Flag && f.low != f.high) return false;
         if (f.show == Show::Text && (f.low != 0 || f.high != 31)) return false;
-        if (f.show == Show::Named && (f.values == nullptr || f.value_count == 0)) return false;
+        // Reading the first name rather than comparing the pointer with null:
+        // GCC with AddressSanitizer takes no comparison of a table's address
+        // as a constant expression, and a null table fails to compile here.
+        if (f.show == Show::Named && (f.value_count == 0 || f.values[0][0] == '\0')) return false;
         const std::uint32_t width = static_cast<std::uint32_t>(f.high - f.low + 1);
         const std::uint32_t mask = (width == 32 ? 0xFFFFFFFFu : ((1u << width) - 1u)) << f.low;
         if ((covered[f.reg] & mask) != 0) return false;
