@@ -6,6 +6,7 @@
 #define QUORIX_DECODE_STANDARD_HIGH_LEAVES_H
 
 #include "leaf_table.h"
+#include "topology.h"
 
 namespace quorix::decode {
 
@@ -42,9 +43,9 @@ constexpr std::uint32_t FirstEpcSection = 2;
 constexpr std::uint32_t FirstSocBrand = 1;
 constexpr std::uint32_t LastSocBrand = 3;
 
-// Leaf 0x1A EAX[31:24]: the two core types Intel names.
-constexpr std::uint8_t AtomCoreType = 0x20;
-constexpr std::uint8_t CoreCoreType = 0x40;
+// Leaf 0x1A EAX[31:24]: the two core types Intel names, the machine's.
+constexpr std::uint8_t AtomCoreType = machine_detail::IntelAtomCore;
+constexpr std::uint8_t CoreCoreType = machine_detail::IntelCoreCore;
 
 // Leaf 0x23's sub-leaves.
 constexpr std::uint32_t PerfmonCounters = 1;
