@@ -35,7 +35,7 @@ inline constexpr const char* IntelAssociativity[] = {
 static_assert(sizeof IntelAssociativity / sizeof IntelAssociativity[0] == 16, "a name for each of the 16 values");
 
 namespace fields_80000000 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "LARGEST_LEAF", "largest leaf of the extended range", Show::Hex),
     text(EBX, "VENDOR_0", "vendor, characters 0-3 (AMD's; Intel's reads as zero)"),
     text(EDX, "VENDOR_1", "vendor, characters 4-7"),
@@ -44,7 +44,7 @@ constexpr Field registers[] = {
 }  // namespace fields_80000000
 
 namespace fields_80000001 {
-constexpr Field amd[] = {
+inline constexpr Field amd[] = {
     bits(EAX, 3, 0, "STEPPING", "stepping"),
     bits(EAX, 7, 4, "BASE_MODEL", "base model"),
     bits(EAX, 11, 8, "BASE_FAMILY", "base family"),
@@ -107,7 +107,7 @@ constexpr Field amd[] = {
     flag(EDX, 30, "3DNOWEXT", "AMD extensions to 3DNow!"),
     flag(EDX, 31, "3DNOW", "3DNow! instructions"),
 };
-constexpr Field intel[] = {
+inline constexpr Field intel[] = {
     flag(ECX, 0, "LAHF_LM", "LAHF and SAHF in 64-bit mode"),
     flag(ECX, 5, "ABM", "LZCNT"),
     flag(ECX, 8, "3DNOWPREFETCH", "PREFETCHW"),
@@ -121,7 +121,7 @@ constexpr Field intel[] = {
 
 // The brand string: 48 characters over three leaves, NUL-terminated.
 namespace fields_80000002 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     text(EAX, "BRAND_0", "brand, characters 0-3"),
     text(EBX, "BRAND_1", "brand, characters 4-7"),
     text(ECX, "BRAND_2", "brand, characters 8-11"),
@@ -129,7 +129,7 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_80000002
 namespace fields_80000003 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     text(EAX, "BRAND_4", "brand, characters 16-19"),
     text(EBX, "BRAND_5", "brand, characters 20-23"),
     text(ECX, "BRAND_6", "brand, characters 24-27"),
@@ -137,7 +137,7 @@ constexpr Field registers[] = {
 };
 }  // namespace fields_80000003
 namespace fields_80000004 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     text(EAX, "BRAND_8", "brand, characters 32-35"),
     text(EBX, "BRAND_9", "brand, characters 36-39"),
     text(ECX, "BRAND_10", "brand, characters 40-43"),
@@ -148,7 +148,7 @@ constexpr Field registers[] = {
 // L1 caches and TLBs. An associativity reads 1 for direct mapped, n for
 // n ways, 0xFF (255) for fully associative.
 namespace fields_80000005 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 7, 0, "L1_ITLB_2M4M_SIZE", "L1 instruction TLB entries for 2 MB pages (half for 4 MB)"),
     bits(EAX, 15, 8, "L1_ITLB_2M4M_ASSOC", "L1 instruction TLB associativity for 2 MB and 4 MB pages"),
     bits(EAX, 23, 16, "L1_DTLB_2M4M_SIZE", "L1 data TLB entries for 2 MB pages (half for 4 MB)"),
@@ -170,7 +170,7 @@ constexpr Field registers[] = {
 
 // L2 and L3 caches and the L2 TLBs.
 namespace fields_80000006 {
-constexpr Field amd[] = {
+inline constexpr Field amd[] = {
     bits(EAX, 11, 0, "L2_ITLB_2M4M_SIZE", "L2 instruction TLB entries for 2 MB pages (half for 4 MB)"),
     named(EAX, 15, 12, "L2_ITLB_2M4M_ASSOC", "L2 instruction TLB associativity for 2 MB and 4 MB pages",
           AmdAssociativity),
@@ -190,7 +190,7 @@ constexpr Field amd[] = {
     named(EDX, 15, 12, "L3_ASSOC", "L3 cache associativity", AmdAssociativity),
     bits(EDX, 31, 18, "L3_SIZE", "L3 cache size, 512 KB units (at least this much)"),
 };
-constexpr Field intel[] = {
+inline constexpr Field intel[] = {
     bits(ECX, 7, 0, "L2_LINE_SIZE", "L2 cache line size, bytes"),
     named(ECX, 15, 12, "L2_ASSOC", "L2 cache associativity", IntelAssociativity),
     bits(ECX, 31, 16, "L2_SIZE", "L2 cache size, KB"),
@@ -199,7 +199,7 @@ constexpr Field intel[] = {
 
 // Reliability features and advanced power management.
 namespace fields_80000007 {
-constexpr Field amd[] = {
+inline constexpr Field amd[] = {
     flag(EBX, 0, "MCA_OVERFLOW_RECOV", "MCA overflow recovery"),
     flag(EBX, 1, "SUCCOR", "software uncorrectable error containment and recovery"),
     flag(EBX, 2, "HWA", "hardware assert MSRs"),
@@ -222,7 +222,7 @@ constexpr Field amd[] = {
     flag(EDX, 14, "RAPL", "running average power limit"),
     flag(EDX, 15, "FAST_CPPC", "fast CPPC"),
 };
-constexpr Field intel[] = {
+inline constexpr Field intel[] = {
     flag(EDX, 8, "INVARIANT_TSC", "TSC rate invariant across P-, C- and T-states"),
 };
 }  // namespace fields_80000007
@@ -230,7 +230,7 @@ constexpr Field intel[] = {
 // Address sizes and further features.
 namespace fields_80000008 {
 inline constexpr const char* PerfTscSizes[] = {"40 bits", "48 bits", "56 bits", "64 bits"};
-constexpr Field amd[] = {
+inline constexpr Field amd[] = {
     bits(EAX, 7, 0, "PHYS_ADDR_SIZE", "physical address bits"),
     bits(EAX, 15, 8, "LIN_ADDR_SIZE", "linear address bits"),
     bits(EAX, 23, 16, "GUEST_PHYS_ADDR_SIZE", "guest physical address bits (0: as PHYS_ADDR_SIZE)"),
@@ -267,7 +267,7 @@ constexpr Field amd[] = {
     bits(EDX, 15, 0, "INVLPGB_COUNT_MAX", "largest page count INVLPGB takes"),
     bits(EDX, 23, 16, "RDPRU_MAX", "largest register number RDPRU reads"),
 };
-constexpr Field intel[] = {
+inline constexpr Field intel[] = {
     bits(EAX, 7, 0, "PHYS_ADDR_SIZE", "physical address bits"),
     bits(EAX, 15, 8, "LIN_ADDR_SIZE", "linear address bits"),
     flag(EBX, 9, "WBNOINVD", "WBNOINVD"),
@@ -276,7 +276,7 @@ constexpr Field intel[] = {
 
 // Secure virtual machine.
 namespace fields_8000000A {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 7, 0, "SVM_REV", "SVM revision"),
     bits(EBX, 31, 0, "NASID", "address space identifiers (ASIDs)"),
     flag(EDX, 0, "NP", "nested paging"),
@@ -310,7 +310,7 @@ constexpr Field registers[] = {
 
 // TLBs for 1 GB pages.
 namespace fields_80000019 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 11, 0, "L1_ITLB_1G_SIZE", "L1 instruction TLB entries for 1 GB pages"),
     named(EAX, 15, 12, "L1_ITLB_1G_ASSOC", "L1 instruction TLB associativity for 1 GB pages", AmdAssociativity),
     bits(EAX, 27, 16, "L1_DTLB_1G_SIZE", "L1 data TLB entries for 1 GB pages"),
@@ -324,7 +324,7 @@ constexpr Field registers[] = {
 
 // Performance optimisation hints.
 namespace fields_8000001A {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "FP128", "128-bit SSE operations run at full width"),
     flag(EAX, 1, "MOVU", "MOVU SSE instructions are faster than MOVL/MOVH pairs"),
     flag(EAX, 2, "FP256", "256-bit AVX operations run at full width"),
@@ -334,7 +334,7 @@ constexpr Field registers[] = {
 
 // Instruction-based sampling.
 namespace fields_8000001B {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "IBSFFV", "IBS feature flags valid"),
     flag(EAX, 1, "FETCHSAM", "IBS fetch sampling"),
     flag(EAX, 2, "OPSAM", "IBS execution sampling"),
@@ -352,7 +352,7 @@ constexpr Field registers[] = {
 
 // Lightweight profiling: EAX the features enabled, EDX those supported.
 namespace fields_8000001C {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "LWPAVAIL_ON", "LWP enabled"),
     flag(EAX, 1, "LWPVAL_ON", "LWPVAL enabled"),
     flag(EAX, 2, "LWPIRE_ON", "instructions retired event enabled"),
@@ -392,7 +392,7 @@ constexpr Field registers[] = {
 // Cache topology, a sub-leaf per cache until the type reads null.
 namespace fields_8000001D {
 inline constexpr const char* CacheTypes[] = {"null", "data", "instruction", "unified"};
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     named(EAX, 4, 0, "CACHE_TYPE", "cache type", CacheTypes),
     bits(EAX, 7, 5, "CACHE_LEVEL", "cache level"),
     flag(EAX, 8, "SELF_INITIALIZATION", "self-initialising"),
@@ -409,7 +409,7 @@ constexpr Field registers[] = {
 
 // This logical processor's place: its extended APIC ID, core and node.
 namespace fields_8000001E {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "EXTENDED_APIC_ID", "extended APIC ID"),
     bits(EBX, 7, 0, "CORE_ID", "core ID (compute unit ID on family 0x15)"),
     bits(EBX, 15, 8, "THREADS_PER_CORE", "threads per core (per compute unit on family 0x15)", Show::PlusOne),
@@ -420,7 +420,7 @@ constexpr Field registers[] = {
 
 // Memory encryption: SME, SEV and its extensions.
 namespace fields_8000001F {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "SME", "secure memory encryption"),
     flag(EAX, 1, "SEV", "secure encrypted virtualisation"),
     flag(EAX, 2, "PAGE_FLUSH_MSR", "page flush MSR"),
@@ -458,7 +458,7 @@ constexpr Field registers[] = {
 
 // Platform quality of service: sub-leaf 0 the resources, then one each.
 namespace fields_80000020 {
-constexpr Field resources[] = {
+inline constexpr Field resources[] = {
     flag(EBX, 1, "L3MBE", "L3 memory bandwidth enforcement"),
     flag(EBX, 2, "L3SMBE", "L3 slow memory bandwidth enforcement"),
     flag(EBX, 3, "BMEC", "bandwidth monitoring event configuration"),
@@ -466,11 +466,11 @@ constexpr Field resources[] = {
     flag(EBX, 5, "ABMC", "assignable bandwidth monitoring counters"),
     flag(EBX, 6, "SDCIAE", "smart data cache injection allocation enforcement"),
 };
-constexpr Field bandwidth[] = {
+inline constexpr Field bandwidth[] = {
     bits(EAX, 31, 0, "BW_LEN", "bandwidth limit field size, bits"),
     bits(EDX, 31, 0, "COS_MAX", "largest class of service number"),
 };
-constexpr Field events[] = {
+inline constexpr Field events[] = {
     bits(EBX, 7, 0, "EVT_NUM", "configurable bandwidth events"),
     flag(ECX, 0, "L3_LCL_BW_FILL_MON", "reads of local memory into the L3"),
     flag(ECX, 1, "L3_RMT_BW_FILL_MON", "reads of remote memory into the L3"),
@@ -480,7 +480,7 @@ constexpr Field events[] = {
     flag(ECX, 5, "L3_RMT_SLOW_BW_FILL_MON", "reads of remote slow memory into the L3"),
     flag(ECX, 6, "L3_VIC_BW_MON", "dirty victims from the L3 to memory"),
 };
-constexpr Field counters[] = {
+inline constexpr Field counters[] = {
     bits(EAX, 7, 0, "COUNTER_SIZE", "bandwidth counter width beyond 24 bits"),
     flag(EAX, 8, "OVERFLOW_BIT", "counter overflow bit"),
     bits(EBX, 15, 0, "MAX_ABMC", "assignable bandwidth monitoring counters", Show::PlusOne),
@@ -490,7 +490,7 @@ constexpr Field counters[] = {
 
 // Extended features 2.
 namespace fields_80000021 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "NO_NESTED_DATA_BP", "no nested data breakpoints"),
     flag(EAX, 1, "FSGS_NON_SERIALIZING", "writes of FS.base, GS.base and KernelGSbase do not serialise"),
     flag(EAX, 2, "LFENCE_ALWAYS_SERIALIZING", "LFENCE always serialises dispatch"),
@@ -520,7 +520,7 @@ constexpr Field registers[] = {
 
 // Performance monitoring version 2.
 namespace fields_80000022 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "PERFMONV2", "performance monitoring version 2"),
     flag(EAX, 1, "LBRSTACK", "last branch record stack"),
     flag(EAX, 2, "LBRANDPMCFREEZE", "freeze of the LBR and counters on counter overflow"),
@@ -534,7 +534,7 @@ constexpr Field registers[] = {
 
 // Multi-key encrypted memory.
 namespace fields_80000023 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "MEMHMK", "secure host multi-key memory encryption"),
     bits(EBX, 15, 0, "MAX_MEMHMK_ENCR_KEY_ID", "largest encryption key ID"),
 };
@@ -543,7 +543,7 @@ constexpr Field registers[] = {
 // Extended CPU topology, a sub-leaf per level until the level type reads 0.
 namespace fields_80000026 {
 inline constexpr const char* LevelTypes[] = {"reserved", "core", "complex", "die", "socket"};
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 4, 0, "MASK_WIDTH", "APIC ID bits to shift right for the next level's ID"),
     flag(EAX, 29, "EFFICIENCY_RANKING_AVAILABLE", "power efficiency ranking reported"),
     flag(EAX, 30, "HETEROGENEOUS_CORES", "cores of more than one type"),
@@ -561,12 +561,12 @@ constexpr Field registers[] = {
 // Centaur's and Zhaoxin's range: its largest leaf, the PadLock units, the
 // performance data and the temperature.
 namespace fields_C0000000 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "LARGEST_LEAF", "largest leaf of the Centaur range", Show::Hex),
 };
 }  // namespace fields_C0000000
 namespace fields_C0000001 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EDX, 0, "AIS", "alternate instruction set"),
     flag(EDX, 1, "AIS_EN", "alternate instruction set enabled"),
     flag(EDX, 2, "RNG", "random number generator (XSTORE)"),
@@ -585,7 +585,7 @@ constexpr Field registers[] = {
 // The C7's current performance data: each register shown whole, none of
 // its fields read apart.
 namespace fields_C0000002 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "PERF_DATA_EAX", "current performance data, EAX (not decoded further)", Show::Hex),
     bits(EBX, 31, 0, "PERF_DATA_EBX", "current performance data, EBX (not decoded further)", Show::Hex),
     bits(ECX, 31, 0, "PERF_DATA_ECX", "current performance data, ECX (not decoded further)", Show::Hex),
@@ -599,7 +599,7 @@ constexpr Field registers[] = {
 // and lowest supported pairs above. A ratio reads in the model's own units
 // (the recorded CNS's 44 at 2200 MHz: half multipliers of 100 MHz).
 namespace fields_C0000004 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "TEMPERATURE", "processor temperature, degrees C"),
     bits(EBX, 7, 0, "CUR_VID", "current voltage ID"),
     bits(EBX, 15, 8, "CUR_RATIO", "current clock ratio"),

@@ -15,7 +15,7 @@ namespace quorix::decode {
 constexpr std::uint32_t hypervisor_leaf(std::uint32_t n) { return HypervisorBase + n; }
 
 namespace fields_40000000 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "LARGEST_LEAF", "largest leaf of the range (KVM: 0 means 0x40000001)", Show::Hex),
     text(EBX, "SIGNATURE_0", "hypervisor signature, characters 0-3"),
     text(ECX, "SIGNATURE_1", "hypervisor signature, characters 4-7"),
@@ -25,7 +25,7 @@ constexpr Field registers[] = {
 
 // KVM's paravirtual features; each says an MSR or hypercall is there.
 namespace fields_40000001_kvm {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "CLOCKSOURCE", "kvmclock at MSRs 0x11 and 0x12"),
     flag(EAX, 1, "NOP_IO_DELAY", "no delay needed on port I/O"),
     flag(EAX, 2, "MMU_OP", "paravirtual MMU operations (gone)"),
@@ -49,13 +49,13 @@ constexpr Field registers[] = {
 }  // namespace fields_40000001_kvm
 
 namespace fields_40000001_hyperv {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     text(EAX, "INTERFACE", "hypervisor interface signature (\"Hv#1\")"),
 };
 }  // namespace fields_40000001_hyperv
 
 namespace fields_40000002 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "BUILD_NUMBER", "build number"),
     bits(EBX, 15, 0, "MINOR_VERSION", "minor version"),
     bits(EBX, 31, 16, "MAJOR_VERSION", "major version"),
@@ -68,7 +68,7 @@ constexpr Field registers[] = {
 // The partition's privileges (EAX the low half of the mask, EBX the high),
 // power management, and the features the hypervisor offers.
 namespace fields_40000003 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "ACCESS_VP_RUNTIME_REG", "virtual processor run time MSR"),
     flag(EAX, 1, "ACCESS_PARTITION_REFERENCE_COUNTER", "partition reference counter MSR"),
     flag(EAX, 2, "ACCESS_SYNIC_REGS", "synthetic interrupt controller MSRs"),
@@ -126,7 +126,7 @@ constexpr Field registers[] = {
 
 // What the hypervisor recommends the guest use.
 namespace fields_40000004 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "HYPERCALL_ADDRESS_SPACE_SWITCH", "hypercall for address space switches"),
     flag(EAX, 1, "HYPERCALL_LOCAL_TLB_FLUSH", "hypercall for local TLB flushes"),
     flag(EAX, 2, "HYPERCALL_REMOTE_TLB_FLUSH", "hypercall for remote TLB flushes"),
@@ -151,7 +151,7 @@ constexpr Field registers[] = {
 }  // namespace fields_40000004
 
 namespace fields_40000005 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_VIRTUAL_PROCESSORS", "virtual processors at most"),
     bits(EBX, 31, 0, "MAX_LOGICAL_PROCESSORS", "logical processors at most"),
     bits(ECX, 31, 0, "MAX_INTERRUPT_VECTORS", "physical interrupt vectors available for remapping"),
@@ -160,7 +160,7 @@ constexpr Field registers[] = {
 
 // Hardware features the hypervisor uses.
 namespace fields_40000006 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "APIC_OVERLAY_ASSIST", "APIC overlay assist"),
     flag(EAX, 1, "MSR_BITMAPS", "MSR bitmaps"),
     flag(EAX, 2, "ARCH_PERF_COUNTERS", "architectural performance counters"),
@@ -176,7 +176,7 @@ constexpr Field registers[] = {
 
 // Processor management of the root partition.
 namespace fields_40000007 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "START_LOGICAL_PROCESSOR", "start logical processors"),
     flag(EAX, 1, "CREATE_ROOT_VIRTUAL_PROCESSOR", "create root virtual processors"),
     flag(EAX, 2, "PERFORMANCE_COUNTER_SYNC", "performance counter sync"),
@@ -190,7 +190,7 @@ constexpr Field registers[] = {
 
 // Shared virtual memory.
 namespace fields_40000008 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "SVM_SUPPORTED", "shared virtual memory"),
     bits(EAX, 31, 11, "MAX_PASID_SPACE_COUNT", "PASID spaces at most"),
 };
@@ -198,7 +198,7 @@ constexpr Field registers[] = {
 
 // What a nested hypervisor offers its guests.
 namespace fields_40000009 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 2, "ACCESS_SYNIC_REGS", "synthetic interrupt controller MSRs"),
     flag(EAX, 4, "ACCESS_INTR_CTRL_REGS", "APIC access MSRs (EOI, ICR, TPR)"),
     flag(EAX, 5, "ACCESS_HYPERCALL_MSRS", "hypercall MSRs"),
@@ -212,7 +212,7 @@ constexpr Field registers[] = {
 
 // Optimisations for nested virtualisation.
 namespace fields_4000000A {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 7, 0, "ENLIGHTENED_VMCS_VERSION_LOW", "lowest enlightened VMCS version"),
     bits(EAX, 15, 8, "ENLIGHTENED_VMCS_VERSION_HIGH", "highest enlightened VMCS version"),
     flag(EAX, 17, "DIRECT_VIRTUAL_FLUSH", "direct virtual flush hypercalls"),
@@ -225,7 +225,7 @@ constexpr Field registers[] = {
 
 // The timing leaf: frequencies the hypervisor measured for its guest.
 namespace fields_40000010 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "TSC_KHZ", "TSC frequency, kHz"),
     bits(EBX, 31, 0, "BUS_KHZ", "bus (local APIC timer) frequency, kHz"),
 };

@@ -131,7 +131,7 @@ inline const LeafTable* table_for(std::uint32_t leaf, std::uint32_t subleaf, Ven
 
 namespace check {
 namespace lookup_cases {
-constexpr Field one[] = {flag(EAX, 0, "A", "a")};
+inline constexpr Field one[] = {flag(EAX, 0, "A", "a")};
 inline constexpr LeafTable tables[] = {
     leaf_table(0x80000001, "shared", one),
     leaf_table(0x80000001, "AMD's", one, Speaker::Amd),

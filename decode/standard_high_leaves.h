@@ -56,7 +56,7 @@ constexpr std::uint32_t PerfmonPebsCounters = 5;
 
 // Leaf 0x10, sub-leaf 0: which resources can be allocated.
 namespace fields_10_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EBX, 1, "L3_CAT", "L3 cache allocation technology"),
     flag(EBX, 2, "L2_CAT", "L2 cache allocation technology"),
     flag(EBX, 3, "MBA", "memory bandwidth allocation"),
@@ -65,7 +65,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x10, sub-leaves 1 (L3) and 2 (L2): cache allocation.
 namespace fields_10_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 4, 0, "CBM_LEN", "length of the capacity bit mask", Show::PlusOne),
     bits(EBX, 31, 0, "SHARED_UNITS", "allocation units that other entities may also use (bit map)", Show::Hex),
     flag(ECX, 1, "L3_NON_CPU_CAT", "L3 cache allocation for non-CPU agents"),
@@ -76,7 +76,7 @@ constexpr Field registers[] = {
 }  // namespace fields_10_1
 
 namespace fields_10_2 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 4, 0, "CBM_LEN", "length of the capacity bit mask", Show::PlusOne),
     bits(EBX, 31, 0, "SHARED_UNITS", "allocation units that other entities may also use (bit map)", Show::Hex),
     flag(ECX, 2, "CDP", "code and data prioritization"),
@@ -87,7 +87,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x10, sub-leaf 3: memory bandwidth allocation.
 namespace fields_10_3 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 11, 0, "MBA_MAX_DELAY", "maximum throttling value", Show::PlusOne),
     flag(ECX, 2, "MBA_LINEAR", "the delay values respond linearly"),
     bits(EDX, 15, 0, "COS_MAX", "highest class of service"),
@@ -98,13 +98,13 @@ constexpr Field registers[] = {
 // keep Intel's names where the bits are Intel's, AMD's own in the meaning,
 // so that a field reads the same on either vendor.
 namespace fields_10_0_amd {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EBX, 1, "L3_CAT", "L3 cache allocation enforcement (L3Alloc)"),
 };
 }  // namespace fields_10_0_amd
 
 namespace fields_10_1_amd {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 4, 0, "CBM_LEN", "length of the L3 capacity bit mask", Show::PlusOne),
     bits(EBX, 31, 0, "SHARED_UNITS", "L3 allocation units shared with other agents (L3ShareAllocMask)",
          Show::Hex),
@@ -115,7 +115,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x12, sub-leaf 0: SGX's instructions and enclave limits.
 namespace fields_12_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "SGX1", "SGX1 leaf functions"),
     flag(EAX, 1, "SGX2", "SGX2 leaf functions"),
     flag(EAX, 5, "ENCLV", "EINCVIRTCHILD, EDECVIRTCHILD and ESETCONTEXT"),
@@ -132,7 +132,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x12, sub-leaf 1: the SECS.ATTRIBUTES bits ECREATE accepts.
 namespace fields_12_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "INIT", "enclave initialized by EINIT"),
     flag(EAX, 1, "DEBUG", "debugger access to the enclave"),
     flag(EAX, 2, "MODE64BIT", "64-bit enclave"),
@@ -149,10 +149,10 @@ constexpr Field registers[] = {
 
 // Leaf 0x12, sub-leaves 2 up: one EPC section each, until an invalid one.
 namespace fields_12_2 {
-constexpr const char* sub_leaf_types[] = {"invalid", "EPC section"};
-constexpr const char* section_properties[] = {"none", "confidentiality, integrity and replay protection",
+inline constexpr const char* sub_leaf_types[] = {"invalid", "EPC section"};
+inline constexpr const char* section_properties[] = {"none", "confidentiality, integrity and replay protection",
                                               "confidentiality protection only"};
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     named(EAX, 3, 0, "SUB_LEAF_TYPE", "what this sub-leaf describes", sub_leaf_types),
     bits(EAX, 31, 12, "EPC_BASE_31_12", "physical base of the section, bits 31:12", Show::Hex),
     bits(EBX, 19, 0, "EPC_BASE_51_32", "physical base of the section, bits 51:32", Show::Hex),
@@ -164,7 +164,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x14, sub-leaf 0: Intel Processor Trace's features.
 namespace fields_14_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_SUBLEAF", "largest sub-leaf"),
     flag(EBX, 0, "CR3_FILTER", "CR3 filtering (IA32_RTIT_CR3_MATCH)"),
     flag(EBX, 1, "PSB_CYC", "configurable PSB frequency and cycle-accurate mode"),
@@ -185,7 +185,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x14, sub-leaf 1: its ranges and encodings.
 namespace fields_14_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 2, 0, "ADDR_RANGES", "configurable address ranges"),
     bits(EAX, 31, 16, "MTC_PERIODS", "MTC period encodings supported (bit map)", Show::Hex),
     bits(EBX, 15, 0, "CYC_THRESHOLDS", "cycle threshold encodings supported (bit map)", Show::Hex),
@@ -195,7 +195,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x15: the TSC's ratio to the core crystal clock.
 namespace fields_15 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "DENOMINATOR", "denominator of the TSC / crystal clock ratio"),
     bits(EBX, 31, 0, "NUMERATOR", "numerator of the TSC / crystal clock ratio"),
     bits(ECX, 31, 0, "CRYSTAL_HZ", "nominal core crystal clock, Hz"),
@@ -204,7 +204,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x16: the frequencies the processor was made for.
 namespace fields_16 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 15, 0, "BASE_MHZ", "base frequency, MHz"),
     bits(EBX, 15, 0, "MAX_MHZ", "maximum frequency, MHz"),
     bits(ECX, 15, 0, "BUS_MHZ", "bus (reference) frequency, MHz"),
@@ -213,8 +213,8 @@ constexpr Field registers[] = {
 
 // Leaf 0x17, sub-leaf 0: the system-on-chip's vendor.
 namespace fields_17_0 {
-constexpr const char* vendor_schemes[] = {"assigned by Intel", "industry standard"};
-constexpr Field registers[] = {
+inline constexpr const char* vendor_schemes[] = {"assigned by Intel", "industry standard"};
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_SOCID_INDEX", "largest sub-leaf"),
     bits(EBX, 15, 0, "SOC_VENDOR_ID", "system-on-chip vendor"),
     named(EBX, 16, 16, "IS_VENDOR_SCHEME", "who numbers the vendor ID", vendor_schemes),
@@ -225,7 +225,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x17, sub-leaves 1 to 3: the system-on-chip's brand string, 48 characters.
 namespace fields_17_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     text(EAX, "SOC_BRAND_0", "brand string, characters 0-3 of this sub-leaf"),
     text(EBX, "SOC_BRAND_1", "brand string, characters 4-7 of this sub-leaf"),
     text(ECX, "SOC_BRAND_2", "brand string, characters 8-11 of this sub-leaf"),
@@ -236,8 +236,8 @@ constexpr Field registers[] = {
 // Leaf 0x18: one translation cache (TLB) per sub-leaf; sub-leaf 0 also
 // tells the largest sub-leaf.
 namespace fields_18 {
-constexpr const char* partitionings[] = {"soft between logical processors"};
-constexpr const char* cache_types[] = {"invalid",       "data TLB",      "instruction TLB",
+inline constexpr const char* partitionings[] = {"soft between logical processors"};
+inline constexpr const char* cache_types[] = {"invalid",       "data TLB",      "instruction TLB",
                                        "unified TLB",   "load-only TLB", "store-only TLB"};
 constexpr Field page_4k = flag(EBX, 0, "PAGE_4K", "4 KiB page entries");
 constexpr Field page_2m = flag(EBX, 1, "PAGE_2M", "2 MiB page entries");
@@ -252,18 +252,18 @@ constexpr Field fully_associative = flag(EDX, 8, "FULLY_ASSOCIATIVE", "fully ass
 constexpr Field max_sharing =
     bits(EDX, 25, 14, "MAX_SHARING", "most logical processors that can share it", Show::PlusOne);
 
-constexpr Field first[] = {
+inline constexpr Field first[] = {
     bits(EAX, 31, 0, "MAX_SUBLEAF", "largest sub-leaf"),
     page_4k, page_2m, page_4m, page_1g, partitioning, ways, sets, type, level, fully_associative, max_sharing,
 };
-constexpr Field others[] = {
+inline constexpr Field others[] = {
     page_4k, page_2m, page_4m, page_1g, partitioning, ways, sets, type, level, fully_associative, max_sharing,
 };
 }  // namespace fields_18
 
 // Leaf 0x19: Key Locker.
 namespace fields_19 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "CPL0_ONLY", "handles restricted to CPL 0"),
     flag(EAX, 1, "NO_ENCRYPT", "handles restricted from encryption"),
     flag(EAX, 2, "NO_DECRYPT", "handles restricted from decryption"),
@@ -291,7 +291,7 @@ constexpr CoreTypeNames core_type_names() {
     return n;
 }
 inline constexpr CoreTypeNames core_types = core_type_names();
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 23, 0, "NATIVE_MODEL_ID", "native model ID of the core", Show::Hex),
     named(EAX, 31, 24, "CORE_TYPE", "core type", core_types.names),
 };
@@ -299,9 +299,9 @@ constexpr Field registers[] = {
 
 // Leaf 0x1B: PCONFIG's targets, three per sub-leaf.
 namespace fields_1b {
-constexpr const char* sub_leaf_types[] = {"invalid", "target identifiers"};
-constexpr const char* targets[] = {"none", "MKTME"};
-constexpr Field registers[] = {
+inline constexpr const char* sub_leaf_types[] = {"invalid", "target identifiers"};
+inline constexpr const char* targets[] = {"none", "MKTME"};
+inline constexpr Field registers[] = {
     named(EAX, 11, 0, "SUB_LEAF_TYPE", "what this sub-leaf describes", sub_leaf_types),
     named(EBX, 31, 0, "TARGET_1", "first target", targets),
     named(ECX, 31, 0, "TARGET_2", "second target", targets),
@@ -311,7 +311,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x1C: architectural last branch records.
 namespace fields_1c {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "DEPTH_8", "LBR depth 8"),
     flag(EAX, 1, "DEPTH_16", "LBR depth 16"),
     flag(EAX, 2, "DEPTH_24", "LBR depth 24"),
@@ -334,13 +334,13 @@ constexpr Field registers[] = {
 
 // Leaf 0x1D, sub-leaf 0: AMX's tile palettes; sub-leaves 1 up, one palette each.
 namespace fields_1d_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_PALETTE", "highest palette"),
 };
 }  // namespace fields_1d_0
 
 namespace fields_1d_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 15, 0, "TOTAL_TILE_BYTES", "bytes of all tiles"),
     bits(EAX, 31, 16, "BYTES_PER_TILE", "bytes of a tile"),
     bits(EBX, 15, 0, "BYTES_PER_ROW", "bytes of a row"),
@@ -351,7 +351,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x1E, sub-leaf 0: the tile matrix multiply unit's shape.
 namespace fields_1e_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_SUBLEAF", "largest sub-leaf"),
     bits(EBX, 7, 0, "TMUL_MAXK", "rows or columns"),
     bits(EBX, 23, 8, "TMUL_MAXN", "column bytes"),
@@ -360,7 +360,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x1E, sub-leaf 1: the AMX instruction sets.
 namespace fields_1e_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "AMX_INT8", "8-bit integer tile operations"),
     flag(EAX, 1, "AMX_BF16", "bfloat16 tile operations"),
     flag(EAX, 2, "AMX_COMPLEX", "complex-number tile operations"),
@@ -376,8 +376,8 @@ constexpr Field registers[] = {
 // Leaf 0x1F: the topology levels of this logical processor, one per
 // sub-leaf, until an invalid one.
 namespace fields_1f {
-constexpr const char* level_types[] = {"invalid", "SMT", "core", "module", "tile", "die", "die group"};
-constexpr Field registers[] = {
+inline constexpr const char* level_types[] = {"invalid", "SMT", "core", "module", "tile", "die", "die group"};
+inline constexpr Field registers[] = {
     bits(EAX, 4, 0, "SHIFT", "x2APIC ID bits to shift right for the next level's ID"),
     bits(EBX, 15, 0, "LOGICAL_PROCESSORS", "logical processors at this level"),
     bits(ECX, 7, 0, "LEVEL_NUMBER", "level number (the sub-leaf)"),
@@ -388,7 +388,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x20: the histories HRESET can reset.
 namespace fields_20 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_SUBLEAF", "largest sub-leaf"),
     flag(EBX, 0, "HRESET_EHFI", "Thread Director (EHFI) history reset"),
 };
@@ -396,7 +396,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x21: a trust domain's signature, "IntelTDX    " in EBX, EDX, ECX.
 namespace fields_21 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     text(EBX, "TDX_SIGNATURE_0", "signature, characters 0-3"),
     text(EDX, "TDX_SIGNATURE_1", "signature, characters 4-7"),
     text(ECX, "TDX_SIGNATURE_2", "signature, characters 8-11"),
@@ -405,7 +405,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x23: architectural performance monitoring extensions.
 namespace fields_23_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "VALID_SUBLEAVES", "sub-leaves reported (bit map)", Show::Hex),
     flag(EBX, 0, "UNITMASK2", "IA32_PERFEVTSELx.UMASK2"),
     flag(EBX, 1, "EQ", "IA32_PERFEVTSELx.EQ"),
@@ -414,7 +414,7 @@ constexpr Field registers[] = {
 }  // namespace fields_23_0
 
 namespace fields_23_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "GP_COUNTERS", "general-purpose counters (bit map)", Show::Hex),
     bits(EBX, 31, 0, "FIXED_COUNTERS", "fixed-function counters (bit map)", Show::Hex),
 };
@@ -423,7 +423,7 @@ constexpr Field registers[] = {
 // Sub-leaf 2: auto counter reload, the general-purpose counters and the
 // fixed-function ones apart.
 namespace fields_23_2 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "ACR_GP_RELOADABLE", "general-purpose counters that can be reloaded (bit map)", Show::Hex),
     bits(EBX, 31, 0, "ACR_FIXED_RELOADABLE", "fixed-function counters that can be reloaded (bit map)", Show::Hex),
     bits(ECX, 31, 0, "ACR_GP_CAUSES", "general-purpose counters whose overflow can cause a reload (bit map)",
@@ -434,7 +434,7 @@ constexpr Field registers[] = {
 }  // namespace fields_23_2
 
 namespace fields_23_3 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "CORE_CYCLES", "core cycles"),
     flag(EAX, 1, "INSTRUCTIONS_RETIRED", "instructions retired"),
     flag(EAX, 2, "REF_CYCLES", "reference cycles"),
@@ -451,7 +451,7 @@ constexpr Field registers[] = {
 }  // namespace fields_23_3
 
 namespace fields_23_5 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "PEBS_GP_COUNTERS", "general-purpose counters that can take PEBS records (bit map)", Show::Hex),
     bits(EBX, 31, 0, "PDIST_GP_COUNTERS", "general-purpose counters with precise distribution (bit map)", Show::Hex),
     bits(ECX, 31, 0, "PEBS_FIXED_COUNTERS", "fixed-function counters that can take PEBS records (bit map)",
@@ -463,7 +463,7 @@ constexpr Field registers[] = {
 
 // Leaf 0x24: the converged vector ISA, AVX10.
 namespace fields_24 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MAX_SUBLEAF", "largest sub-leaf"),
     bits(EBX, 7, 0, "AVX10_VERSION", "AVX10 version"),
     flag(EBX, 16, "AVX10_128", "128-bit vectors"),

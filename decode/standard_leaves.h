@@ -13,7 +13,7 @@
 namespace quorix::decode {
 
 namespace fields_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MaxLeaf", "largest standard leaf", Show::Hex),
     text(EBX, "Vendor1", "vendor string, characters 1 to 4"),
     text(EDX, "Vendor2", "vendor string, characters 5 to 8"),
@@ -22,9 +22,9 @@ constexpr Field registers[] = {
 }  // namespace fields_0
 
 namespace fields_1 {
-constexpr const char* processor_types[] = {"original OEM processor", "OverDrive processor", "dual processor",
+inline constexpr const char* processor_types[] = {"original OEM processor", "OverDrive processor", "dual processor",
                                            "reserved"};
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 3, 0, "Stepping", "stepping ID"),
     bits(EAX, 7, 4, "Model", "model"),
     bits(EAX, 11, 8, "Family", "family ID"),
@@ -101,7 +101,7 @@ constexpr Field registers[] = {
 
 // The descriptors' texts follow the registers (catalogue's table).
 namespace fields_2 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 7, 0, "Count", "executions of leaf 2 that report every descriptor (1)"),
     bits(EAX, 31, 8, "EAXDescriptors", "descriptor bytes 1 to 3", Show::Hex),
     bits(EBX, 31, 0, "EBXDescriptors", "descriptor bytes (none where bit 31 is set)", Show::Hex),
@@ -111,16 +111,16 @@ constexpr Field registers[] = {
 }  // namespace fields_2
 
 namespace fields_3 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(ECX, 31, 0, "PSN_0_31", "processor serial number, bits 0 to 31", Show::Hex),
     bits(EDX, 31, 0, "PSN_32_63", "processor serial number, bits 32 to 63", Show::Hex),
 };
 }  // namespace fields_3
 
 namespace fields_4 {
-constexpr const char* cache_types[] = {"null: no more caches", "data cache", "instruction cache",
+inline constexpr const char* cache_types[] = {"null: no more caches", "data cache", "instruction cache",
                                        "unified cache"};
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     named(EAX, 4, 0, "CacheType", "cache type", cache_types),
     bits(EAX, 7, 5, "CacheLevel", "cache level, from 1"),
     flag(EAX, 8, "SelfInitializing", "self-initializing cache level"),
@@ -138,7 +138,7 @@ constexpr Field registers[] = {
 }  // namespace fields_4
 
 namespace fields_5 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 15, 0, "SmallestMonitorLine", "smallest monitor-line size, bytes"),
     bits(EBX, 15, 0, "LargestMonitorLine", "largest monitor-line size, bytes"),
     flag(ECX, 0, "EMX", "MONITOR/MWAIT extensions enumerated"),
@@ -155,7 +155,7 @@ constexpr Field registers[] = {
 }  // namespace fields_5
 
 namespace fields_6 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "DTS", "digital temperature sensor"),
     flag(EAX, 1, "TurboBoost", "Intel Turbo Boost technology"),
     flag(EAX, 2, "ARAT", "APIC timer always running"),
@@ -191,7 +191,7 @@ constexpr Field registers[] = {
 }  // namespace fields_6
 
 namespace fields_7_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "MaxSubleaf", "largest sub-leaf of leaf 7"),
     flag(EBX, 0, "FSGSBASE", "RDFSBASE, RDGSBASE, WRFSBASE and WRGSBASE"),
     flag(EBX, 1, "TSC_ADJUST", "IA32_TSC_ADJUST MSR"),
@@ -281,7 +281,7 @@ constexpr Field registers[] = {
 }  // namespace fields_7_0
 
 namespace fields_7_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EAX, 0, "SHA512", "SHA512 instructions"),
     flag(EAX, 1, "SM3", "SM3 instructions"),
     flag(EAX, 2, "SM4", "SM4 instructions"),
@@ -325,7 +325,7 @@ constexpr Field registers[] = {
 }  // namespace fields_7_1
 
 namespace fields_7_2 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     flag(EDX, 0, "PSFD", "IA32_SPEC_CTRL.PSFD: fast store forwarding predictor disable"),
     flag(EDX, 1, "IPRED_CTRL", "IA32_SPEC_CTRL.IPRED_DIS"),
     flag(EDX, 2, "RRSBA_CTRL", "IA32_SPEC_CTRL.RRSBA_DIS"),
@@ -338,13 +338,13 @@ constexpr Field registers[] = {
 }  // namespace fields_7_2
 
 namespace fields_9 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "PLATFORM_DCA_CAP", "IA32_PLATFORM_DCA_CAP MSR", Show::Hex),
 };
 }  // namespace fields_9
 
 namespace fields_a {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 7, 0, "Version", "architectural performance monitoring version"),
     bits(EAX, 15, 8, "GPCounters", "general-purpose counters per logical processor"),
     bits(EAX, 23, 16, "GPCounterWidth", "bit width of the general-purpose counters"),
@@ -370,8 +370,8 @@ constexpr Field registers[] = {
 }  // namespace fields_a
 
 namespace fields_b {
-constexpr const char* level_types[] = {"invalid", "SMT", "core"};
-constexpr Field registers[] = {
+inline constexpr const char* level_types[] = {"invalid", "SMT", "core"};
+inline constexpr Field registers[] = {
     bits(EAX, 4, 0, "Shift", "bits to shift the x2APIC ID right to reach the next level's ID"),
     bits(EBX, 15, 0, "LogicalProcessors", "logical processors at this level"),
     bits(ECX, 7, 0, "LevelNumber", "level number"),
@@ -456,7 +456,7 @@ constexpr ComponentFields<Extra> component_fields(bool supervisor, Register low,
 }
 
 namespace fields_d_0 {
-constexpr Field sizes[] = {
+inline constexpr Field sizes[] = {
     bits(EBX, 31, 0, "EnabledSize", "XSAVE area size for the states XCR0 enables, bytes"),
     bits(ECX, 31, 0, "SupportedSize", "XSAVE area size for every state XCR0 supports, bytes"),
 };
@@ -464,7 +464,7 @@ inline constexpr auto registers = component_fields(false, EAX, sizes);
 }  // namespace fields_d_0
 
 namespace fields_d_1 {
-constexpr Field extensions[] = {
+inline constexpr Field extensions[] = {
     flag(EAX, 0, "XSAVEOPT", "XSAVEOPT instruction"),
     flag(EAX, 1, "XSAVEC", "XSAVEC and the compacted form of XRSTOR"),
     flag(EAX, 2, "XGETBV_ECX1", "XGETBV with ECX 1: XINUSE"),
@@ -476,7 +476,7 @@ inline constexpr auto registers = component_fields(true, ECX, extensions);
 }  // namespace fields_d_1
 
 namespace fields_d_component {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 31, 0, "Size", "size of the state component, bytes"),
     bits(EBX, 31, 0, "Offset", "offset in the standard XSAVE area, bytes (0 for a supervisor state)"),
     flag(ECX, 0, "Supervisor", "an IA32_XSS state (else an XCR0 state)"),
@@ -486,14 +486,14 @@ constexpr Field registers[] = {
 }  // namespace fields_d_component
 
 namespace fields_f_0 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EBX, 31, 0, "MaxRMID", "largest RMID of any resource type"),
     flag(EDX, 1, "L3", "L3 cache monitoring"),
 };
 }  // namespace fields_f_0
 
 namespace fields_f_1 {
-constexpr Field registers[] = {
+inline constexpr Field registers[] = {
     bits(EAX, 7, 0, "CounterWidthOffset", "monitoring counter width minus 24"),
     flag(EAX, 8, "OverflowBit", "IA32_QM_CTR bit 61 is the overflow bit"),
     flag(EAX, 9, "NonCPUAgentCMT", "non-CPU agent cache occupancy monitoring"),
