@@ -9,20 +9,9 @@ bash tests/require-packages.sh cmake g++ g++-multilib clang clang-15 clang-16 cl
 build=${QUORIX_BUILD_DIR:-build}
 mkdir -p "$build"
 
-# The time of each step, and in total, on standard error: elapsed, and the
-# processor time of the commands that it ran (which another load on the
-# machine changes less).
-started=$SECONDS
-step_started=$SECONDS
-step_cpu=0
-step_done() {
-  local cpu
-  times >"$build/times"  # in this shell: its children's times
-  cpu=$(awk 'NR == 2 { gsub(/[ms]/, " "); print int($1 * 60 + $2 + $3 * 60 + $4) }' "$build/times")
-  printf 'test.sh: %s: %d s, %d s of processor time (%d s in all)\n' "$1" $((SECONDS - step_started)) \
-    $((cpu - step_cpu)) $((SECONDS - started)) >&2
-  step_started=$SECONDS step_cpu=$cpu
-}
+# The time of each step, and in total, on standard error.
+step_times_label=test.sh step_times_file=$build/times
+source tests/step_times.sh
 
 # The benchmark's tree and the consumers' sub-projects compile sources again
 # with the same compiler and flags as the GCC tree or as each other: those

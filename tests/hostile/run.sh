@@ -36,7 +36,16 @@ else
 fi
 
 failures=()
-step() { printf '\n== %s\n' "$*"; }
+# Each step's elapsed and processor time on standard error, when the next
+# one starts and at the end.
+step_times_label=hostile step_times_file=$work/times
+source "$root/tests/step_times.sh"
+step_now=
+step() {
+  [[ -z $step_now ]] || step_done "$step_now"
+  step_now=$*
+  printf '\n== %s\n' "$*"
+}
 failed() { failures+=("$1"); echo "FAILED: $1"; }
 
 # 1. Sanitizers. Every report is fatal; leaks count as findings too.
@@ -49,6 +58,7 @@ cpuid32=${QUORIX_CPUID32:-$root/build/peer/usr/bin/cpuid}
 cmake -S "$root" -B "$work/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON \
   -DQUORIX_WARNINGS_AS_ERRORS=ON "${cpuid32_option[@]}" >/dev/null
 cmake --build "$work/sanitize" -j"$jobs" >/dev/null
+step "tests under the sanitizers (32-bit and 64-bit)"
 if [[ -z ${QUORIX_SHARED_DUMPS:-} && -d $root/../shared/dumps ]]; then
   QUORIX_SHARED_DUMPS=$(cd "$root/../shared/dumps" && pwd)
   export QUORIX_SHARED_DUMPS
@@ -66,6 +76,7 @@ step "thread sanitizer build (GCC, 64-bit): the threaded tests"
 cmake -S "$root" -B "$work/threads" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORIX_SANITIZE_THREADS=ON -DQUORIX_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$work/threads" -j"$jobs" --target quorix_threaded_tests >/dev/null
+step "threaded tests under ThreadSanitizer"
 (cd "$work/threads" && TSAN_OPTIONS=halt_on_error=1:report_signal_unsafe=1 \
   ctest --output-on-failure -j"$jobs" -L threads) || failed "threaded tests under ThreadSanitizer"
 
@@ -270,6 +281,7 @@ else
   failed "cppcheck"
 fi
 
+step_done "$step_now"
 echo
 if ((${#failures[@]})); then
   echo "hostile checks: ${#failures[@]} failed: ${failures[*]}"
