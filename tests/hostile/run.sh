@@ -163,7 +163,10 @@ done
 # one; the tests in one (their gtest headers make them the slow part), and
 # fuzz/ from the fuzz build.
 step "clang-tidy"
-CC=clang CXX=clang++ cmake -S "$root" -B "$work/tidy" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# The tidy tree is never built: its commands read GoogleTest's header itself,
+# not a precompiled one that only a build writes.
+CC=clang CXX=clang++ cmake -S "$root" -B "$work/tidy" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 python3 - "$root" "$work/tidy/compile_commands.json" "$work/fuzz/compile_commands.json" \
   "$work/tidy-db" <<'EOF'
 import concurrent.futures, json, os, shlex, subprocess, sys
