@@ -5,7 +5,7 @@
 
 namespace quorix {
 
-extern const char* const CacheDescriptorText[256];
+extern const char* const CacheDescriptorText[256];  // NOLINT(bugprone-dynamic-static-initializers)
 
 }  // namespace quorix
 

@@ -167,7 +167,7 @@ struct Page {
     }
 
     // The first names of a row's hosts, "and 34 more" after them.
-    void names(LineBlock& out, const HostRow& row, const char* separator) const {
+    static void names(LineBlock& out, const HostRow& row, const char* separator) {
         for (int k = 0; k < row.name_count; ++k) {
             if (k > 0) out.text(separator);
             Text(out, row.names[k]);

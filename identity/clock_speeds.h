@@ -45,18 +45,18 @@ constexpr FieldCode TimingBusKhz = field_code(TimingLeaf, 0, EBX, 31, 0);
 // base that its leaf 0x16 and brand state; its crystal follows from leaf
 // 0x16 as for every part with that leaf.
 struct NominalCrystal {
-    VendorKind vendor;
     const char* product_line;  // as uarch_table.h names it
     std::uint32_t hz;
+    VendorKind vendor;
 };
 
 inline constexpr NominalCrystal NominalCrystals[] = {
-    {VendorKind::Intel, "Skylake", 24000000},
-    {VendorKind::Intel, "Kaby Lake / Amber Lake / Whiskey Lake / Coffee Lake / Comet Lake", 24000000},
-    {VendorKind::Intel, "Kaby Lake", 24000000},
-    {VendorKind::Intel, "Coffee Lake", 24000000},
-    {VendorKind::Intel, "Denverton", 25000000},
-    {VendorKind::Intel, "Apollo Lake", 19200000},
+    {"Skylake", 24000000, VendorKind::Intel},
+    {"Kaby Lake / Amber Lake / Whiskey Lake / Coffee Lake / Comet Lake", 24000000, VendorKind::Intel},
+    {"Kaby Lake", 24000000, VendorKind::Intel},
+    {"Coffee Lake", 24000000, VendorKind::Intel},
+    {"Denverton", 25000000, VendorKind::Intel},
+    {"Apollo Lake", 19200000, VendorKind::Intel},
 };
 
 namespace clock_detail {

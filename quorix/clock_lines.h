@@ -85,12 +85,14 @@ namespace clock_text {
 inline void Megahertz(LineBlock& out, std::uint64_t hz) {
     const std::uint64_t khz = (hz + 500) / 1000;
     out.decimal64(khz / 1000);
-    if (std::uint32_t fraction = static_cast<std::uint32_t>(khz % 1000); fraction != 0) {
+    const auto fraction = static_cast<std::uint32_t>(khz % 1000);
+    if (fraction != 0) {
+        const char digits[3] = {static_cast<char>('0' + fraction / 100), static_cast<char>('0' + fraction / 10 % 10),
+                                static_cast<char>('0' + fraction % 10)};
+        int shown = 3;
+        while (digits[shown - 1] == '0') --shown;  // a digit of the three is not 0
         out.character('.');
-        for (std::uint32_t place = 100; fraction != 0; place /= 10) {
-            out.character(static_cast<char>('0' + fraction / place));
-            fraction %= place;
-        }
+        for (int i = 0; i < shown; ++i) out.character(digits[i]);
     }
     out.text(" MHz");
 }

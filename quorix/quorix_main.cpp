@@ -479,21 +479,32 @@ int unknown_name(const char* name) {
 }
 
 // What goes with what, once every argument is read.
-int check_combination(const Options& options) {
+// The views beside the answers: the decoded leaves, the speculation
+// controls and the pictures.
+int check_view_combination(const Options& options) {
     if (options.decode && (options.mode == Mode::Check || options.topology || options.dump || options.list ||
                            options.march || options.mtune || options.nfd || options.baseline || options.diff ||
                            options.gcc_given || options.clang_given))
         return usage_error("--decode goes alone, or with --file, --json and --all", "");
     if (options.all && !options.decode) return usage_error("--all goes with --decode", "");
+    if (options.speculation && (options.mode == Mode::Check || options.topology || options.dump || options.list ||
+                                options.march || options.mtune || options.nfd || options.baseline ||
+                                options.diff || options.gcc_given || options.clang_given))
+        return usage_error("--speculation goes alone, or with --file and --json", "");
+    if (options.html && (!options.baseline || options.mode != Mode::Summary || options.march))
+        return usage_error("--html goes with --baseline, and --gcc or --clang", "");
+    if (options.svg && (!options.topology || options.mode != Mode::Summary))
+        return usage_error("--svg goes with --topology, and --file", "");
+    return 0;
+}
+
+int check_combination(const Options& options) {
+    if (const int status = check_view_combination(options); status != 0) return status;
     if (options.mtune && (options.mode != Mode::Summary || options.topology || options.dump || options.list))
         return usage_error("--mtune goes alone, or with --march, --file and --gcc", "");
     if (options.verbose && options.mode != Mode::Check) return usage_error("--verbose goes with --check", "");
     if (options.topology && options.mode == Mode::Check)
         return usage_error("--topology and --check exclude each other", "");
-    if (options.html && (!options.baseline || options.mode != Mode::Summary || options.march))
-        return usage_error("--html goes with --baseline, and --gcc or --clang", "");
-    if (options.svg && (!options.topology || options.mode != Mode::Summary))
-        return usage_error("--svg goes with --topology, and --file", "");
     if (options.dump && (options.mode != Mode::Summary || options.topology || options.file != nullptr ||
                          options.march || options.list))
         return usage_error("--dump goes alone", "");
@@ -520,10 +531,6 @@ int check_combination(const Options& options) {
     if (options.nfd && (options.mode != Mode::Summary || options.topology || options.dump || options.list ||
                         options.march || options.mtune))
         return usage_error("--nfd goes alone, or with --file", "");
-    if (options.speculation && (options.mode == Mode::Check || options.topology || options.dump || options.list ||
-                                options.march || options.mtune || options.nfd || options.baseline ||
-                                options.diff || options.gcc_given || options.clang_given))
-        return usage_error("--speculation goes alone, or with --file and --json", "");
     for (int i = 0; i < options.name_count; ++i)
         if (!quorix::known_check_name(options.names[i])) return unknown_name(options.names[i]);
     return 0;

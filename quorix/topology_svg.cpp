@@ -409,7 +409,7 @@ struct Painter {
         out.text("</g>\n");
     }
 
-    const char* class_of(BoxKind kind) const {
+    static const char* class_of(BoxKind kind) {
         switch (kind) {
         case BoxKind::Package: return "package";
         case BoxKind::Die: return "die";
@@ -423,6 +423,7 @@ struct Painter {
     }
 
     // A box and everything in it, from the top down.
+    // NOLINTNEXTLINE(misc-no-recursion): as deep as the kinds of box nest
     void write(LineBlock& out, int b) const {
         const PictureBox& box = at(b);
         if (box.kind == BoxKind::Processor) {
@@ -479,7 +480,7 @@ int legend_rows(const Painter& painter, LegendLine* rows) {
                      text.text("cache: level (d data, i instruction), size, ways; over the processors sharing it");
                  })};
     std::int32_t odd = 0;
-    for (int i = 0; i < machine.ProcessorCount(); ++i) odd += machine.Processor(i).visited() && painter.differs(i);
+    for (int i = 0; i < machine.ProcessorCount(); ++i) odd += machine.Processor(i).visited() && painter.differs(i) ? 1 : 0;
     if (odd > 0)
         rows[n++] = {"#ffffff", true, label_of([&](LineBlock& text) {
                          text.text("* usable instruction sets differ from CPU ");

@@ -607,8 +607,8 @@ TEST(IsaSets, LinuxFlagsAnswerAsTheirSets) {
             EXPECT_GE(flag, 0) << row.flag;
             EXPECT_EQ(isa_set_refusal(row.flag), isa_set_refusal(row.set)) << row.flag;
             EXPECT_EQ(find_isa_set(row.flag), find_isa_set(row.set)) << row.flag;
-            usable += flag == 1;
-            refused += flag == 0 && flag_hw == 1;
+            usable += flag == 1 ? 1 : 0;
+            refused += flag == 0 && flag_hw == 1 ? 1 : 0;
         }
     }
     // Each way shows: usable, and reported but refused by the system.

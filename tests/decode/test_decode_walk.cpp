@@ -158,10 +158,10 @@ TEST(DecodeWalk, TakesCentaursRangeOfRecordedProcessors) {
     const struct {
         const char* file;
         std::uint32_t last;
-    } cases[] = {{"CentaurHauls0000698_C5P_Nehemiah_CPUID.txt", 0xC0000001},
+    } centaurs[] = {{"CentaurHauls0000698_C5P_Nehemiah_CPUID.txt", 0xC0000001},
                  {"CentaurHauls00006F1_CNA_Isaiah_CPUID.txt", 0xC0000002},
                  {"CentaurHauls0040672_CNS_04_CPUID.txt", 0xC0000004}};
-    for (const auto& c : cases) {
+    for (const auto& c : centaurs) {
         ASSERT_EQ(quorix::replay::read_dump_file(dump_path(c.file).c_str(), recording).status,
                   quorix::replay::ReadStatus::Ok)
             << c.file;
