@@ -90,7 +90,7 @@ inline void Megahertz(LineBlock& out, std::uint64_t hz) {
         const char digits[3] = {static_cast<char>('0' + fraction / 100), static_cast<char>('0' + fraction / 10 % 10),
                                 static_cast<char>('0' + fraction % 10)};
         int shown = 3;
-        while (digits[shown - 1] == '0') --shown;  // a digit of the three is not 0
+        while (shown > 1 && digits[shown - 1] == '0') --shown;
         out.character('.');
         for (int i = 0; i < shown; ++i) out.character(digits[i]);
     }
