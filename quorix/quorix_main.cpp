@@ -576,6 +576,12 @@ void write_to_stderr(void*, const char* bytes, std::size_t size) { std::fwrite(b
 // Exit status of --check: 0 usable, 1 not, 2 where a dump cannot tell (each
 // such name says why on standard error).
 // With --topology, machine is the machine to answer for.
+// The picture's boxes, one room for every view (zeros in static storage).
+quorix::PictureRoom& picture_room() {
+    static quorix::PictureRoom room;
+    return room;
+}
+
 template <class View>
 int answer(const Options& options, View& view, const quorix::Gaps& gaps,
            const quorix::Machine* machine = nullptr) {
@@ -598,7 +604,7 @@ int answer(const Options& options, View& view, const quorix::Gaps& gaps,
         : machine != nullptr && (options.mode != Mode::Json || options.list) ? quorix::ClockContext{}
                                                                              : quorix::live_clock_context();
     if (machine != nullptr && options.svg) {
-        static quorix::PictureRoom room;
+        quorix::PictureRoom& room = picture_room();
         const quorix::text_layout::Phrase title = quorix::PictureTitle(view, gaps);
         char heading[sizeof title.text + 1];
         std::memcpy(heading, title.text, title.size);

@@ -133,7 +133,7 @@ struct Builder {
         if (room.count >= PictureBoxCapacity) return -1;
         const int index = room.count++;
         PictureBox& box = room.boxes[index];
-        box = PictureBox{};
+        box = EmptyBox;
         box.kind = kind;
         box.key = key;
         box.parent = parent;

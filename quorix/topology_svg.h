@@ -20,16 +20,20 @@ enum class BoxKind : std::uint8_t { Machine, Package, Die, Module, Cache, Core, 
 
 // One box of the picture: what it stands for, where it hangs, and its place
 // and size (relative to its parent's top left corner) once laid out.
+// No member initialisers: the room of boxes is then zeros in static
+// storage, not 400 KB of the program's file; a box is set whole when laid
+// out (EmptyBox).
 struct PictureBox {
-    BoxKind kind = BoxKind::Machine;
-    std::uint32_t key = 0;   // the package, die, module or core ID; the cache's or processor's index
-    std::int32_t parent = -1;
-    std::int32_t first = -1;  // first child
-    std::int32_t last = -1;
-    std::int32_t next = -1;   // next sibling
-    std::int32_t children = 0;
-    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    BoxKind kind;
+    std::uint32_t key;   // the package, die, module or core ID; the cache's or processor's index
+    std::int32_t parent;
+    std::int32_t first;  // first child
+    std::int32_t last;
+    std::int32_t next;   // next sibling
+    std::int32_t children;
+    std::int32_t x, y, width, height;
 };
+constexpr PictureBox EmptyBox{BoxKind::Machine, 0, -1, -1, -1, -1, 0, 0, 0, 0, 0};
 
 // The boxes of a machine at most: the root, a package, die, module, core and
 // processor for each processor, and every cache instance.
@@ -39,7 +43,7 @@ constexpr int PictureBoxCapacity = 1 + 5 * MachineCapacity + CacheInstanceCapaci
 // storage.
 struct PictureRoom {
     PictureBox boxes[PictureBoxCapacity];
-    int count = 0;
+    int count;
 };
 
 // The picture of the machine, the title its first line (vendor,
