@@ -1,6 +1,6 @@
 // The hypervisor range from 0x40000000: the signature leaf every hypervisor
-// answers, KVM's features, Hyper-V's interface (as Microsoft's hypervisor
-// top-level functional specification lays it out) and the timing leaf
+// answers, KVM's features, Hyper-V's interface (as Microsoft documents its
+// hypervisor's interface, the TLFS) and the timing leaf
 // 0x40000010 that VMware defined and KVM and QEMU offer too. A bit no field
 // covers is reserved: fields stand only where the hypervisor documents them.
 #ifndef QUORIX_DECODE_HYPERVISOR_LEAVES_H

@@ -37,7 +37,7 @@
 #include "quorix.h"
 #include "quorix/quorix_version.h"
 #include "snapshot_view.h"
-#include "speculation.h"
+#include "mitigations.h"
 #include "summary.h"
 #include "topology_svg.h"
 #include "topology_writers.h"

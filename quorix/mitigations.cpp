@@ -1,4 +1,4 @@
-#include "speculation.h"
+#include "mitigations.h"
 
 #include <algorithm>
 #include <cstring>

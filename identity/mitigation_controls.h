@@ -4,8 +4,8 @@
 // in leaves 0x80000008 and 0x80000021; a hypervisor may report one vendor's
 // bits on the other's processor (KVM sets Intel's STIBP and SSBD on AMD
 // hosts), so every bit keeps the vendor that defines it.
-#ifndef QUORIX_IDENTITY_SPECULATION_CONTROLS_H
-#define QUORIX_IDENTITY_SPECULATION_CONTROLS_H
+#ifndef QUORIX_IDENTITY_MITIGATION_CONTROLS_H
+#define QUORIX_IDENTITY_MITIGATION_CONTROLS_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // quorix --speculation: the controls of speculative execution that CPUID
-// reports (speculation_controls.h), beside the kernel's verdict on each
+// reports (mitigation_controls.h), beside the kernel's verdict on each
 // vulnerability, as lscpu shows them.
-#ifndef QUORIX_QUORIX_SPECULATION_H
-#define QUORIX_QUORIX_SPECULATION_H
+#ifndef QUORIX_QUORIX_MITIGATIONS_H
+#define QUORIX_QUORIX_MITIGATIONS_H
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@
 #include "line_block.h"
 #include "platform.h"
 #include "signature.h"
-#include "speculation_controls.h"
+#include "mitigation_controls.h"
 #include "walk_plan.h"
 
 namespace quorix {

@@ -20,7 +20,7 @@
 
 #include "dump_file.h"
 #include "dump_reader.h"
-#include "speculation.h"
+#include "mitigations.h"
 
 namespace {
 
